@@ -1,0 +1,129 @@
+#include "HalvaneProcessorModuleBase.h"
+
+#include <utility>
+
+namespace
+{
+bool isOn (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getValue() >= 0.5f;
+}
+} // namespace
+
+HalvaneProcessorModuleBase::HalvaneProcessorModuleBase (const juce::String& name, int maximumWetLatencyInSamples)
+    : bypassParameter (std::make_shared<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 0 }, "Bypass", false))
+    , moduleName (name)
+    , moduleState (juce::Identifier (name))
+    , bypassMixer (maximumWetLatencyInSamples, bypassParameter.get())
+{
+    moduleState.addListener (this);
+}
+
+HalvaneProcessorModuleBase::~HalvaneProcessorModuleBase()
+{
+    moduleState.removeListener (this);
+}
+
+//==============================================================================
+const juce::String HalvaneProcessorModuleBase::getName() const
+{
+    return moduleName;
+}
+
+int HalvaneProcessorModuleBase::getMaximumChannelCount() const
+{
+    return juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+}
+
+void HalvaneProcessorModuleBase::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto numChannels = getMaximumChannelCount();
+    const auto maximumBlockSize = juce::jmax (0, samplesPerBlock);
+
+    bypassMixer.prepare ({ sampleRate, (juce::uint32)maximumBlockSize, (juce::uint32)numChannels });
+    bypassMixer.reset();
+
+    dryBuffer.setSize (numChannels, maximumBlockSize);
+    dryBuffer.clear();
+}
+
+juce::AudioProcessorParameter* HalvaneProcessorModuleBase::getBypassParameter() const
+{
+    return bypassParameter.get();
+}
+
+void HalvaneProcessorModuleBase::numChannelsChanged()
+{
+    juce::Logger::writeToLog ("numChannelsChanged called at " + juce::Time::getCurrentTime().toISO8601 (true));
+    bypassMixer.resizeDryFifo (getMaximumChannelCount());
+}
+
+//==============================================================================
+void HalvaneProcessorModuleBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto xml = moduleState.createCopy().createXml();
+    const auto text = xml != nullptr ? xml->toString() : juce::String();
+    destData.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void HalvaneProcessorModuleBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::MemoryInputStream stream (data, (size_t)juce::jmax (0, sizeInBytes), false);
+    const auto saved = juce::ValueTree::fromXml (stream.readEntireStreamAsString());
+
+    // An invalid tree removes every property and child.
+    moduleState.copyPropertiesAndChildrenFrom (saved, nullptr);
+}
+
+//==============================================================================
+void HalvaneProcessorModuleBase::processWithBypass (int mode,
+                                                    juce::AudioBuffer<float>& buffer,
+                                                    const std::function<void (juce::AudioBuffer<float>&)>& process)
+{
+    // Mirror a linked switch; the mixer starts its ramp from this call on.
+    if (auto linked = linkedBypassParameter.lock())
+    {
+        const auto linkedOn = isOn (*linked);
+
+        if (linkedOn != isOn (*bypassParameter))
+            bypassParameter->setValueNotifyingHost (linkedOn ? 1.0f : 0.0f);
+    }
+
+    const auto silent = silenceFlag != nullptr && silenceFlag->load (std::memory_order_acquire);
+
+    if (silent || (isOn (*bypassParameter) && !bypassMixer.isSmoothing()))
+    {
+        // clear() leaves a buffer that is already marked clear alone.
+        if (mode == 1)
+            buffer.clear();
+
+        if (bypassMixer.consumeWetSilencedFlag())
+            reset();
+
+        return;
+    }
+
+    if (!bypassMixer.isSmoothing())
+    {
+        process (buffer);
+        return;
+    }
+
+    if (mode == 1)
+    {
+        // Stays within the prepared allocation for blocks up to the prepared size.
+        dryBuffer.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
+
+        for (int ch = 0; ch < dryBuffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::clear (dryBuffer.getWritePointer (ch), dryBuffer.getNumSamples());
+
+        bypassMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (std::as_const (dryBuffer)));
+    }
+    else
+    {
+        bypassMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (std::as_const (buffer)));
+    }
+
+    process (buffer);
+    bypassMixer.mixWetSamples (juce::dsp::AudioBlock<float> (buffer));
+}

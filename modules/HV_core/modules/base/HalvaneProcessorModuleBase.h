@@ -1,0 +1,102 @@
+#pragma once
+
+#include "BypassMixer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** The base of every graph module.
+
+    A module is an AudioProcessor whose settings are the properties of moduleState, a value tree
+    named after the module; that tree's XML text is the module's saved state. It also carries a
+    private bypass switch that no host sees, faded in and out by bypassMixer, and processWithBypass,
+    the block road that modules with a crossfaded bypass run their processing through.
+*/
+class HalvaneProcessorModuleBase : public juce::AudioProcessor, public juce::ValueTree::Listener
+{
+public:
+    /** name becomes getName() and the type of moduleState; the latency is the mixer's dry delay
+        capacity in samples. */
+    HalvaneProcessorModuleBase (const juce::String& name, int maximumWetLatencyInSamples);
+    ~HalvaneProcessorModuleBase() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    void reset() override {}
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    /** Writes moduleState as XML text (declaration, CR LF line ends, no trailing zero byte). */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Copies a saved tree into moduleState: properties the document lacks are removed, its
+        attributes are set as text, children are replaced. The root tag isn't checked; text that
+        isn't XML leaves the tree empty. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void numChannelsChanged() override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+
+    //==============================================================================
+    /** Audio thread: runs one block through the module's processing with its bypass crossfade.
+
+        Mode 1 is for parallel branches, whose bypassed output is silence; any other mode passes
+        the input through when bypassed. The block follows a linked switch, is skipped while the
+        silence flag is set or the module is bypassed, and is crossfaded while the switch ramps.
+        The first skipped block after a fade-out to silence calls reset().
+    */
+    void processWithBypass (int mode,
+                            juce::AudioBuffer<float>& buffer,
+                            const std::function<void (juce::AudioBuffer<float>&)>& process);
+
+    //==============================================================================
+    /** The module's own switch ("bypass"); 0.5 or more means bypassed. */
+    std::shared_ptr<juce::AudioParameterBool> bypassParameter;
+
+    /** Another module's switch that this one mirrors at each block; empty unless linked. */
+    std::weak_ptr<juce::AudioParameterBool> linkedBypassParameter;
+
+    juce::String moduleName;
+
+    /** The module's settings, one property each. */
+    juce::ValueTree moduleState;
+
+    /** While this points to true, blocks are skipped and a running ramp holds still. */
+    const std::atomic<bool>* silenceFlag = nullptr;
+
+protected:
+    hv::BypassMixer<float> bypassMixer;
+
+    /** Silence that stands in for the dry signal of parallel modules during a ramp. */
+    juce::AudioBuffer<float> dryBuffer;
+
+private:
+    int getMaximumChannelCount() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneProcessorModuleBase)
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "practice/MetronomeEngine.h"
+#include "practice/PitchDetector.h"
+#include "practice/RecordingWriter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <future>
+
+/** The maker-wide processor base: stereo buses, the GuiState tree shared with the editor, the
+    practice-tool engines and the channel-configuration rule. Products derive from it and supply
+    processing, preparation, state and the editor. */
+class HalvaneProcessorBase : public juce::AudioProcessor
+{
+public:
+    using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+    /** Channel configurations, as published in GuiState "channelConfig". */
+    enum ChannelConfig
+    {
+        mono = 0,
+        stereo = 1,
+        monoToStereo = 2
+    };
+
+    static constexpr int tunerRingSize = 4096;
+
+    /** The parameter tree belongs to the derived class; only its address is kept here. */
+    explicit HalvaneProcessorBase (juce::AudioProcessorValueTreeState* parameterTree);
+    ~HalvaneProcessorBase() override;
+
+    //==============================================================================
+    /** The host parameters of this level: the DSP quality choice. Derived levels append theirs.
+        Touches no member, so it can run before the object is built. */
+    virtual ParameterList createParameters();
+    static ParameterList makeParameterList();
+    virtual void onBaseConstructed() {}
+    virtual BusesProperties createBusesProperties() { return makeBusesProperties(); }
+
+    /** Stereo "Input" and "Output", both enabled. */
+    static BusesProperties makeBusesProperties();
+
+    //==============================================================================
+    /** 0 Mono, 1 Stereo or 2 Mono to Stereo, from the channel counts and "monoInputMode". */
+    int getChannelConfig() const;
+
+    /** Publishes getChannelConfig() into GuiState "channelConfig". */
+    void updateChannelConfig();
+
+    static juce::String getChannelConfigName (int config);
+
+    //==============================================================================
+    const juce::String getName() const override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    bool isMidiEffect() const override { return false; }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void releaseResources() override {}
+    void numChannelsChanged() override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState* parameterTree;
+    RecordingWriter recorder;
+    MetronomeEngine metronome;
+
+    // Tuner capture: filled by block processing, analysed by the editor.
+    float referencePitch = 440.0f;
+    std::array<float, tunerRingSize> tunerCaptureRing{};
+    std::atomic<int> tunerWriteIndex{ 0 };
+    PitchDetector pitchDetector;
+    juce::AudioBuffer<float> tunerAnalysisBuffer{ 1, 2048 };
+    std::atomic<bool> tunerNoSignal{ true };
+    std::atomic<bool> tunerActive{ false };
+    std::atomic<bool> tunerMute{ false };
+    std::atomic<bool> tunerBufferReady{ false };
+
+    // The editor's store-news check reads these; nothing here fetches the document.
+    juce::URL newsFeedUrl;
+    std::future<juce::String> newsFeedResult;
+
+    juce::UndoManager undoManager{ 30000, 30 };
+    juce::ValueTree guiState{ "GuiState" };
+    juce::dsp::ProcessSpec processSpec{ 44100.0, 128, 2 };
+    juce::AudioParameterChoice* dspQualityParam = nullptr;
+
+private:
+    void publishChannelCounts();
+
+    /** Mirrors "monoInputMode" into an atomic, so the audio thread never reads the tree itself. */
+    struct MonoInputModeMirror : juce::ValueTree::Listener
+    {
+        explicit MonoInputModeMirror (HalvaneProcessorBase& ownerToUse);
+        ~MonoInputModeMirror() override;
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+        HalvaneProcessorBase& owner;
+        std::atomic<bool> monoInputMode{ true };
+    };
+
+    MonoInputModeMirror monoInputModeMirror{ *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneProcessorBase)
+};

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "ModuleConstructorMap.h"
+#include "ProcessorGraph.h"
+#include "meters/TreeConnectedLevelMeterProcessor.h"
+#include "processor/GuiStateListener.h"
+#include "processor/HalvaneProcessorBase.h"
+
+class AmpProcessor;
+class CabProcessor;
+class Zelta1Processor;
+
+/** The product family's processor: host parameters, the module graph, meters, noise gates, the
+    power crossfade and block processing. ToneDialProcessor adds the product's own modules. */
+class ToneDialProcessorBase : public HalvaneProcessorBase,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::AudioProcessorParameter::Listener
+{
+public:
+    ToneDialProcessorBase (std::unique_ptr<ModuleConstructorMap> constructors,
+                           juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    ~ToneDialProcessorBase() override;
+
+    //==============================================================================
+    /** Input and output volume, gate switch and threshold, the power switch, then the base list. */
+    ParameterList createParameters() override;
+    static ParameterList makeParameterList();
+
+    virtual void convertOldState (juce::XmlElement&) {}
+    virtual int getLatencyForSampleRate();
+    virtual void loadDefaultModulesSettings() {}
+    virtual void updateNodeChannelsAndConnections();
+    virtual void initializeModules();
+    virtual ModuleConstructorMap getModuleConstructors();
+    static ModuleConstructorMap makeBaseModuleConstructors();
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void numChannelsChanged() override;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Chooses the full or the lighter amplifier model for both engines. */
+    void updateDspQuality();
+
+    /** Requests a cabinet choice (0 cabinet 1, 1 none, 2 custom, 3 cabinet 2); the next block applies it. */
+    void setCabIrValue (int newValue);
+
+    /** Re-wires the graph for the current channel configuration under the callback lock. While
+        rendering offline the lock is only tried; a busy lock leaves the work to the 30 Hz timer. */
+    void rewireGraph();
+
+    //==============================================================================
+    // Graph wiring
+    void initializeGraph();
+    juce::AudioProcessorGraph::Node::Ptr addModuleNode (int moduleType, int instance);
+    void connectNodes (juce::AudioProcessorGraph::Node::Ptr source,
+                       juce::AudioProcessorGraph::Node::Ptr destination,
+                       bool stereo);
+    void connectMonoToStereo (juce::AudioProcessorGraph::Node::Ptr source,
+                              juce::AudioProcessorGraph::Node::Ptr destination,
+                              int sourceOutputs);
+    static void setNodeChannels (juce::AudioProcessorGraph::Node::Ptr node, int numInputs, int numOutputs);
+    void setNodeChannelsFromInputMode (juce::AudioProcessorGraph::Node::Ptr node);
+    void disconnectOutputsOf (juce::AudioProcessorGraph::Node::Ptr node);
+    void insertAfter (juce::AudioProcessorGraph::Node::Ptr newNode, juce::AudioProcessorGraph::Node::Ptr existing);
+    juce::AudioProcessorGraph::Node::Ptr findNode (int moduleType, int instance);
+    void setHostDependentMonoInputDefault();
+    void setDefaultDspQuality();
+
+    /** Channels fed into the chain: 1 in mono-input mode, else the input count. */
+    int getChainInputChannels() const;
+    /** True when two independent channels run through the chain. */
+    bool isStereoChain() const;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameters;
+    std::function<void()> onSetStateUpdate = [] {};
+
+    hv::TreeConnectedLevelMeterProcessor<2> inputMeter{ false, 60.0f };
+    hv::TreeConnectedLevelMeterProcessor<2> outputMeter{ false, 60.0f };
+    hv::TreeConnectedLevelMeterProcessor<2> postGateMeter{ true, 60.0f };
+
+    std::atomic<double> hostBpm{ 120.0 };
+    std::atomic<bool> inputIsSilent{ false };
+
+    juce::String customIrPath;
+    juce::AudioFormatManager irFormatManager;
+    juce::AudioBuffer<float> customIrBuffer;
+    double customIrSampleRate = 0.0;
+    std::atomic<bool> irFileError{ false };
+    std::atomic<bool> irReadError{ false };
+    std::atomic<bool> irTooLongError{ false };
+
+    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> crossfadeBuffer;
+    juce::AudioBuffer<float> metronomeBuffer;
+
+    juce::dsp::NoiseGate<float> monoGate;
+    juce::dsp::NoiseGate<float> stereoGate;
+
+    std::unique_ptr<Quillfern::ProcessorGraph> graph;
+    std::unique_ptr<ModuleConstructorMap> moduleConstructors;
+    AmpProcessor* ampProcessor = nullptr;
+    CabProcessor* cabProcessor = nullptr;
+    Zelta1Processor* zelta1Processor = nullptr;
+
+    juce::dsp::DelayLine<float> bypassDelayLine{ 100 };
+
+    juce::AudioProcessorGraph::Node::Ptr inputNode;
+    juce::AudioProcessorGraph::Node::Ptr outputNode;
+    juce::AudioProcessorGraph::Node::Ptr ampNode;
+    juce::AudioProcessorGraph::Node::Ptr cabNode;
+    juce::AudioProcessorGraph::Node::Ptr zelta1Node;
+
+    juce::LinearSmoothedValue<float> powerDryRamp{ 0.0f };
+    juce::LinearSmoothedValue<float> powerWetRamp{ 1.0f };
+
+    std::atomic<float>* powerParam = nullptr;
+    std::atomic<float>* ampGainParam = nullptr;
+    std::atomic<float>* gateEnableParam = nullptr;
+    std::atomic<float>* gateThresholdParam = nullptr;
+    std::atomic<float>* inputVolumeParam = nullptr;
+    std::atomic<float>* outputVolumeParam = nullptr;
+
+    float lastGateThreshold = -130.0f;
+    float lastInputGainDb = -100.0f;
+    float lastOutputGainDb = -100.0f;
+
+    int uiWidth = 900;
+
+    std::atomic<int> cabIrValue{ 0 };
+    std::atomic<int> appliedCabIrValue{ 0 };
+
+    GuiStateListener::UpdateFunctions guiStateUpdateFunctions;
+    GuiStateListener guiStateListener;
+
+    /** Catches channel-configuration changes that reached neither the property nor the bus path. */
+    class ChannelConfigTimerCallback : public juce::Timer
+    {
+    public:
+        explicit ChannelConfigTimerCallback (ToneDialProcessorBase& ownerToUse);
+        void timerCallback() override;
+
+        int getLastConfig() const noexcept { return lastConfig; }
+
+    private:
+        ToneDialProcessorBase& owner;
+        int lastConfig = 0;
+    };
+
+    ChannelConfigTimerCallback channelConfigTimer;
+
+protected:
+    /** dB to a linear factor; -100 dB and below is silence. */
+    static float decibelsToGain (float decibels) noexcept;
+
+private:
+    void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void runBypassDelay (juce::AudioBuffer<float>& buffer);
+    void publishTempo();
+    void feedTuner();
+    void copyOut (juce::AudioBuffer<float>& destination, int numSamples) const;
+    void applyPowerCrossfade (juce::AudioBuffer<float>& hostBuffer, bool powerOff, int numSamples);
+    static void applyGainRamp (juce::AudioBuffer<float>& buffer, int numSamples, float startDb, float endDb);
+    GuiStateListener::UpdateFunctions makeGuiStateUpdateFunctions();
+    void setModuleBypass (juce::AudioProcessor* module, bool shouldBypass);
+
+    std::atomic<bool> rewirePending{ false };
+    juce::MidiBuffer emptyMidi;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToneDialProcessorBase)
+};

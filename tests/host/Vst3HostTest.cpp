@@ -1,0 +1,242 @@
+// The product as a DAW sees it: the built VST3 bundle, scanned and loaded through JUCE's hosting.
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct ParameterRow
+{
+    const char* name;
+    const char* label;
+    float defaultValue; // normalised
+    bool automatable;
+    std::vector<std::pair<float, const char*>> texts; // normalised value -> text
+};
+
+// The host-visible list, in host order: the processor's eighteen, then the client layer's own bypass.
+const std::vector<ParameterRow> expectedParameters{
+    { "Input Volume", "", 24.0f / 36.0f, true, { { 0.0f, "-24.0" }, { 1.0f, "12.0" }, { 24.0f / 36.0f, "0.0" } } },
+    { "Output Volume", "", 12.0f / 18.0f, true, { { 0.0f, "-12.0" }, { 1.0f, "6.0" } } },
+    { "Gate Enable", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    { "Gate Threshold", "", 0.5f, true, { { 0.0f, "-127.0" }, { 0.5f, "-60.0" }, { 1.0f, "20.0" } } },
+    { "Power", "Power", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    { "DSP Quality", "", 1.0f, false, { { 0.0f, "Normal" }, { 1.0f, "High" } } },
+    { "Amp Gain", "", 0.67f, true, { { 0.0f, "0.00" }, { 1.0f, "10.00" }, { 0.67f, "6.70" } } },
+    { "Vibrel On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    { "Vibrel Depth", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" }, { 0.5f, "50" } } },
+    { "Vibrel Amount", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
+    { "Delay On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    { "Delay Time", "ms", 300.0f / 880.0f, true, { { 0.0f, "30" }, { 1.0f, "910" }, { 300.0f / 880.0f, "330" } } },
+    { "Delay Feedback", "%", 0.35f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
+    { "Delay Level", "", 0.35f, true, { { 0.35f, "35" } } },
+    { "Delay Note", "", 4.0f / 12.0f, true, { { 0.0f, "1/16" }, { 4.0f / 12.0f, "1/8D" }, { 1.0f, "1/1" } } },
+    { "Delay Sync", "", 0.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    { "Delay Ping-Pong", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    { "Pan", "", 0.5f, true, { { 0.0f, "100>" }, { 0.5f, ">C<" }, { 1.0f, "<100" } } },
+    { "Bypass", "", 0.0f, true, {} },
+};
+
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    return peak;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (ch, i)))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (Vst3Host, BundleHoldsOneEffectWithTheProductName)
+{
+    auto found = host::scanBundle();
+    ASSERT_EQ (found.size(), 1) << host::bundlePath();
+
+    const auto& description = *found[0];
+    EXPECT_EQ (description.name, "Tonedial - Vesper Vovi");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.manufacturerName, "Halvane Digital");
+    EXPECT_EQ (description.version, "1.0.327");
+    EXPECT_TRUE (description.category.contains ("Fx"));
+    EXPECT_TRUE (description.category.contains ("Distortion"));
+}
+
+TEST (Vst3Host, StereoInputAndOutputBuses)
+{
+    auto plugin = host::loadProduct (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    ASSERT_EQ (plugin->getBusCount (true), 1);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (plugin->getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 10.0);
+}
+
+TEST (Vst3Host, ParameterListMatchesTheProduct)
+{
+    auto plugin = host::loadProduct (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ ((size_t)parameters.size(), expectedParameters.size());
+
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        auto* p = parameters[(int)i];
+        SCOPED_TRACE (expected.name);
+
+        EXPECT_EQ (p->getName (1024), expected.name);
+        if (i + 1 < expectedParameters.size())
+        {
+            EXPECT_EQ (p->getLabel(), expected.label);
+            EXPECT_NEAR (p->getDefaultValue(), expected.defaultValue, 1.0e-3f);
+            EXPECT_NEAR (p->getValue(), expected.defaultValue, 1.0e-3f);
+            EXPECT_EQ (p->isAutomatable(), expected.automatable);
+        }
+
+        for (auto& [value, text] : expected.texts)
+            EXPECT_EQ (p->getText (value, 1024), text) << "at " << value;
+    }
+}
+
+TEST (Vst3Host, ProcessesAudioAtCommonRatesAndUnloadsCleanly)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        constexpr int blockSize = 512;
+
+        auto plugin = host::loadProduct (rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+
+        host::prepareAndSettle (*plugin, rate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        float outputPeak = 0.0f;
+        int sample = 0;
+
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sample)
+            {
+                const auto s = 0.25f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * sample / rate);
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
+
+            plugin->processBlock (buffer, midi);
+            ASSERT_TRUE (allFinite (buffer));
+            outputPeak = std::max (outputPeak, peakOf (buffer));
+        }
+
+        EXPECT_GT (outputPeak, 0.05f);
+
+        plugin->releaseResources();
+        plugin.reset();
+    }
+}
+
+TEST (Vst3Host, RendersEachChannelConfigurationWithItsGainsAndPowerFade)
+{
+    struct Case
+    {
+        int inputs, outputs;
+        float leftFactor, rightFactor; // output = factor * (left input) per output channel, right input = 0.5 * left
+        const char* name;
+    };
+    // Mono, Mono to Stereo from one input, Mono to Stereo from two (this host gets mono-input mode).
+    const Case cases[] = { { 1, 1, 1.0f, 0.0f, "1 in, 1 out" },
+                           { 1, 2, 1.0f, 1.0f, "1 in, 2 out" },
+                           { 2, 2, 1.5f * 0.5011872f, 1.5f * 0.5011872f, "2 in, 2 out" } };
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+    const float gain = std::pow (10.0f, (-6.0f + 3.0f) / 20.0f);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = host::loadProduct (rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.inputs));
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.outputs));
+        ASSERT_TRUE (plugin->setBusesLayout (layout));
+
+        host::findParameter (*plugin, "Input Volume")->setValueNotifyingHost ((-6.0f + 24.0f) / 36.0f);
+        host::findParameter (*plugin, "Output Volume")->setValueNotifyingHost ((3.0f + 12.0f) / 18.0f);
+        host::prepareAndSettle (*plugin, rate, blockSize);
+
+        const auto channels = juce::jmax (c.inputs, c.outputs);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+        long sample = 0;
+        const auto input = [] (long n)
+        { return 0.25f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * n / rate); };
+
+        const auto renderBlock = [&]
+        {
+            buffer.clear();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                buffer.setSample (0, i, input (sample + i));
+                if (c.inputs > 1)
+                    buffer.setSample (1, i, 0.5f * input (sample + i));
+            }
+            plugin->processBlock (buffer, midi);
+            sample += blockSize;
+        };
+
+        // The gate's envelope opens during the first block; from then on the chain is exact.
+        renderBlock();
+        for (int block = 0; block < 20; ++block)
+        {
+            const auto start = sample;
+            renderBlock();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_NEAR (buffer.getSample (0, i), c.leftFactor * gain * input (start + i), 1.0e-5f) << i;
+                if (c.outputs > 1)
+                    ASSERT_NEAR (buffer.getSample (1, i), c.rightFactor * gain * input (start + i), 1.0e-5f) << i;
+            }
+        }
+
+        // Power off: after the 0.2 s fade the untouched input comes through, 3 samples late.
+        host::findParameter (*plugin, "Power")->setValueNotifyingHost (0.0f);
+        for (int block = 0; block < 21; ++block)
+            renderBlock();
+
+        const auto start = sample;
+        renderBlock();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_NEAR (buffer.getSample (0, i), input (start + i - 3), 1.0e-6f) << i;
+            if (c.outputs > 1)
+            {
+                const auto expectedRight = c.inputs > 1 ? 0.5f * input (start + i - 3) : input (start + i - 3);
+                ASSERT_NEAR (buffer.getSample (1, i), expectedRight, 1.0e-6f) << i;
+            }
+        }
+
+        plugin->releaseResources();
+    }
+}

@@ -1,0 +1,85 @@
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+// glibc's own entry points, so the replacements below can forward to the real allocator.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+extern "C" void* __libc_memalign (std::size_t, std::size_t);
+
+namespace
+{
+// Per thread, so that the framework's timer and writer threads don't disturb a count. Plain
+// thread-locals in the executable need no allocation to reach.
+thread_local int countingScopes = 0;
+thread_local std::size_t allocations = 0;
+
+void noteAllocation() noexcept
+{
+    if (countingScopes > 0)
+        ++allocations;
+}
+} // namespace
+
+extern "C" void* malloc (std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* p, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+extern "C" void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* p = __libc_memalign (alignment, size);
+    if (p == nullptr)
+        return ENOMEM;
+    *result = p;
+    return 0;
+}
+
+namespace testing_support
+{
+ScopedAllocationCount::ScopedAllocationCount()
+    : startCount (allocations)
+{
+    ++countingScopes;
+}
+
+ScopedAllocationCount::~ScopedAllocationCount()
+{
+    --countingScopes;
+}
+
+std::size_t ScopedAllocationCount::count() const noexcept
+{
+    return allocations - startCount;
+}
+} // namespace testing_support

@@ -1,0 +1,72 @@
+#include "TestHelpers.h"
+
+#include <cmath>
+
+namespace testing_support
+{
+ScopedLogCapture::ScopedLogCapture()
+    : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+ScopedLogCapture::~ScopedLogCapture()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+juce::StringArray ScopedLogCapture::lines() const
+{
+    const juce::ScopedLock sl (lock);
+    return captured;
+}
+
+bool ScopedLogCapture::contains (const juce::String& line) const
+{
+    return count (line) > 0;
+}
+
+int ScopedLogCapture::count (const juce::String& line) const
+{
+    const juce::ScopedLock sl (lock);
+    int n = 0;
+    for (auto& l : captured)
+        if (l == line)
+            ++n;
+    return n;
+}
+
+void ScopedLogCapture::clear()
+{
+    const juce::ScopedLock sl (lock);
+    captured.clear();
+}
+
+void ScopedLogCapture::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (lock);
+    captured.add (message);
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (
+                ch, i, amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+}
+
+bool isFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (buffer.getSample (ch, i)))
+                return false;
+    return true;
+}
+} // namespace testing_support

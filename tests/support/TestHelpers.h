@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+namespace testing_support
+{
+/** Records every diagnostic line written through juce::Logger while it is alive. */
+class ScopedLogCapture : private juce::Logger
+{
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture() override;
+
+    juce::StringArray lines() const;
+    bool contains (const juce::String& line) const;
+    int count (const juce::String& line) const;
+    void clear();
+
+private:
+    void logMessage (const juce::String& message) override;
+
+    juce::Logger* previous;
+    mutable juce::CriticalSection lock;
+    juce::StringArray captured;
+};
+
+/** Runs the message loop for a while so that timers and async calls are delivered. */
+void pumpMessages (int milliseconds);
+
+/** Fills every channel with a sine of the given frequency and amplitude. */
+void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
+
+/** True when every sample of every channel is finite. */
+bool isFinite (const juce::AudioBuffer<float>& buffer);
+} // namespace testing_support
