@@ -8,7 +8,10 @@
 #include "modules/gainer/GainerProcessor.h"
 #include "modules/panner/PannerProcessor.h"
 #include "processor/ParameterFactory.h"
+#include "modules/amp/AmpProcessor.h"
+#include "modules/zelta/Zelta1Processor.h"
 #include "resources/BinaryData.h"
+#include "resources/CheckedResource.h"
 
 namespace
 {
@@ -54,6 +57,27 @@ ToneDialProcessor::ToneDialProcessor()
     rewireGraph();
     loadDefaultModulesSettings();
     initializeModules();
+}
+
+void ToneDialProcessor::loadDefaultModulesSettings()
+{
+    juce::Logger::writeToLog ("ToneDialProcessor::loadDefaultModulesSettings");
+
+    const std::pair<const char*, juce::AudioProcessor*> defaults[] = {
+        { "Amp_Defaults_xml", ampProcessor },
+        { "Cab_Defaults_xml", cabProcessor },
+        { "Zelta_Defaults_xml", zelta1Processor },
+    };
+
+    for (auto& [resource, module] : defaults)
+    {
+        if (module == nullptr)
+            continue;
+
+        int size = 0;
+        const char* data = hv::getCheckedBinaryResource (resource, size);
+        module->setStateInformation (data, size);
+    }
 }
 
 void ToneDialProcessor::initializeModules()

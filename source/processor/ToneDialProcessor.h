@@ -23,6 +23,7 @@ public:
     static ModuleConstructorMap makeModuleConstructors (ToneDialProcessor* owner);
 
     void initializeModules() override;
+    void loadDefaultModulesSettings() override;
     void parameterValueChanged (int parameterIndex, float newValue) override;
 
     /** The dry branch's attenuation in dB for the current chorus amount and delay level. */

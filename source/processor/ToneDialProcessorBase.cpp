@@ -637,10 +637,3 @@ void ToneDialProcessorBase::setModuleBypass (juce::AudioProcessor* module, bool 
         bypass->setValueNotifyingHost (shouldBypass ? 1.0f : 0.0f);
 }
 
-//==============================================================================
-void ToneDialProcessorBase::getStateInformation (juce::MemoryBlock& destData)
-{
-    destData.reset();
-}
-
-void ToneDialProcessorBase::setStateInformation (const void*, int) {}

@@ -26,7 +26,9 @@ public:
     ParameterList createParameters() override;
     static ParameterList makeParameterList();
 
-    virtual void convertOldState (juce::XmlElement&) {}
+    /** Turns a saved block of the older form (parameters straight under the root) into a current
+        document; null when the block does not unwrap. */
+    virtual std::unique_ptr<juce::XmlElement> convertOldState (const void* data, int sizeInBytes);
     virtual int getLatencyForSampleRate();
     virtual void loadDefaultModulesSettings() {}
     virtual void updateNodeChannelsAndConnections();
@@ -39,6 +41,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
+    using HalvaneProcessorBase::processBlock;
+    using HalvaneProcessorBase::processBlockBypassed;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -54,6 +58,23 @@ public:
 
     /** Requests a cabinet choice (0 cabinet 1, 1 none, 2 custom, 3 cabinet 2); the next block applies it. */
     void setCabIrValue (int newValue);
+
+    //==============================================================================
+    // The custom impulse response
+    /** Loads an impulse-response file (an absolute path to a regular file, at most 15 s, of which
+        the first second is kept) and selects it. On failure one error flag is raised and nothing
+        else changes. Message thread. */
+    bool setCustomIRPath (juce::StringRef path);
+    juce::String getCustomIrPath() const { return customIrPath; }
+    void resetIrErrorFlags();
+
+    /** The first channel of ir as base-64 WAV text; empty text for an empty buffer. */
+    static juce::String encodeCustomIr (const juce::AudioBuffer<float>& ir, double sampleRate);
+    /** The response held in such a text, read at sampleRate; an empty buffer when it does not decode. */
+    static juce::AudioBuffer<float> decodeCustomIr (const juce::String& text, double sampleRate);
+
+    /** Copies each saved module state into the live module with the same node id and type. */
+    void restoreGraphState (const juce::XmlElement& graphState);
 
     /** Re-wires the graph for the current channel configuration under the callback lock. While
         rendering offline the lock is only tried; a busy lock leaves the work to the 30 Hz timer. */
@@ -175,8 +196,13 @@ private:
     GuiStateListener::UpdateFunctions makeGuiStateUpdateFunctions();
     void setModuleBypass (juce::AudioProcessor* module, bool shouldBypass);
 
-    std::atomic<bool> rewirePending{ false };
+    void applyCabinetChoice();
+    void notifyStateRestored();
+
+    std::atomic<bool> rewirePending { false };
     juce::MidiBuffer emptyMidi;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ToneDialProcessorBase)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToneDialProcessorBase)
 };

@@ -237,7 +237,8 @@ void ToneDialProcessorBase::initializeModules()
     if (cabProcessor != nullptr)
     {
         cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
-        cabProcessor->setSelectedIR (cabIrValue.load(), true);
+        appliedCabIrValue.store (cabIrValue.load());
+        cabProcessor->setSelectedIR (appliedCabIrValue.load(), true);
     }
 
     setModuleBypass (zelta1Processor, guiState.getProperty (hv::ids::zeltaBypass, false));

@@ -48,7 +48,7 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock& dest) override { dest = state; }
+    void getStateInformation (juce::MemoryBlock& dest) override { dest.replaceAll (state.getData(), state.getSize()); }
     void setStateInformation (const void* data, int size) override
     {
         state.replaceAll (data, (size_t)size);
@@ -605,9 +605,9 @@ TEST_F (ProcessorGraphTest, RoundTripIntoANewGraph)
 
     const auto xml = graph.createXml();
 
+    EventLog restoredLog; // outlives the graph, which tells its listeners when it is destroyed
     ProcessorGraph restored (&map, false, true, true);
     restored.audioGraph.enableAllBuses();
-    EventLog restoredLog;
     restored.addListener (&restoredLog);
 
     juce::Component parent, window, other;

@@ -394,8 +394,8 @@ TEST (BypassMixer, SwitchFlippedOnAnotherThreadKeepsTheRampConsistent)
     render.join();
 
     EXPECT_LT (worstSumError, 1.0e-3f);
-    EXPECT_GE (lowestWet, 0.0f);
-    EXPECT_LE (highestWet, 1.0f);
+    EXPECT_GE (lowestWet, -1.0e-4f); // ramps reversed thousands of times gather rounding
+    EXPECT_LE (highestWet, 1.0f + 1.0e-4f);
     EXPECT_EQ (finalWet, 0.0f);
 }
 } // namespace

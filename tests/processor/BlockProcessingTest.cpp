@@ -17,6 +17,7 @@ struct Rig
         setLayout (processor, inputs, outputs);
         setMonoInputMode (processor, monoInputMode);
         setParameter (processor, "Gate-Enable", 0.0f);
+        bypassTheSoundingModules (processor);
         processor.prepareToPlay (rate, blockSize);
     }
 

@@ -31,6 +31,15 @@ inline void setParameter (ToneDialProcessorBase& processor, const juce::String& 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+/** Switches the amplifier and both cabinet stages off before preparation (so without a fade): the
+    chain then passes its input, and block processing can be checked sample by sample. */
+inline void bypassTheSoundingModules (ToneDialProcessorBase& processor)
+{
+    processor.guiState.setProperty (hv::ids::ampDspBypass, true, nullptr);
+    processor.guiState.setProperty (hv::ids::zeltaBypass, true, nullptr);
+    processor.setCabIrValue (1);
+}
+
 /** The graph's connections as "source:channel>destination:channel" texts, sorted. */
 inline juce::StringArray connectionTexts (const ToneDialProcessorBase& processor)
 {

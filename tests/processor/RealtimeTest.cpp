@@ -32,6 +32,7 @@ TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesWhileEveryParameterIsAutom
     processor.tunerActive = true;
 
     juce::AudioBuffer<float> buffer (juce::jmax (config.inputs, config.outputs), maxBlock);
+    buffer.clear();
     juce::MidiBuffer midi;
     juce::Random random (42);
     const auto& parameters = processor.getParameters();
@@ -77,6 +78,7 @@ TEST (Realtime, DenormalsAreFlushedDuringTheBlock)
     setLayout (processor, 2, 2);
     setMonoInputMode (processor, true);
     setParameter (processor, "Gate-Enable", 0.0f);
+    bypassTheSoundingModules (processor);
     processor.prepareToPlay (48000.0, 64);
 
     // The mono sum multiplies each side by -6 dB: with denormals flushed the result is exactly 0.

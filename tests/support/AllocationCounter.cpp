@@ -3,25 +3,29 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace
+{
+    // Per thread, so that the framework's timer and writer threads don't disturb a count. Plain
+    // thread-locals in the executable need no allocation to reach.
+    thread_local int countingScopes = 0;
+    thread_local std::size_t allocations = 0;
+
+    [[maybe_unused]] void noteAllocation() noexcept
+    {
+        if (countingScopes > 0)
+            ++allocations;
+    }
+} // namespace
+
+// AddressSanitizer brings its own allocator, which these replacements would fight: in sanitizer
+// builds nothing is hooked and every count reads 0 (those builds check memory, not allocations).
+#if ! defined(__SANITIZE_ADDRESS__)
+
 // glibc's own entry points, so the replacements below can forward to the real allocator.
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void* __libc_memalign (std::size_t, std::size_t);
-
-namespace
-{
-// Per thread, so that the framework's timer and writer threads don't disturb a count. Plain
-// thread-locals in the executable need no allocation to reach.
-thread_local int countingScopes = 0;
-thread_local std::size_t allocations = 0;
-
-void noteAllocation() noexcept
-{
-    if (countingScopes > 0)
-        ++allocations;
-}
-} // namespace
 
 extern "C" void* malloc (std::size_t size) noexcept
 {
@@ -65,21 +69,17 @@ extern "C" int posix_memalign (void** result, std::size_t alignment, std::size_t
     return 0;
 }
 
+#endif
+
 namespace testing_support
 {
-ScopedAllocationCount::ScopedAllocationCount()
-    : startCount (allocations)
-{
-    ++countingScopes;
-}
+    ScopedAllocationCount::ScopedAllocationCount()
+        : startCount (allocations)
+    {
+        ++countingScopes;
+    }
 
-ScopedAllocationCount::~ScopedAllocationCount()
-{
-    --countingScopes;
-}
+    ScopedAllocationCount::~ScopedAllocationCount() { --countingScopes; }
 
-std::size_t ScopedAllocationCount::count() const noexcept
-{
-    return allocations - startCount;
-}
+    std::size_t ScopedAllocationCount::count() const noexcept { return allocations - startCount; }
 } // namespace testing_support

@@ -61,6 +61,23 @@ void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequ
                 ch, i, amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
 }
 
+juce::File writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample)
+{
+    juce::AudioBuffer<float> audio (numChannels, numSamples);
+    juce::Random random (numChannels * 7919 + numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            audio.setSample (ch, i, (random.nextFloat() - 0.5f) * std::exp (-(float) i / (0.05f * (float) sampleRate)));
+
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (file.createOutputStream().release(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
+    return file;
+}
+
 bool isFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

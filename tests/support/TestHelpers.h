@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 namespace testing_support
@@ -30,6 +31,9 @@ void pumpMessages (int milliseconds);
 
 /** Fills every channel with a sine of the given frequency and amplitude. */
 void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
+
+/** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
+juce::File writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
 
 /** True when every sample of every channel is finite. */
 bool isFinite (const juce::AudioBuffer<float>& buffer);

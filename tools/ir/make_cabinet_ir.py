@@ -155,7 +155,9 @@ def build_ir():
     ir[-FADE:] *= fade
 
     ir *= PEAK / np.max(np.abs(ir))
-    return ir.astype(np.float32), body
+    ir = ir.astype(np.float32)
+    ir[-1] = 0.0  # a positive zero, not the -0 the fade may leave
+    return ir, body
 
 
 # ---------------------------------------------------------------------------------------------

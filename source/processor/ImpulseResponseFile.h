@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** Reading and writing impulse responses as WAV images, as the plug-in state carries them. */
+
+/** Writes the first channel of ir as a 32-bit mono WAV file image into dest (replacing it). Does
+    nothing for a buffer without samples. */
+void writeIrAsWav (const juce::AudioBuffer<float>& ir,
+                   juce::MemoryBlock& dest,
+                   juce::WavAudioFormat& format,
+                   double sampleRate);
+
+/** Reads a WAV image into dest at wantedSampleRate, resampling when the file's rate differs. At most
+    maxSamples samples of the file are read (0: all), never more than the data really holds and never
+    more than two channels. Returns false, leaving dest unchanged, when the image is not a usable WAV
+    file (no reader, no channels, no samples, no valid rate, samples that are not finite) or the
+    wanted rate is not usable. */
+bool readIrFromWav (const void* data,
+                    size_t size,
+                    juce::AudioBuffer<float>& dest,
+                    juce::WavAudioFormat& format,
+                    int maxSamples,
+                    double wantedSampleRate);
+
+/** Resamples every channel of source with its own 5-point Lagrange interpolator: dest gets
+    floor(n / ratio) samples, none when ratio is not a positive finite number. */
+void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio);
+
+/** True when no sample of the buffer is NaN or infinite. */
+bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept;
+
+/** True for a rate a response can sensibly be stored at. */
+bool isUsableIrSampleRate (double sampleRate) noexcept;

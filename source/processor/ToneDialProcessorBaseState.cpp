@@ -1,0 +1,434 @@
+// ToneDialProcessorBase: the saved state ("ToneDialState") and the custom impulse response.
+//
+// A saved state is outside input: everything is read and checked before anything is applied, values
+// that make no sense fall back to their defaults, and processing resumes on every way out.
+
+#include "ImpulseResponseFile.h"
+#include "ToneDialProcessorBase.h"
+#include "identifiers/Identifiers.h"
+#include "modules/cab/CabProcessor.h"
+
+#include <filesystem>
+
+namespace
+{
+    const juce::String stateTag { "ToneDialState" };
+    const juce::String versionNumber { "versionNumber" };
+    const juce::String uiWidthAttribute { "uiWidth" };
+    const juce::String monoOn { "monoOn" };
+    const juce::String cabIrValueAttribute { "cabIrValue" };
+    const juce::String ultraQualityOn { "ultraQualityOn" };
+    const juce::String customIrPathAttribute { "customIrPath" };
+    const juce::String customIrWavData { "customIrWavData" };
+    const juce::String customIrSampleRateAttribute { "customIrSampleRate" };
+
+    constexpr int minimumEditorWidth = 500;
+    constexpr int maximumEditorWidth = 5000;
+    constexpr double longestCustomIrSeconds = 15.0;
+
+    constexpr int customCabinet = 2;
+
+    /** Calls resume on every way out of a restore. */
+    struct ScopedSuspension
+    {
+        explicit ScopedSuspension (juce::AudioProcessor& p)
+            : processor (p)
+        {
+            processor.suspendProcessing (true);
+        }
+        ~ScopedSuspension() { processor.suspendProcessing (false); }
+
+        juce::AudioProcessor& processor;
+    };
+
+    struct SavedModuleState
+    {
+        int uid = 0;
+        int factoryId = -1;
+        juce::var instanceId;
+        bool hasState = false;
+        juce::MemoryBlock state;
+    };
+
+    juce::var savedNodeProperty (const juce::XmlElement& filter, const juce::String& name)
+    {
+        juce::var found;
+        for (auto* property : filter.getChildWithTagNameIterator (hv::ids::property))
+            if (property->getStringAttribute (hv::ids::name) == name)
+                found = property->getStringAttribute (hv::ids::value);
+        return found;
+    }
+} // namespace
+
+//==============================================================================
+void ToneDialProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::Logger::writeToLog ("entering getStateInformation (base tonedial)");
+
+    juce::XmlElement root (stateTag);
+    root.setAttribute (versionNumber, JucePlugin_VersionString);
+
+    if (auto parameterXml = parameters.copyState().createXml())
+        root.addChildElement (parameterXml.release());
+
+    root.setAttribute (uiWidthAttribute, uiWidth);
+    root.setAttribute (monoOn, (bool) guiState.getProperty (hv::ids::monoInputMode, true) ? 1 : 0);
+    root.setAttribute (cabIrValueAttribute, cabIrValue.load());
+
+    if (dspQualityParam == nullptr)
+        juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+    root.setAttribute (ultraQualityOn, dspQualityParam != nullptr && dspQualityParam->getIndex() == 1 ? 1 : 0);
+
+    root.setAttribute (customIrPathAttribute, customIrPath);
+    root.setAttribute (customIrWavData, encodeCustomIr (customIrBuffer, customIrSampleRate));
+    root.setAttribute (customIrSampleRateAttribute, customIrSampleRate);
+
+    if (auto graphXml = graph->createXml())
+        root.addChildElement (graphXml.release());
+
+    copyXmlToBinary (root, destData);
+}
+
+void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::Logger::writeToLog ("entering setStateInformation at " + juce::Time::getCurrentTime().toISO8601 (true));
+
+    const ScopedSuspension suspension (*this);
+
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    if (! xml->hasAttribute (versionNumber))
+    {
+        xml = convertOldState (data, sizeInBytes);
+        if (xml == nullptr)
+            return;
+    }
+
+    if (! xml->hasTagName (stateTag))
+        return;
+
+    // Read and check everything first, so that a bad value never leaves half a project applied.
+    const auto width = juce::jlimit (minimumEditorWidth, maximumEditorWidth, xml->getIntAttribute (uiWidthAttribute, 1000));
+    const bool monoInput = xml->getBoolAttribute (monoOn, true);
+    auto cabinet = xml->getIntAttribute (cabIrValueAttribute, 0);
+    if (cabinet < 0 || cabinet > 3)
+        cabinet = 0;
+    const bool highQuality = xml->getBoolAttribute (ultraQualityOn, true);
+    const auto path = xml->getStringAttribute (customIrPathAttribute);
+    auto rate = xml->getDoubleAttribute (customIrSampleRateAttribute, 0.0);
+    const auto wavText = xml->getStringAttribute (customIrWavData);
+    auto customIr = decodeCustomIr (wavText, rate);
+
+    if (customIr.getNumSamples() == 0)
+    {
+        rate = 0.0;
+        // A project that plays its own response but whose response does not come back must not
+        // go on playing the previous project's one.
+        if (cabinet == customCabinet || wavText.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Error: the saved custom IR could not be read");
+            irReadError.store (true);
+            if (cabinet == customCabinet)
+                cabinet = 0;
+        }
+    }
+
+    auto* parameterXml = xml->getChildByName (parameters.state.getType().toString());
+    juce::Logger::writeToLog (juce::String ("Loading param tree, found: ") + (parameterXml != nullptr ? "yes" : "no"));
+
+    juce::ValueTree restoredParameters;
+    if (parameterXml != nullptr)
+    {
+        restoredParameters = juce::ValueTree (parameters.state.getType());
+        for (auto* param : parameterXml->getChildWithTagNameIterator ("PARAM"))
+        {
+            auto* parameter = parameters.getParameter (param->getStringAttribute ("id"));
+            const auto value = param->getStringAttribute ("value").getFloatValue();
+            if (parameter == nullptr || ! std::isfinite (value))
+                continue;
+
+            const auto& range = parameter->getNormalisableRange();
+            const auto legal = range.snapToLegalValue (juce::jlimit (juce::jmin (range.start, range.end),
+                                                                     juce::jmax (range.start, range.end),
+                                                                     value));
+            juce::ValueTree entry ("PARAM");
+            entry.setProperty ("id", parameter->getParameterID(), nullptr);
+            entry.setProperty ("value", legal, nullptr);
+            restoredParameters.appendChild (entry, nullptr);
+        }
+    }
+
+    const auto* graphXml = xml->getChildByName (hv::ids::filterGraph);
+
+    // Apply.
+    uiWidth = width;
+    guiState.setProperty (hv::ids::monoInputMode, monoInput, nullptr);
+    updateChannelConfig();
+    cabIrValue.store (cabinet);
+
+    if (dspQualityParam != nullptr)
+        dspQualityParam->setValueNotifyingHost (highQuality ? 1.0f : 0.0f);
+    else
+        juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+
+    customIrPath = path;
+    customIrSampleRate = rate;
+    customIrBuffer.makeCopyOf (customIr);
+
+    if (restoredParameters.isValid())
+        parameters.replaceState (restoredParameters);
+
+    if (graphXml != nullptr)
+    {
+        restoreGraphState (*graphXml);
+        rewireGraph();
+        initializeModules();
+    }
+    else
+    {
+        applyCabinetChoice();
+    }
+
+    updateChannelConfig();
+    notifyStateRestored();
+}
+
+std::unique_ptr<juce::XmlElement> ToneDialProcessorBase::convertOldState (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+
+    auto old = getXmlFromBinary (data, sizeInBytes);
+    if (old == nullptr)
+        return nullptr;
+
+    juce::Logger::writeToLog ("old state:" + old->toString());
+
+    auto converted = std::make_unique<juce::XmlElement> (stateTag);
+    auto* parameterXml = converted->createNewChildElement ("PARAMETERS");
+    for (auto* param : old->getChildWithTagNameIterator ("PARAM"))
+    {
+        auto* entry = parameterXml->createNewChildElement ("PARAM");
+        entry->setAttribute ("id", param->getStringAttribute ("id"));
+        entry->setAttribute ("value", param->getDoubleAttribute ("value", 0.0));
+    }
+
+    for (int i = 0; i < old->getNumAttributes(); ++i)
+        converted->setAttribute (old->getAttributeName (i), old->getAttributeValue (i));
+
+    if (old->hasAttribute (customIrPathAttribute))
+    {
+        const auto cabinet = converted->getIntAttribute (cabIrValueAttribute, 0);
+        const auto path = old->getStringAttribute (customIrPathAttribute);
+        const bool exists = juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+
+        if (cabinet == customCabinet || exists)
+        {
+            if (setCustomIRPath (path))
+            {
+                converted->setAttribute (customIrWavData, encodeCustomIr (customIrBuffer, customIrSampleRate));
+                converted->setAttribute (customIrSampleRateAttribute, customIrSampleRate);
+            }
+            else if (cabinet == customCabinet)
+            {
+                converted->setAttribute (cabIrValueAttribute, 1);
+            }
+        }
+        else
+        {
+            converted->removeAttribute (customIrPathAttribute);
+        }
+    }
+
+    juce::Logger::writeToLog ("new state tree: " + converted->toString());
+    return converted;
+}
+
+void ToneDialProcessorBase::restoreGraphState (const juce::XmlElement& graphState)
+{
+    if (! graphState.hasTagName (hv::ids::filterGraph))
+    {
+        juce::Logger::writeToLog ("No graph state found in XML");
+        return;
+    }
+
+    // Decode every saved module state before touching a live module.
+    std::vector<SavedModuleState> saved;
+    for (auto* filter : graphState.getChildWithTagNameIterator (hv::ids::filter))
+    {
+        SavedModuleState entry;
+        entry.uid = savedNodeProperty (*filter, hv::ids::uid).toString().getIntValue();
+        entry.factoryId = savedNodeProperty (*filter, hv::ids::factoryId).isVoid()
+                              ? -1
+                              : savedNodeProperty (*filter, hv::ids::factoryId).toString().getIntValue();
+        entry.instanceId = savedNodeProperty (*filter, hv::ids::nodeInstanceId.toString());
+
+        if (auto* stateXml = filter->getChildByName (hv::ids::state))
+        {
+            entry.hasState = Quillfern::ProcessorGraph::decodeStateText (stateXml->getAllSubText(), entry.state);
+            if (! entry.hasState)
+                juce::Logger::writeToLog ("Refused the saved state of node " + juce::String (entry.uid));
+        }
+
+        saved.push_back (std::move (entry));
+    }
+
+    for (auto& entry : saved)
+    {
+        auto* node = entry.uid > 0 ? graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { (juce::uint32) entry.uid })
+                                   : nullptr;
+
+        if (node == nullptr)
+        {
+            juce::Logger::writeToLog ("Node not found in graph. Factory ID: " + juce::String (entry.factoryId)
+                                      + " Instance ID: " + entry.instanceId.toString());
+            continue;
+        }
+
+        const int liveType = node->properties.getWithDefault (hv::ids::factoryId, -1);
+        if (liveType != entry.factoryId)
+        {
+            juce::Logger::writeToLog ("Node " + juce::String (entry.uid) + " is of type " + juce::String (liveType)
+                                      + ", the saved one of type " + juce::String (entry.factoryId) + ": skipped");
+            continue;
+        }
+
+        juce::Logger::writeToLog ("Found Node of type: " + node->getProcessor()->getName()
+                                  + " with instance ID: " + entry.instanceId.toString());
+
+        if (entry.hasState)
+            node->getProcessor()->setStateInformation (entry.state.getData(), (int) entry.state.getSize());
+    }
+}
+
+void ToneDialProcessorBase::applyCabinetChoice()
+{
+    if (cabProcessor == nullptr)
+        return;
+
+    cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
+    appliedCabIrValue.store (cabIrValue.load());
+    cabProcessor->setSelectedIR (cabIrValue.load(), true);
+}
+
+void ToneDialProcessorBase::notifyStateRestored()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        onSetStateUpdate();
+        return;
+    }
+
+    // The editor's handler touches components: run it on the message thread, and only if this
+    // processor still exists by then.
+    juce::WeakReference<ToneDialProcessorBase> weak (this);
+    juce::MessageManager::callAsync ([weak]
+                                     {
+                                         if (auto* processor = weak.get())
+                                             processor->onSetStateUpdate();
+                                     });
+}
+
+//==============================================================================
+juce::String ToneDialProcessorBase::encodeCustomIr (const juce::AudioBuffer<float>& ir, double sampleRate)
+{
+    if (ir.getNumSamples() <= 0 || ir.getNumChannels() <= 0)
+        return {};
+
+    juce::MemoryBlock wav;
+    juce::WavAudioFormat format;
+    writeIrAsWav (ir, wav, format, sampleRate);
+    return wav.toBase64Encoding();
+}
+
+juce::AudioBuffer<float> ToneDialProcessorBase::decodeCustomIr (const juce::String& text, double sampleRate)
+{
+    juce::AudioBuffer<float> ir;
+    if (text.isEmpty() || ! isUsableIrSampleRate (sampleRate))
+        return ir;
+
+    juce::MemoryBlock wav;
+    if (! Quillfern::ProcessorGraph::decodeStateText (text, wav))
+        return ir;
+
+    // A saved response is at most one second long.
+    juce::WavAudioFormat format;
+    if (! readIrFromWav (wav.getData(), wav.getSize(), ir, format, (int) sampleRate, sampleRate))
+        ir.setSize (0, 0);
+    return ir;
+}
+
+bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
+{
+    juce::Logger::writeToLog ("entering setCustomIRPath (base tonedial)");
+    const juce::String path (pathRef);
+
+    // Paths come from the editor and from saved projects: only absolute paths to regular files are
+    // opened (a FIFO or a device would hang the message thread).
+    std::error_code error;
+    if (! juce::File::isAbsolutePath (path) || ! std::filesystem::is_regular_file (path.toStdString(), error))
+    {
+        juce::Logger::writeToLog ("Error: IR file does not exist");
+        irFileError.store (true);
+        return false;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (irFormatManager.createReaderFor (juce::File (path)));
+    if (reader == nullptr)
+    {
+        juce::Logger::writeToLog ("Error: Unable to create reader for IR file");
+        irFileError.store (true);
+        return false;
+    }
+
+    const auto fileRate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+    if (reader->numChannels == 0 || length <= 0 || ! (fileRate > 0.0) || ! std::isfinite (fileRate))
+    {
+        juce::Logger::writeToLog ("Error: Unable to read IR file");
+        irReadError.store (true);
+        return false;
+    }
+
+    const auto duration = (double) length / fileRate;
+    if (duration > longestCustomIrSeconds)
+    {
+        juce::Logger::writeToLog ("Error: IR too long: " + juce::String (length) + " samples, " + juce::String (duration)
+                                  + " seconds");
+        irTooLongError.store (true);
+        return false;
+    }
+
+    const auto channels = (int) juce::jlimit (1u, 2u, reader->numChannels);
+    const auto samples = (int) juce::jmin (length, (juce::int64) (int) fileRate);
+    juce::AudioBuffer<float> read (channels, samples);
+    // A float file can hold NaN or infinite samples, which would turn the whole convolution into noise.
+    if (! reader->read (&read, 0, samples, 0, true, channels > 1) || ! hasOnlyFiniteSamples (read))
+    {
+        juce::Logger::writeToLog ("Error: Unable to read IR file");
+        irReadError.store (true);
+        return false;
+    }
+
+    customIrBuffer.makeCopyOf (read);
+    customIrSampleRate = fileRate;
+    if (cabProcessor != nullptr)
+        cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
+    customIrPath = path;
+    setCabIrValue (customCabinet);
+    if (cabProcessor != nullptr)
+        cabProcessor->setSelectedIR (cabIrValue.load(), false);
+    return true;
+}
+
+void ToneDialProcessorBase::resetIrErrorFlags()
+{
+    irFileError.store (false);
+    irReadError.store (false);
+    irTooLongError.store (false);
+}
