@@ -1,22 +1,46 @@
 #!/usr/bin/env bash
-# Builds the in-process test suites with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/ and runs them (the saved-state mutation test among them).
-# Run: scripts/sanitizer-tests.sh [ctest arguments, e.g. -R StateMutation]
+# Builds the in-process test suites under a sanitizer and runs them.
+#   scripts/sanitizer-tests.sh            AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/
+#   scripts/sanitizer-tests.sh thread     ThreadSanitizer, in build-tsan/
+# Further arguments go to ctest, e.g. scripts/sanitizer-tests.sh thread -R CabRealtime
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-if [ ! -f build-sanitize/build.ninja ]; then
-    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTONEDIAL_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+mode=address
+if [ "${1:-}" = "thread" ] || [ "${1:-}" = "address" ]; then
+    mode=$1
+    shift
 fi
-cmake --build build-sanitize --target processor_tests graph_tests module_base_tests meter_tests resource_tests
 
-cd build-sanitize
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-xvfb-run -a -s "-screen 0 3840x2160x24" ctest --output-on-failure -L "processor_tests|graph_tests|module_base_tests|meter_tests|resource_tests" "$@"
+if [ "$mode" = thread ]; then
+    dir=build-tsan
+    sanitize="-fsanitize=thread"
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+else
+    dir=build-sanitize
+    sanitize="-fsanitize=address,undefined"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+flags="$sanitize -fno-omit-frame-pointer"
+[ "$mode" = address ] && flags="$flags -fno-sanitize-recover=undefined"
+
+scripts/install-deps.sh
+if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEDIAL_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
+fi
+
+suites="processor_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests"
+targets=()
+for suite in $suites; do
+    if cmake --build "$dir" --target help | grep -q "^$suite:"; then
+        targets+=("$suite")
+    fi
+done
+cmake --build "$dir" --target "${targets[@]}"
+
+cd "$dir"
+labels=$(IFS='|'; echo "${targets[*]}")
+xvfb-run -a -s "-screen 0 3840x2160x24" ctest --output-on-failure -L "$labels" "$@"

@@ -17,9 +17,9 @@ namespace
     }
 } // namespace
 
-// AddressSanitizer brings its own allocator, which these replacements would fight: in sanitizer
+// The sanitizers bring their own allocators, which these replacements would fight: in sanitizer
 // builds nothing is hooked and every count reads 0 (those builds check memory, not allocations).
-#if ! defined(__SANITIZE_ADDRESS__)
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 
 // glibc's own entry points, so the replacements below can forward to the real allocator.
 extern "C" void* __libc_malloc (std::size_t);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+/** Hands owned copies of an impulse response from one producing thread to the audio thread.
+
+    A latest-value triple buffer: the producer fills its spare slot and swaps it in with one
+    atomic exchange; the consumer swaps out the newest copy the same way and may move its samples
+    away. The consumer never waits, allocates or frees: a copy it never took comes back to the
+    producer, which frees it in publish(); one it took holds only what it didn't move away.
+*/
+class ImpulseResponseHandoff
+{
+public:
+    /** What the consumer receives: the samples and the rate they were recorded at. */
+    struct Copy
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
+    };
+
+    ImpulseResponseHandoff() = default;
+
+    //==============================================================================
+    /** Producer: makes copy the newest one. A copy still waiting is freed here. */
+    void publish (Copy&& copy)
+    {
+        slots[(size_t)back] = std::move (copy);
+
+        const auto previous = middle.exchange ((std::uint8_t) (back | freshBit), std::memory_order_acq_rel);
+        back = previous & indexMask;
+
+        if ((previous & freshBit) != 0)
+            slots[(size_t)back] = Copy();
+    }
+
+    /** Producer: true while a published copy waits to be taken. */
+    bool hasWaitingCopy() const noexcept { return (middle.load (std::memory_order_acquire) & freshBit) != 0; }
+
+    //==============================================================================
+    /** Consumer, wait-free: when a copy waits, calls use (Copy&) with it and returns true. */
+    template <typename Use>
+    bool take (Use&& use) noexcept
+    {
+        if ((middle.load (std::memory_order_acquire) & freshBit) == 0)
+            return false;
+
+        front = middle.exchange ((std::uint8_t)front, std::memory_order_acq_rel) & indexMask;
+        use (slots[(size_t)front]);
+        return true;
+    }
+
+private:
+    static constexpr std::uint8_t indexMask = 3;
+    static constexpr std::uint8_t freshBit = 4;
+
+    // Each slot belongs to exactly one of: the producer (back), the consumer (front) or the
+    // exchange (middle); only the atomic exchange moves a slot from one owner to another.
+    std::array<Copy, 3> slots;
+    std::uint8_t back = 0;
+    std::uint8_t front = 2;
+    std::atomic<std::uint8_t> middle{ 1 };
+
+    JUCE_DECLARE_NON_COPYABLE (ImpulseResponseHandoff)
+};
