@@ -10,51 +10,51 @@
 
 namespace
 {
-void ampOneSecond (benchmark::State& state)
-{
-    const auto numChannels = (int)state.range (0);
-    const bool lighter = state.range (1) != 0;
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 128;
-    constexpr int numBlocks = (int)rate / blockSize;
-
-    AmpProcessor amp;
-    amp.setStateInformation (BinaryData::Amp_Defaults_xml, BinaryData::Amp_Defaults_xmlSize);
-    for (int ch = 0; ch < 2; ++ch)
+    void ampOneSecond (benchmark::State& state)
     {
-        amp.getDsp (ch).setUsePerfModel (lighter);
-        amp.getDsp (ch).setKnob (true, 0.67f);
-    }
-    amp.prepareToPlay (rate, blockSize);
+        const auto numChannels = (int)state.range (0);
+        const bool lighter = state.range (1) != 0;
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 128;
+        constexpr int numBlocks = (int)rate / blockSize;
 
-    // A note that never falls silent, so the model runs in every block.
-    juce::AudioBuffer<float> notes (numChannels, numBlocks * blockSize);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < notes.getNumSamples(); ++i)
+        AmpProcessor amp;
+        amp.setStateInformation (BinaryData::Amp_Defaults_xml, BinaryData::Amp_Defaults_xmlSize);
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const auto t = (double)i / rate;
-            const auto envelope = 0.1 + 0.3 * std::exp (-3.0 * std::fmod (t, 0.5));
-            notes.setSample (
-                ch, i, (float)(envelope * std::sin (juce::MathConstants<double>::twoPi * 110.0 * (ch + 1) * t)));
+            amp.getDsp (ch).setUsePerfModel (lighter);
+            amp.getDsp (ch).setKnob (true, 0.67f);
+        }
+        amp.prepareToPlay (rate, blockSize);
+
+        // A note that never falls silent, so the model runs in every block.
+        juce::AudioBuffer<float> notes (numChannels, numBlocks * blockSize);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < notes.getNumSamples(); ++i)
+            {
+                const auto t = (double)i / rate;
+                const auto envelope = 0.1 + 0.3 * std::exp (-3.0 * std::fmod (t, 0.5));
+                notes.setSample (
+                    ch, i, (float)(envelope * std::sin (juce::MathConstants<double>::twoPi * 110.0 * (ch + 1) * t)));
+            }
+
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                for (int ch = 0; ch < numChannels; ++ch)
+                    buffer.copyFrom (ch, 0, notes, ch, block * blockSize, blockSize);
+
+                amp.processBlock (buffer, midi);
+            }
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-                buffer.copyFrom (ch, 0, notes, ch, block * blockSize, blockSize);
-
-            amp.processBlock (buffer, midi);
-        }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        state.SetLabel (lighter ? "lighter model" : "full model");
     }
-
-    state.SetLabel (lighter ? "lighter model" : "full model");
-}
 } // namespace
 
 BENCHMARK (ampOneSecond)

@@ -10,55 +10,55 @@
 
 namespace
 {
-/** The framework loads FFTW at run time when built for it, and falls back to its own FFT. */
-std::string fftInUse()
-{
-    std::ifstream maps ("/proc/self/maps");
-    for (std::string line; std::getline (maps, line);)
-        if (line.find ("libfftw3f") != std::string::npos)
-            return "FFTW";
-    return "JUCE FFT";
-}
-
-void cabOneSecond (benchmark::State& state)
-{
-    const auto numChannels = (int)state.range (0);
-    const auto blockSize = (int)state.range (1);
-    constexpr double rate = 48000.0;
-
-    CabProcessor cab (BinaryData::Vesp_Vovi_Final_IR_Mix6_wav,
-                      BinaryData::Vesp_Vovi_Final_IR_Mix6_wavSize,
-                      BinaryData::Vesp_Vovi_Final_IR_Mix6_wav,
-                      BinaryData::Vesp_Vovi_Final_IR_Mix6_wavSize,
-                      96000.0,
-                      96000.0);
-    cab.setPlayConfigDetails (numChannels, numChannels, rate, blockSize);
-    cab.prepareToPlay (rate, blockSize);
-
-    const auto numBlocks = (int)rate / blockSize;
-    juce::AudioBuffer<float> noise (numChannels, numBlocks * blockSize);
-    juce::Random random (1);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
-
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
+    /** The framework loads FFTW at run time when built for it, and falls back to its own FFT. */
+    std::string fftInUse()
     {
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-                buffer.copyFrom (ch, 0, noise, ch, block * blockSize, blockSize);
-
-            cab.processBlock (buffer, midi);
-        }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        std::ifstream maps ("/proc/self/maps");
+        for (std::string line; std::getline (maps, line);)
+            if (line.find ("libfftw3f") != std::string::npos)
+                return "FFTW";
+        return "JUCE FFT";
     }
 
-    state.SetLabel (fftInUse());
-}
+    void cabOneSecond (benchmark::State& state)
+    {
+        const auto numChannels = (int)state.range (0);
+        const auto blockSize = (int)state.range (1);
+        constexpr double rate = 48000.0;
+
+        CabProcessor cab (BinaryData::Vesp_Vovi_Final_IR_Mix6_wav,
+                          BinaryData::Vesp_Vovi_Final_IR_Mix6_wavSize,
+                          BinaryData::Vesp_Vovi_Final_IR_Mix6_wav,
+                          BinaryData::Vesp_Vovi_Final_IR_Mix6_wavSize,
+                          96000.0,
+                          96000.0);
+        cab.setPlayConfigDetails (numChannels, numChannels, rate, blockSize);
+        cab.prepareToPlay (rate, blockSize);
+
+        const auto numBlocks = (int)rate / blockSize;
+        juce::AudioBuffer<float> noise (numChannels, numBlocks * blockSize);
+        juce::Random random (1);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
+
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                for (int ch = 0; ch < numChannels; ++ch)
+                    buffer.copyFrom (ch, 0, noise, ch, block * blockSize, blockSize);
+
+                cab.processBlock (buffer, midi);
+            }
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        state.SetLabel (fftInUse());
+    }
 } // namespace
 
 BENCHMARK (cabOneSecond)

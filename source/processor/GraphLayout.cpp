@@ -25,7 +25,7 @@ void arrangeNodePositions (juce::AudioProcessorGraph& graph)
     if (start == nullptr)
         return;
 
-    juce::Array<juce::AudioProcessorGraph::Node*> chain{ start };
+    juce::Array<juce::AudioProcessorGraph::Node*> chain { start };
     auto* current = start;
 
     for (;;)

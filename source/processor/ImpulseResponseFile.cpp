@@ -8,7 +8,7 @@ bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
     {
         const auto* samples = buffer.getReadPointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
+            if (!std::isfinite (samples[i]))
                 return false;
     }
     return true;
@@ -46,7 +46,7 @@ bool readIrFromWav (const void* data,
                     int maxSamples,
                     double wantedSampleRate)
 {
-    if (data == nullptr || size == 0 || ! isUsableIrSampleRate (wantedSampleRate))
+    if (data == nullptr || size == 0 || !isUsableIrSampleRate (wantedSampleRate))
         return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (
@@ -55,20 +55,20 @@ bool readIrFromWav (const void* data,
         return false;
 
     const auto fileRate = reader->sampleRate;
-    if (reader->numChannels == 0 || reader->lengthInSamples <= 0 || ! (fileRate > 0.0) || ! std::isfinite (fileRate))
+    if (reader->numChannels == 0 || reader->lengthInSamples <= 0 || !(fileRate > 0.0) || !std::isfinite (fileRate))
         return false;
 
     // The header's length is outside input: never read (or allocate) beyond what the data holds.
-    const auto bytesPerFrame = (juce::int64) juce::jmax (1u, reader->numChannels * (reader->bitsPerSample / 8));
-    auto length = juce::jmin (reader->lengthInSamples, (juce::int64) size / bytesPerFrame);
+    const auto bytesPerFrame = (juce::int64)juce::jmax (1u, reader->numChannels * (reader->bitsPerSample / 8));
+    auto length = juce::jmin (reader->lengthInSamples, (juce::int64)size / bytesPerFrame);
     if (maxSamples > 0)
-        length = juce::jmin (length, (juce::int64) maxSamples);
+        length = juce::jmin (length, (juce::int64)maxSamples);
     if (length <= 0)
         return false;
 
-    const auto channels = (int) juce::jmin (reader->numChannels, 2u);
-    juce::AudioBuffer<float> read (channels, (int) length);
-    if (! reader->read (&read, 0, (int) length, 0, true, channels > 1) || ! hasOnlyFiniteSamples (read))
+    const auto channels = (int)juce::jmin (reader->numChannels, 2u);
+    juce::AudioBuffer<float> read (channels, (int)length);
+    if (!reader->read (&read, 0, (int)length, 0, true, channels > 1) || !hasOnlyFiniteSamples (read))
         return false;
 
     const auto ratio = fileRate / wantedSampleRate;
@@ -84,13 +84,13 @@ bool readIrFromWav (const void* data,
 void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio)
 {
     const auto channels = source.getNumChannels();
-    if (! (ratio > 0.0) || ! std::isfinite (ratio))
+    if (!(ratio > 0.0) || !std::isfinite (ratio))
     {
         dest.setSize (channels, 0);
         return;
     }
 
-    const auto outputSamples = (int) std::floor (source.getNumSamples() / ratio);
+    const auto outputSamples = (int)std::floor (source.getNumSamples() / ratio);
     dest.setSize (channels, juce::jmax (0, outputSamples));
     dest.clear();
 
@@ -98,7 +98,11 @@ void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float
     {
         juce::LagrangeInterpolator interpolator;
         interpolator.reset();
-        interpolator.process (ratio, source.getReadPointer (ch), dest.getWritePointer (ch), dest.getNumSamples(),
-                              source.getNumSamples(), 0);
+        interpolator.process (ratio,
+                              source.getReadPointer (ch),
+                              dest.getWritePointer (ch),
+                              dest.getNumSamples(),
+                              source.getNumSamples(),
+                              0);
     }
 }

@@ -2,29 +2,29 @@
 
 #include "editor/ToneDialEditor.h"
 #include "identifiers/Identifiers.h"
+#include "modules/amp/AmpProcessor.h"
 #include "modules/cab/CabProcessor.h"
 #include "modules/delay/DravinDelayProcessor.h"
 #include "modules/doubler/DoublerProcessor.h"
 #include "modules/gainer/GainerProcessor.h"
 #include "modules/panner/PannerProcessor.h"
-#include "processor/ParameterFactory.h"
-#include "modules/amp/AmpProcessor.h"
 #include "modules/zelta/Zelta1Processor.h"
+#include "processor/ParameterFactory.h"
 #include "resources/BinaryData.h"
 #include "resources/CheckedResource.h"
 
 namespace
 {
-constexpr int gainerType = 10;
-constexpr int gainerNodeId = 10;
+    constexpr int gainerType = 10;
+    constexpr int gainerNodeId = 10;
 
-// The dry branch loses up to 2 dB to a full chorus and 3 dB to a full delay level, only above
-// half scale: the proportion 2^x - 1 of x = 2 (v - 0.5).
-float halfScaleProportion (float normalised)
-{
-    const auto x = normalised < 0.5f ? 0.0f : (float)(2.0 * ((double)normalised - 0.5));
-    return std::pow (2.0f, x) - 1.0f;
-}
+    // The dry branch loses up to 2 dB to a full chorus and 3 dB to a full delay level, only above
+    // half scale: the proportion 2^x - 1 of x = 2 (v - 0.5).
+    float halfScaleProportion (float normalised)
+    {
+        const auto x = normalised < 0.5f ? 0.0f : (float)(2.0 * ((double)normalised - 0.5));
+        return std::pow (2.0f, x) - 1.0f;
+    }
 } // namespace
 
 ToneDialProcessor::ToneDialProcessor()
@@ -34,7 +34,7 @@ ToneDialProcessor::ToneDialProcessor()
     if (auto module = Quillfern::ProcessorGraph::createModule (*moduleConstructors, gainerType))
     {
         gainerNode = graph->audioGraph.addNode (std::move (module),
-                                                juce::AudioProcessorGraph::NodeID{ (juce::uint32)gainerNodeId },
+                                                juce::AudioProcessorGraph::NodeID { (juce::uint32)gainerNodeId },
                                                 juce::AudioProcessorGraph::UpdateKind::sync);
         if (gainerNode != nullptr)
         {

@@ -4,7 +4,7 @@
 
 namespace hv
 {
-class GainerProcessor;
+    class GainerProcessor;
 }
 
 /** The product's processor: adds the dry-branch gain and the chorus, delay and pan parameters to

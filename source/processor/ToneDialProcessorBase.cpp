@@ -11,22 +11,22 @@
 
 namespace
 {
-using Node = juce::AudioProcessorGraph::Node;
-using Connection = juce::AudioProcessorGraph::Connection;
-constexpr auto syncUpdate = juce::AudioProcessorGraph::UpdateKind::sync;
+    using Node = juce::AudioProcessorGraph::Node;
+    using Connection = juce::AudioProcessorGraph::Connection;
+    constexpr auto syncUpdate = juce::AudioProcessorGraph::UpdateKind::sync;
 
-// 2^-23: below this on both channels the input counts as silent.
-constexpr float silenceThreshold = 1.1920929e-7f;
+    // 2^-23: below this on both channels the input counts as silent.
+    constexpr float silenceThreshold = 1.1920929e-7f;
 
-// -6 dB, applied to each side before a stereo input is summed to mono.
-constexpr float monoSumGain = 0.5011872f;
+    // -6 dB, applied to each side before a stereo input is summed to mono.
+    constexpr float monoSumGain = 0.5011872f;
 
-constexpr double powerFadeSeconds = 0.2;
+    constexpr double powerFadeSeconds = 0.2;
 
-bool isUsableTempo (double bpm) noexcept
-{
-    return std::isfinite (bpm) && bpm >= 1.0 && bpm <= 999.0;
-}
+    bool isUsableTempo (double bpm) noexcept
+    {
+        return std::isfinite (bpm) && bpm >= 1.0 && bpm <= 999.0;
+    }
 } // namespace
 
 //==============================================================================
@@ -636,4 +636,3 @@ void ToneDialProcessorBase::setModuleBypass (juce::AudioProcessor* module, bool 
     if (auto* bypass = module->getBypassParameter())
         bypass->setValueNotifyingHost (shouldBypass ? 1.0f : 0.0f);
 }
-

@@ -107,20 +107,20 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::function<void()> onSetStateUpdate = [] {};
 
-    hv::TreeConnectedLevelMeterProcessor<2> inputMeter{ false, 60.0f };
-    hv::TreeConnectedLevelMeterProcessor<2> outputMeter{ false, 60.0f };
-    hv::TreeConnectedLevelMeterProcessor<2> postGateMeter{ true, 60.0f };
+    hv::TreeConnectedLevelMeterProcessor<2> inputMeter { false, 60.0f };
+    hv::TreeConnectedLevelMeterProcessor<2> outputMeter { false, 60.0f };
+    hv::TreeConnectedLevelMeterProcessor<2> postGateMeter { true, 60.0f };
 
-    std::atomic<double> hostBpm{ 120.0 };
-    std::atomic<bool> inputIsSilent{ false };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<bool> inputIsSilent { false };
 
     juce::String customIrPath;
     juce::AudioFormatManager irFormatManager;
     juce::AudioBuffer<float> customIrBuffer;
     double customIrSampleRate = 0.0;
-    std::atomic<bool> irFileError{ false };
-    std::atomic<bool> irReadError{ false };
-    std::atomic<bool> irTooLongError{ false };
+    std::atomic<bool> irFileError { false };
+    std::atomic<bool> irReadError { false };
+    std::atomic<bool> irTooLongError { false };
 
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> crossfadeBuffer;
@@ -135,7 +135,7 @@ public:
     CabProcessor* cabProcessor = nullptr;
     Zelta1Processor* zelta1Processor = nullptr;
 
-    juce::dsp::DelayLine<float> bypassDelayLine{ 100 };
+    juce::dsp::DelayLine<float> bypassDelayLine { 100 };
 
     juce::AudioProcessorGraph::Node::Ptr inputNode;
     juce::AudioProcessorGraph::Node::Ptr outputNode;
@@ -143,8 +143,8 @@ public:
     juce::AudioProcessorGraph::Node::Ptr cabNode;
     juce::AudioProcessorGraph::Node::Ptr zelta1Node;
 
-    juce::LinearSmoothedValue<float> powerDryRamp{ 0.0f };
-    juce::LinearSmoothedValue<float> powerWetRamp{ 1.0f };
+    juce::LinearSmoothedValue<float> powerDryRamp { 0.0f };
+    juce::LinearSmoothedValue<float> powerWetRamp { 1.0f };
 
     std::atomic<float>* powerParam = nullptr;
     std::atomic<float>* ampGainParam = nullptr;
@@ -159,8 +159,8 @@ public:
 
     int uiWidth = 900;
 
-    std::atomic<int> cabIrValue{ 0 };
-    std::atomic<int> appliedCabIrValue{ 0 };
+    std::atomic<int> cabIrValue { 0 };
+    std::atomic<int> appliedCabIrValue { 0 };
 
     GuiStateListener::UpdateFunctions guiStateUpdateFunctions;
     GuiStateListener guiStateListener;

@@ -9,10 +9,10 @@
 
 namespace
 {
-using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
-using Connection = juce::AudioProcessorGraph::Connection;
-using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
-constexpr auto syncUpdate = juce::AudioProcessorGraph::UpdateKind::sync;
+    using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
+    using Connection = juce::AudioProcessorGraph::Connection;
+    using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    constexpr auto syncUpdate = juce::AudioProcessorGraph::UpdateKind::sync;
 } // namespace
 
 ModuleConstructorMap ToneDialProcessorBase::getModuleConstructors()

@@ -72,7 +72,7 @@ void ToneDialProcessorBase::getStateInformation (juce::MemoryBlock& destData)
         root.addChildElement (parameterXml.release());
 
     root.setAttribute (uiWidthAttribute, uiWidth);
-    root.setAttribute (monoOn, (bool) guiState.getProperty (hv::ids::monoInputMode, true) ? 1 : 0);
+    root.setAttribute (monoOn, (bool)guiState.getProperty (hv::ids::monoInputMode, true) ? 1 : 0);
     root.setAttribute (cabIrValueAttribute, cabIrValue.load());
 
     if (dspQualityParam == nullptr)
@@ -102,18 +102,19 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
-    if (! xml->hasAttribute (versionNumber))
+    if (!xml->hasAttribute (versionNumber))
     {
         xml = convertOldState (data, sizeInBytes);
         if (xml == nullptr)
             return;
     }
 
-    if (! xml->hasTagName (stateTag))
+    if (!xml->hasTagName (stateTag))
         return;
 
     // Read and check everything first, so that a bad value never leaves half a project applied.
-    const auto width = juce::jlimit (minimumEditorWidth, maximumEditorWidth, xml->getIntAttribute (uiWidthAttribute, 1000));
+    const auto width =
+        juce::jlimit (minimumEditorWidth, maximumEditorWidth, xml->getIntAttribute (uiWidthAttribute, 1000));
     const bool monoInput = xml->getBoolAttribute (monoOn, true);
     auto cabinet = xml->getIntAttribute (cabIrValueAttribute, 0);
     if (cabinet < 0 || cabinet > 3)
@@ -149,13 +150,12 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
         {
             auto* parameter = parameters.getParameter (param->getStringAttribute ("id"));
             const auto value = param->getStringAttribute ("value").getFloatValue();
-            if (parameter == nullptr || ! std::isfinite (value))
+            if (parameter == nullptr || !std::isfinite (value))
                 continue;
 
             const auto& range = parameter->getNormalisableRange();
-            const auto legal = range.snapToLegalValue (juce::jlimit (juce::jmin (range.start, range.end),
-                                                                     juce::jmax (range.start, range.end),
-                                                                     value));
+            const auto legal = range.snapToLegalValue (
+                juce::jlimit (juce::jmin (range.start, range.end), juce::jmax (range.start, range.end), value));
             juce::ValueTree entry ("PARAM");
             entry.setProperty ("id", parameter->getParameterID(), nullptr);
             entry.setProperty ("value", legal, nullptr);
@@ -251,7 +251,7 @@ std::unique_ptr<juce::XmlElement> ToneDialProcessorBase::convertOldState (const 
 
 void ToneDialProcessorBase::restoreGraphState (const juce::XmlElement& graphState)
 {
-    if (! graphState.hasTagName (hv::ids::filterGraph))
+    if (!graphState.hasTagName (hv::ids::filterGraph))
     {
         juce::Logger::writeToLog ("No graph state found in XML");
         return;
@@ -271,7 +271,7 @@ void ToneDialProcessorBase::restoreGraphState (const juce::XmlElement& graphStat
         if (auto* stateXml = filter->getChildByName (hv::ids::state))
         {
             entry.hasState = Quillfern::ProcessorGraph::decodeStateText (stateXml->getAllSubText(), entry.state);
-            if (! entry.hasState)
+            if (!entry.hasState)
                 juce::Logger::writeToLog ("Refused the saved state of node " + juce::String (entry.uid));
         }
 
@@ -280,8 +280,10 @@ void ToneDialProcessorBase::restoreGraphState (const juce::XmlElement& graphStat
 
     for (auto& entry : saved)
     {
-        auto* node = entry.uid > 0 ? graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { (juce::uint32) entry.uid })
-                                   : nullptr;
+        auto* node =
+            entry.uid > 0
+                ? graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { (juce::uint32)entry.uid })
+                : nullptr;
 
         if (node == nullptr)
         {
@@ -302,7 +304,7 @@ void ToneDialProcessorBase::restoreGraphState (const juce::XmlElement& graphStat
                                   + " with instance ID: " + entry.instanceId.toString());
 
         if (entry.hasState)
-            node->getProcessor()->setStateInformation (entry.state.getData(), (int) entry.state.getSize());
+            node->getProcessor()->setStateInformation (entry.state.getData(), (int)entry.state.getSize());
     }
 }
 
@@ -327,11 +329,12 @@ void ToneDialProcessorBase::notifyStateRestored()
     // The editor's handler touches components: run it on the message thread, and only if this
     // processor still exists by then.
     juce::WeakReference<ToneDialProcessorBase> weak (this);
-    juce::MessageManager::callAsync ([weak]
-                                     {
-                                         if (auto* processor = weak.get())
-                                             processor->onSetStateUpdate();
-                                     });
+    juce::MessageManager::callAsync (
+        [weak]
+        {
+            if (auto* processor = weak.get())
+                processor->onSetStateUpdate();
+        });
 }
 
 //==============================================================================
@@ -349,16 +352,16 @@ juce::String ToneDialProcessorBase::encodeCustomIr (const juce::AudioBuffer<floa
 juce::AudioBuffer<float> ToneDialProcessorBase::decodeCustomIr (const juce::String& text, double sampleRate)
 {
     juce::AudioBuffer<float> ir;
-    if (text.isEmpty() || ! isUsableIrSampleRate (sampleRate))
+    if (text.isEmpty() || !isUsableIrSampleRate (sampleRate))
         return ir;
 
     juce::MemoryBlock wav;
-    if (! Quillfern::ProcessorGraph::decodeStateText (text, wav))
+    if (!Quillfern::ProcessorGraph::decodeStateText (text, wav))
         return ir;
 
     // A saved response is at most one second long.
     juce::WavAudioFormat format;
-    if (! readIrFromWav (wav.getData(), wav.getSize(), ir, format, (int) sampleRate, sampleRate))
+    if (!readIrFromWav (wav.getData(), wav.getSize(), ir, format, (int)sampleRate, sampleRate))
         ir.setSize (0, 0);
     return ir;
 }
@@ -371,7 +374,7 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
     // Paths come from the editor and from saved projects: only absolute paths to regular files are
     // opened (a FIFO or a device would hang the message thread).
     std::error_code error;
-    if (! juce::File::isAbsolutePath (path) || ! std::filesystem::is_regular_file (path.toStdString(), error))
+    if (!juce::File::isAbsolutePath (path) || !std::filesystem::is_regular_file (path.toStdString(), error))
     {
         juce::Logger::writeToLog ("Error: IR file does not exist");
         irFileError.store (true);
@@ -388,27 +391,27 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
 
     const auto fileRate = reader->sampleRate;
     const auto length = reader->lengthInSamples;
-    if (reader->numChannels == 0 || length <= 0 || ! (fileRate > 0.0) || ! std::isfinite (fileRate))
+    if (reader->numChannels == 0 || length <= 0 || !(fileRate > 0.0) || !std::isfinite (fileRate))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);
         return false;
     }
 
-    const auto duration = (double) length / fileRate;
+    const auto duration = (double)length / fileRate;
     if (duration > longestCustomIrSeconds)
     {
-        juce::Logger::writeToLog ("Error: IR too long: " + juce::String (length) + " samples, " + juce::String (duration)
-                                  + " seconds");
+        juce::Logger::writeToLog ("Error: IR too long: " + juce::String (length) + " samples, "
+                                  + juce::String (duration) + " seconds");
         irTooLongError.store (true);
         return false;
     }
 
-    const auto channels = (int) juce::jlimit (1u, 2u, reader->numChannels);
-    const auto samples = (int) juce::jmin (length, (juce::int64) (int) fileRate);
+    const auto channels = (int)juce::jlimit (1u, 2u, reader->numChannels);
+    const auto samples = (int)juce::jmin (length, (juce::int64) (int)fileRate);
     juce::AudioBuffer<float> read (channels, samples);
     // A float file can hold NaN or infinite samples, which would turn the whole convolution into noise.
-    if (! reader->read (&read, 0, samples, 0, true, channels > 1) || ! hasOnlyFiniteSamples (read))
+    if (!reader->read (&read, 0, samples, 0, true, channels > 1) || !hasOnlyFiniteSamples (read))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);

@@ -14,185 +14,188 @@ using NodeID = ProcessorGraph::NodeID;
 
 namespace
 {
-/** A module with a settable state blob, buses that may be added and removed, and at most two
-    channels per bus. */
-class TestModule : public juce::AudioProcessor
-{
-public:
-    TestModule (juce::String moduleName, bool withAux)
-        : AudioProcessor (makeBuses (withAux))
-        , name (std::move (moduleName))
+    /** A module with a settable state blob, buses that may be added and removed, and at most two
+        channels per bus. */
+    class TestModule : public juce::AudioProcessor
     {
-        ++liveCount;
-    }
+    public:
+        TestModule (juce::String moduleName, bool withAux)
+            : AudioProcessor (makeBuses (withAux))
+            , name (std::move (moduleName))
+        {
+            ++liveCount;
+        }
 
-    ~TestModule() override { --liveCount; }
+        ~TestModule() override { --liveCount; }
 
-    static inline int liveCount = 0;
+        static inline int liveCount = 0;
 
-    juce::MemoryBlock state;
-    int setStateCalls = 0;
+        juce::MemoryBlock state;
+        int setStateCalls = 0;
 
-    const juce::String getName() const override { return name; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+        const juce::String getName() const override { return name; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock& dest) override { dest.replaceAll (state.getData(), state.getSize()); }
-    void setStateInformation (const void* data, int size) override
-    {
-        state.replaceAll (data, (size_t)size);
-        ++setStateCalls;
-    }
+        void getStateInformation (juce::MemoryBlock& dest) override
+        {
+            dest.replaceAll (state.getData(), state.getSize());
+        }
+        void setStateInformation (const void* data, int size) override
+        {
+            state.replaceAll (data, (size_t)size);
+            ++setStateCalls;
+        }
 
-    bool canAddBus (bool) const override { return true; }
-    bool canRemoveBus (bool) const override { return true; }
+        bool canAddBus (bool) const override { return true; }
+        bool canRemoveBus (bool) const override { return true; }
 
-    bool isBusesLayoutSupported (const BusesLayout& layout) const override
-    {
-        for (auto* sets : { &layout.inputBuses, &layout.outputBuses })
-            for (auto& set : *sets)
-                if (set.size() > 2)
-                    return false;
-        return true;
-    }
+        bool isBusesLayoutSupported (const BusesLayout& layout) const override
+        {
+            for (auto* sets : { &layout.inputBuses, &layout.outputBuses })
+                for (auto& set : *sets)
+                    if (set.size() > 2)
+                        return false;
+            return true;
+        }
 
-private:
-    static BusesProperties makeBuses (bool withAux)
-    {
-        const auto stereo = juce::AudioChannelSet::stereo();
-        auto buses = BusesProperties().withInput ("In", stereo).withOutput ("Out", stereo);
-        return withAux ? buses.withOutput ("Aux", juce::AudioChannelSet::mono(), false) : buses;
-    }
+    private:
+        static BusesProperties makeBuses (bool withAux)
+        {
+            const auto stereo = juce::AudioChannelSet::stereo();
+            auto buses = BusesProperties().withInput ("In", stereo).withOutput ("Out", stereo);
+            return withAux ? buses.withOutput ("Aux", juce::AudioChannelSet::mono(), false) : buses;
+        }
 
-    juce::String name;
-};
-
-enum ModuleType
-{
-    inputType = 0,
-    outputType = 1,
-    alphaType = 2, // stereo in, stereo out
-    betaType = 3   // stereo in, stereo out plus a mono "Aux" output that starts disabled
-};
-
-ModuleConstructorMap makeTestModules()
-{
-    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
-
-    return {
-        { inputType, [] { return std::make_unique<IO> (IO::audioInputNode); } },
-        { outputType, [] { return std::make_unique<IO> (IO::audioOutputNode); } },
-        { alphaType, [] { return std::make_unique<TestModule> ("Alpha", false); } },
-        { betaType, [] { return std::make_unique<TestModule> ("Beta", true); } },
+        juce::String name;
     };
-}
 
-std::string str (const Connection& c)
-{
-    return std::to_string (c.source.nodeID.uid) + ":" + std::to_string (c.source.channelIndex) + ">"
-           + std::to_string (c.destination.nodeID.uid) + ":" + std::to_string (c.destination.channelIndex);
-}
-
-Connection conn (juce::uint32 src, int srcChannel, juce::uint32 dst, int dstChannel)
-{
-    return { { NodeID (src), srcChannel }, { NodeID (dst), dstChannel } };
-}
-
-/** Records every notification as a line of text. */
-struct EventLog : ProcessorGraph::Listener
-{
-    std::vector<std::string> events;
-
-    void nodeAdded (NodeID id) override { events.push_back ("nodeAdded " + std::to_string (id.uid)); }
-    void nodeRemoved (NodeID id) override { events.push_back ("nodeRemoved " + std::to_string (id.uid)); }
-    void connectionAdded (const Connection& c) override { events.push_back ("connectionAdded " + str (c)); }
-    void connectionRemoved (const Connection& c) override { events.push_back ("connectionRemoved " + str (c)); }
-    void graphCleared() override { events.push_back ("graphCleared"); }
-};
-
-std::vector<juce::uint32> nodeIds (const ProcessorGraph& graph)
-{
-    std::vector<juce::uint32> ids;
-    for (auto* node : graph.audioGraph.getNodes())
-        ids.push_back (node->nodeID.uid);
-    return ids;
-}
-
-std::vector<std::string> connections (const ProcessorGraph& graph)
-{
-    std::vector<std::string> result;
-    for (auto& c : graph.audioGraph.getConnections())
-        result.push_back (str (c));
-    return result;
-}
-
-std::vector<std::string> propertyNames (const juce::NamedValueSet& properties)
-{
-    std::vector<std::string> names;
-    for (auto& p : properties)
-        names.push_back (p.name.toString().toStdString());
-    return names;
-}
-
-/** Bus sets of one side as "L R|C|disabled". */
-std::string describeSide (const juce::AudioProcessor& processor, bool isInput)
-{
-    juce::StringArray sets;
-    for (int i = 0; i < processor.getBusCount (isInput); ++i)
+    enum ModuleType
     {
-        const auto set = processor.getChannelLayoutOfBus (isInput, i);
-        sets.add (set.isDisabled() ? "disabled" : set.getSpeakerArrangementAsString());
-    }
-    return sets.joinIntoString ("|").toStdString();
-}
+        inputType = 0,
+        outputType = 1,
+        alphaType = 2, // stereo in, stereo out
+        betaType = 3   // stereo in, stereo out plus a mono "Aux" output that starts disabled
+    };
 
-std::vector<std::string> logLines (const testing_support::ScopedLogCapture& log)
-{
-    std::vector<std::string> lines;
-    for (auto& l : log.lines())
-        lines.push_back (l.toStdString());
-    return lines;
-}
-
-juce::XmlElement parse (const std::string& text)
-{
-    const auto xml = juce::parseXML (juce::String (text));
-    EXPECT_NE (xml, nullptr) << text;
-    return xml != nullptr ? *xml : juce::XmlElement ("UNPARSABLE");
-}
-
-TestModule* testModule (const ProcessorGraph& graph, juce::uint32 id)
-{
-    auto* node = graph.audioGraph.getNodeForId (NodeID (id));
-    return node != nullptr ? dynamic_cast<TestModule*> (node->getProcessor()) : nullptr;
-}
-
-/** A graph over the test modules whose own buses are enabled, so the IO nodes have two
-    channels each, with an event log attached. */
-class ProcessorGraphTest : public ::testing::Test
-{
-protected:
-    ProcessorGraphTest()
+    ModuleConstructorMap makeTestModules()
     {
-        graph.audioGraph.enableAllBuses();
-        graph.addListener (&log);
+        using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+
+        return {
+            { inputType, [] { return std::make_unique<IO> (IO::audioInputNode); } },
+            { outputType, [] { return std::make_unique<IO> (IO::audioOutputNode); } },
+            { alphaType, [] { return std::make_unique<TestModule> ("Alpha", false); } },
+            { betaType, [] { return std::make_unique<TestModule> ("Beta", true); } },
+        };
     }
 
-    ModuleConstructorMap map = makeTestModules();
-    EventLog log; // declared before the graph: the graph's destructor still notifies it
-    ProcessorGraph graph{ &map, false, true, true };
-};
+    std::string str (const Connection& c)
+    {
+        return std::to_string (c.source.nodeID.uid) + ":" + std::to_string (c.source.channelIndex) + ">"
+               + std::to_string (c.destination.nodeID.uid) + ":" + std::to_string (c.destination.channelIndex);
+    }
+
+    Connection conn (juce::uint32 src, int srcChannel, juce::uint32 dst, int dstChannel)
+    {
+        return { { NodeID (src), srcChannel }, { NodeID (dst), dstChannel } };
+    }
+
+    /** Records every notification as a line of text. */
+    struct EventLog : ProcessorGraph::Listener
+    {
+        std::vector<std::string> events;
+
+        void nodeAdded (NodeID id) override { events.push_back ("nodeAdded " + std::to_string (id.uid)); }
+        void nodeRemoved (NodeID id) override { events.push_back ("nodeRemoved " + std::to_string (id.uid)); }
+        void connectionAdded (const Connection& c) override { events.push_back ("connectionAdded " + str (c)); }
+        void connectionRemoved (const Connection& c) override { events.push_back ("connectionRemoved " + str (c)); }
+        void graphCleared() override { events.push_back ("graphCleared"); }
+    };
+
+    std::vector<juce::uint32> nodeIds (const ProcessorGraph& graph)
+    {
+        std::vector<juce::uint32> ids;
+        for (auto* node : graph.audioGraph.getNodes())
+            ids.push_back (node->nodeID.uid);
+        return ids;
+    }
+
+    std::vector<std::string> connections (const ProcessorGraph& graph)
+    {
+        std::vector<std::string> result;
+        for (auto& c : graph.audioGraph.getConnections())
+            result.push_back (str (c));
+        return result;
+    }
+
+    std::vector<std::string> propertyNames (const juce::NamedValueSet& properties)
+    {
+        std::vector<std::string> names;
+        for (auto& p : properties)
+            names.push_back (p.name.toString().toStdString());
+        return names;
+    }
+
+    /** Bus sets of one side as "L R|C|disabled". */
+    std::string describeSide (const juce::AudioProcessor& processor, bool isInput)
+    {
+        juce::StringArray sets;
+        for (int i = 0; i < processor.getBusCount (isInput); ++i)
+        {
+            const auto set = processor.getChannelLayoutOfBus (isInput, i);
+            sets.add (set.isDisabled() ? "disabled" : set.getSpeakerArrangementAsString());
+        }
+        return sets.joinIntoString ("|").toStdString();
+    }
+
+    std::vector<std::string> logLines (const testing_support::ScopedLogCapture& log)
+    {
+        std::vector<std::string> lines;
+        for (auto& l : log.lines())
+            lines.push_back (l.toStdString());
+        return lines;
+    }
+
+    juce::XmlElement parse (const std::string& text)
+    {
+        const auto xml = juce::parseXML (juce::String (text));
+        EXPECT_NE (xml, nullptr) << text;
+        return xml != nullptr ? *xml : juce::XmlElement ("UNPARSABLE");
+    }
+
+    TestModule* testModule (const ProcessorGraph& graph, juce::uint32 id)
+    {
+        auto* node = graph.audioGraph.getNodeForId (NodeID (id));
+        return node != nullptr ? dynamic_cast<TestModule*> (node->getProcessor()) : nullptr;
+    }
+
+    /** A graph over the test modules whose own buses are enabled, so the IO nodes have two
+        channels each, with an event log attached. */
+    class ProcessorGraphTest : public ::testing::Test
+    {
+    protected:
+        ProcessorGraphTest()
+        {
+            graph.audioGraph.enableAllBuses();
+            graph.addListener (&log);
+        }
+
+        ModuleConstructorMap map = makeTestModules();
+        EventLog log; // declared before the graph: the graph's destructor still notifies it
+        ProcessorGraph graph { &map, false, true, true };
+    };
 } // namespace
 
 //==============================================================================
@@ -301,12 +304,12 @@ TEST_F (ProcessorGraphTest, AddModuleSetsPropertiesAndAnnounces)
 
     EXPECT_EQ (alpha->nodeID.uid, 1u);
     EXPECT_EQ (beta->nodeID.uid, 2u);
-    EXPECT_EQ (propertyNames (alpha->properties), (std::vector<std::string>{ "x", "y", "factoryId" }));
+    EXPECT_EQ (propertyNames (alpha->properties), (std::vector<std::string> { "x", "y", "factoryId" }));
     EXPECT_EQ (graph.getNodePosition (alpha->nodeID), juce::Point<double> (-0.5, 2.0)) << "not clamped";
     EXPECT_TRUE (alpha->properties["factoryId"].isInt());
     EXPECT_EQ ((int)beta->properties["factoryId"], betaType);
     EXPECT_EQ (describeSide (*beta->getProcessor(), false), "L R|C") << "all buses enabled";
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "nodeAdded 1", "nodeAdded 2" }));
+    EXPECT_EQ (log.events, (std::vector<std::string> { "nodeAdded 1", "nodeAdded 2" }));
 }
 
 TEST_F (ProcessorGraphTest, SetNodePositionClamps)
@@ -367,12 +370,12 @@ TEST_F (ProcessorGraphTest, AnnouncesOnlyAcceptedConnections)
             expected.push_back ("connectionAdded " + str (c.connection));
     }
     EXPECT_EQ (log.events, expected);
-    EXPECT_EQ (connections (graph), (std::vector<std::string>{ "1:0>2:0", "1:1>2:1" }));
+    EXPECT_EQ (connections (graph), (std::vector<std::string> { "1:0>2:0", "1:1>2:1" }));
 
     log.events.clear();
     graph.removeConnection (conn (1, 0, 2, 0));
     graph.removeConnection (conn (1, 0, 2, 0));
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "connectionRemoved 1:0>2:0" }));
+    EXPECT_EQ (log.events, (std::vector<std::string> { "connectionRemoved 1:0>2:0" }));
 }
 
 TEST_F (ProcessorGraphTest, DisconnectNodeAnnouncesItsConnectionsInGraphOrder)
@@ -386,9 +389,9 @@ TEST_F (ProcessorGraphTest, DisconnectNodeAnnouncesItsConnectionsInGraphOrder)
 
     graph.disconnectNode (NodeID (2));
     EXPECT_EQ (log.events,
-               (std::vector<std::string>{
+               (std::vector<std::string> {
                    "connectionRemoved 1:0>2:0", "connectionRemoved 1:1>2:1", "connectionRemoved 2:0>3:0" }));
-    EXPECT_EQ (connections (graph), (std::vector<std::string>{ "1:0>3:1" }));
+    EXPECT_EQ (connections (graph), (std::vector<std::string> { "1:0>3:1" }));
 
     log.events.clear();
     graph.disconnectNode (NodeID (42));
@@ -397,10 +400,10 @@ TEST_F (ProcessorGraphTest, DisconnectNodeAnnouncesItsConnectionsInGraphOrder)
     auto foreign = other.addModule (alphaType, 0.5, 0.5); // same id 1, but not our node
     graph.disconnectNode (foreign.get());
     EXPECT_TRUE (log.events.empty());
-    EXPECT_EQ (connections (graph), (std::vector<std::string>{ "1:0>3:1" }));
+    EXPECT_EQ (connections (graph), (std::vector<std::string> { "1:0>3:1" }));
 
     graph.disconnectNode (graph.audioGraph.getNodeForId (NodeID (1)));
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "connectionRemoved 1:0>3:1" }));
+    EXPECT_EQ (log.events, (std::vector<std::string> { "connectionRemoved 1:0>3:1" }));
 }
 
 TEST_F (ProcessorGraphTest, RemoveNodeByIdOrPointer)
@@ -416,11 +419,11 @@ TEST_F (ProcessorGraphTest, RemoveNodeByIdOrPointer)
     graph.removeNode (foreign.get());
     graph.removeNode (static_cast<ProcessorGraph::Node*> (nullptr));
     EXPECT_TRUE (log.events.empty());
-    EXPECT_EQ (nodeIds (graph), (std::vector<juce::uint32>{ 1, 2 }));
+    EXPECT_EQ (nodeIds (graph), (std::vector<juce::uint32> { 1, 2 }));
 
     graph.removeNode (NodeID (1));
     graph.removeNode (graph.audioGraph.getNodeForId (NodeID (2)));
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "nodeRemoved 1", "nodeRemoved 2" }));
+    EXPECT_EQ (log.events, (std::vector<std::string> { "nodeRemoved 1", "nodeRemoved 2" }));
     EXPECT_EQ (graph.audioGraph.getNumNodes(), 0);
 }
 
@@ -429,7 +432,7 @@ TEST_F (ProcessorGraphTest, ListenerRegistrationClearAndDestruction)
     graph.addListener (nullptr);
     graph.addListener (&log); // already registered
     graph.addModule (alphaType, 0.5, 0.5);
-    EXPECT_EQ (log.events, (std::vector<std::string>{ "nodeAdded 1" }));
+    EXPECT_EQ (log.events, (std::vector<std::string> { "nodeAdded 1" }));
 
     graph.clear();
     EXPECT_EQ (log.events.back(), "graphCleared");
@@ -447,7 +450,7 @@ TEST_F (ProcessorGraphTest, ListenerRegistrationClearAndDestruction)
         local.addListener (&ownLog);
         local.addModule (alphaType, 0.5, 0.5);
     }
-    EXPECT_EQ (ownLog.events, (std::vector<std::string>{ "nodeAdded 1", "graphCleared" }));
+    EXPECT_EQ (ownLog.events, (std::vector<std::string> { "nodeAdded 1", "graphCleared" }));
 }
 
 //==============================================================================
@@ -625,19 +628,19 @@ TEST_F (ProcessorGraphTest, RoundTripIntoANewGraph)
 
     EXPECT_TRUE (capture.lines().isEmpty()) << capture.lines().joinIntoString ("\n");
     EXPECT_TRUE (restored.restoredState.isEquivalentTo (xml.get(), false));
-    EXPECT_EQ (nodeIds (restored), (std::vector<juce::uint32>{ 1, 2, 4, 5 }));
+    EXPECT_EQ (nodeIds (restored), (std::vector<juce::uint32> { 1, 2, 4, 5 }));
     EXPECT_EQ (connections (restored), connections (graph));
     EXPECT_EQ (restoredLog.events,
-               (std::vector<std::string>{ "graphCleared",
-                                          "nodeAdded 1",
-                                          "nodeAdded 2",
-                                          "nodeAdded 4",
-                                          "nodeAdded 5",
-                                          "connectionAdded 1:0>4:0",
-                                          "connectionAdded 1:1>4:1",
-                                          "connectionAdded 4:0>5:0",
-                                          "connectionAdded 5:0>2:0",
-                                          "connectionAdded 5:0>2:1" }));
+               (std::vector<std::string> { "graphCleared",
+                                           "nodeAdded 1",
+                                           "nodeAdded 2",
+                                           "nodeAdded 4",
+                                           "nodeAdded 5",
+                                           "connectionAdded 1:0>4:0",
+                                           "connectionAdded 1:1>4:1",
+                                           "connectionAdded 4:0>5:0",
+                                           "connectionAdded 5:0>2:0",
+                                           "connectionAdded 5:0>2:1" }));
 
     for (auto* node : graph.audioGraph.getNodes())
     {
@@ -662,18 +665,18 @@ TEST_F (ProcessorGraphTest, RoundTripIntoANewGraph)
 
     auto& props = restored.audioGraph.getNodeForId (NodeID (4))->properties;
     EXPECT_EQ (propertyNames (props),
-               (std::vector<std::string>{ "uid",
-                                          "x",
-                                          "y",
-                                          "factoryId",
-                                          "nodeInstanceId",
-                                          "label",
-                                          "mix",
-                                          "armed",
-                                          "big",
-                                          "uiopen_Normal",
-                                          "uiLastX_Normal",
-                                          "uiLastY_Normal" }));
+               (std::vector<std::string> { "uid",
+                                           "x",
+                                           "y",
+                                           "factoryId",
+                                           "nodeInstanceId",
+                                           "label",
+                                           "mix",
+                                           "armed",
+                                           "big",
+                                           "uiopen_Normal",
+                                           "uiLastX_Normal",
+                                           "uiLastY_Normal" }));
     EXPECT_TRUE (props["nodeInstanceId"].isInt());
     EXPECT_EQ (props["label"], juce::var ("lead"));
     EXPECT_TRUE (props["mix"].isDouble());
@@ -686,7 +689,7 @@ TEST_F (ProcessorGraphTest, RoundTripIntoANewGraph)
     EXPECT_EQ ((int)props["uiLastX_Normal"], 10);
     EXPECT_EQ ((int)props["uiLastY_Normal"], 20);
 
-    EXPECT_EQ (windowCalls, (std::vector<std::pair<juce::uint32, int>>{ { 4, 0 } }));
+    EXPECT_EQ (windowCalls, (std::vector<std::pair<juce::uint32, int>> { { 4, 0 } }));
     EXPECT_EQ (parent.getIndexOfChildComponent (&window), 1) << "the reopened window is brought to the front";
 
     // Saved again, a restored node carries its id twice: the node id, then the kept property.
@@ -705,7 +708,7 @@ TEST_F (ProcessorGraphTest, RestoreIgnoresAnotherRootTag)
     graph.restoreFromXml (parse (R"(<GRAPH><FILTER><PROPERTY name="uid" type="int" value="7"/>
                                        <PROPERTY name="factoryId" type="int" value="2"/></FILTER></GRAPH>)"));
 
-    EXPECT_EQ (nodeIds (graph), (std::vector<juce::uint32>{ 1 }));
+    EXPECT_EQ (nodeIds (graph), (std::vector<juce::uint32> { 1 }));
     EXPECT_TRUE (log.events.empty());
     EXPECT_TRUE (capture.lines().isEmpty());
     EXPECT_TRUE (graph.restoredState.hasTagName ("RestoredState"));
@@ -720,7 +723,7 @@ TEST_F (ProcessorGraphTest, RestoreFromAnElementInsideTheKeptCopy)
 
     // The argument lives inside the copy that the restore replaces.
     graph.restoreFromXml (*graph.restoredState.getChildByName ("FILTERGRAPH"));
-    EXPECT_EQ (nodeIds (graph), (std::vector<juce::uint32>{ 3 }));
+    EXPECT_EQ (nodeIds (graph), (std::vector<juce::uint32> { 3 }));
     EXPECT_EQ (graph.restoredState.getNumChildElements(), 1);
 }
 
@@ -797,7 +800,7 @@ TEST_F (ProcessorGraphTest, RestoreSkipsUnusableFilters)
         EXPECT_EQ (nodeIds (graph), c.nodes);
         EXPECT_EQ (logLines (capture), c.logLines);
 
-        std::vector<std::string> expectedEvents{ "graphCleared" };
+        std::vector<std::string> expectedEvents { "graphCleared" };
         for (auto id : c.nodes)
             expectedEvents.push_back ("nodeAdded " + std::to_string (id));
         EXPECT_EQ (log.events, expectedEvents);
@@ -889,8 +892,8 @@ TEST_F (ProcessorGraphTest, RestoreRefusesBadStateText)
         EXPECT_EQ (module->setStateCalls, c.applied ? 1 : 0);
         EXPECT_EQ (module->state.getSize(), c.applied ? 2u : 0u);
         EXPECT_EQ (logLines (capture),
-                   c.applied ? std::vector<std::string>{}
-                             : std::vector<std::string>{ "ProcessorGraph: refused STATE of FILTER with uid 3" });
+                   c.applied ? std::vector<std::string> {}
+                             : std::vector<std::string> { "ProcessorGraph: refused STATE of FILTER with uid 3" });
     }
 }
 
@@ -907,8 +910,8 @@ TEST_F (ProcessorGraphTest, RestoreAnnouncesOnlyConnectionsTheGraphTook)
     testing_support::ScopedLogCapture capture;
     graph.restoreFromXml (xml);
 
-    EXPECT_EQ (connections (graph), (std::vector<std::string>{ "1:0>2:0" }));
+    EXPECT_EQ (connections (graph), (std::vector<std::string> { "1:0>2:0" }));
     EXPECT_EQ (log.events,
-               (std::vector<std::string>{ "graphCleared", "nodeAdded 1", "nodeAdded 2", "connectionAdded 1:0>2:0" }));
+               (std::vector<std::string> { "graphCleared", "nodeAdded 1", "nodeAdded 2", "connectionAdded 1:0>2:0" }));
     EXPECT_TRUE (capture.lines().isEmpty());
 }

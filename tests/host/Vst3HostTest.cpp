@@ -7,54 +7,54 @@
 
 namespace
 {
-struct ParameterRow
-{
-    const char* name;
-    const char* label;
-    float defaultValue; // normalised
-    bool automatable;
-    std::vector<std::pair<float, const char*>> texts; // normalised value -> text
-};
+    struct ParameterRow
+    {
+        const char* name;
+        const char* label;
+        float defaultValue; // normalised
+        bool automatable;
+        std::vector<std::pair<float, const char*>> texts; // normalised value -> text
+    };
 
-// The host-visible list, in host order: the processor's eighteen, then the client layer's own bypass.
-const std::vector<ParameterRow> expectedParameters{
-    { "Input Volume", "", 24.0f / 36.0f, true, { { 0.0f, "-24.0" }, { 1.0f, "12.0" }, { 24.0f / 36.0f, "0.0" } } },
-    { "Output Volume", "", 12.0f / 18.0f, true, { { 0.0f, "-12.0" }, { 1.0f, "6.0" } } },
-    { "Gate Enable", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-    { "Gate Threshold", "", 0.5f, true, { { 0.0f, "-127.0" }, { 0.5f, "-60.0" }, { 1.0f, "20.0" } } },
-    { "Power", "Power", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-    { "DSP Quality", "", 1.0f, false, { { 0.0f, "Normal" }, { 1.0f, "High" } } },
-    { "Amp Gain", "", 0.67f, true, { { 0.0f, "0.00" }, { 1.0f, "10.00" }, { 0.67f, "6.70" } } },
-    { "Vibrel On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-    { "Vibrel Depth", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" }, { 0.5f, "50" } } },
-    { "Vibrel Amount", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
-    { "Delay On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-    { "Delay Time", "ms", 300.0f / 880.0f, true, { { 0.0f, "30" }, { 1.0f, "910" }, { 300.0f / 880.0f, "330" } } },
-    { "Delay Feedback", "%", 0.35f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
-    { "Delay Level", "", 0.35f, true, { { 0.35f, "35" } } },
-    { "Delay Note", "", 4.0f / 12.0f, true, { { 0.0f, "1/16" }, { 4.0f / 12.0f, "1/8D" }, { 1.0f, "1/1" } } },
-    { "Delay Sync", "", 0.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-    { "Delay Ping-Pong", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-    { "Pan", "", 0.5f, true, { { 0.0f, "100>" }, { 0.5f, ">C<" }, { 1.0f, "<100" } } },
-    { "Bypass", "", 0.0f, true, {} },
-};
+    // The host-visible list, in host order: the processor's eighteen, then the client layer's own bypass.
+    const std::vector<ParameterRow> expectedParameters {
+        { "Input Volume", "", 24.0f / 36.0f, true, { { 0.0f, "-24.0" }, { 1.0f, "12.0" }, { 24.0f / 36.0f, "0.0" } } },
+        { "Output Volume", "", 12.0f / 18.0f, true, { { 0.0f, "-12.0" }, { 1.0f, "6.0" } } },
+        { "Gate Enable", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "Gate Threshold", "", 0.5f, true, { { 0.0f, "-127.0" }, { 0.5f, "-60.0" }, { 1.0f, "20.0" } } },
+        { "Power", "Power", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "DSP Quality", "", 1.0f, false, { { 0.0f, "Normal" }, { 1.0f, "High" } } },
+        { "Amp Gain", "", 0.67f, true, { { 0.0f, "0.00" }, { 1.0f, "10.00" }, { 0.67f, "6.70" } } },
+        { "Vibrel On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "Vibrel Depth", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" }, { 0.5f, "50" } } },
+        { "Vibrel Amount", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
+        { "Delay On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "Delay Time", "ms", 300.0f / 880.0f, true, { { 0.0f, "30" }, { 1.0f, "910" }, { 300.0f / 880.0f, "330" } } },
+        { "Delay Feedback", "%", 0.35f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
+        { "Delay Level", "", 0.35f, true, { { 0.35f, "35" } } },
+        { "Delay Note", "", 4.0f / 12.0f, true, { { 0.0f, "1/16" }, { 4.0f / 12.0f, "1/8D" }, { 1.0f, "1/1" } } },
+        { "Delay Sync", "", 0.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "Delay Ping-Pong", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "Pan", "", 0.5f, true, { { 0.0f, "100>" }, { 0.5f, ">C<" }, { 1.0f, "<100" } } },
+        { "Bypass", "", 0.0f, true, {} },
+    };
 
-float peakOf (const juce::AudioBuffer<float>& buffer)
-{
-    float peak = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
-    return peak;
-}
+    float peakOf (const juce::AudioBuffer<float>& buffer)
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+        return peak;
+    }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (ch, i)))
-                return false;
-    return true;
-}
+    bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (!std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+        return true;
+    }
 } // namespace
 
 TEST (Vst3Host, BundleHoldsOneEffectWithTheProductName)
@@ -183,7 +183,8 @@ TEST (Vst3Host, RendersEachChannelConfigurationAndItsPowerFade)
         juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
         long sample = 0;
-        const auto input = [] (long n) { return 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * n / rate); };
+        const auto input = [] (long n)
+        { return 0.25f * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * n / rate); };
 
         const auto renderBlock = [&]
         {
@@ -237,8 +238,9 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
         ASSERT_NE (source, nullptr);
         host::prepareAndSettle (*source, rate, 256);
 
-        const std::pair<const char*, float> settings[] = { { "Amp Gain", 0.21f },  { "Pan", 0.8f },        { "Delay Note", 7.0f / 12.0f },
-                                                           { "DSP Quality", 0.0f }, { "Gate Enable", 0.0f }, { "Vibrel Amount", 0.9f } };
+        const std::pair<const char*, float> settings[] = { { "Amp Gain", 0.21f },          { "Pan", 0.8f },
+                                                           { "Delay Note", 7.0f / 12.0f }, { "DSP Quality", 0.0f },
+                                                           { "Gate Enable", 0.0f },        { "Vibrel Amount", 0.9f } };
         for (auto& [name, value] : settings)
             host::findParameter (*source, name)->setValueNotifyingHost (value);
 
@@ -248,10 +250,12 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
 
         auto restored = host::loadProduct (rate, 256);
         ASSERT_NE (restored, nullptr);
-        restored->setStateInformation (state.getData(), (int) state.getSize());
+        restored->setStateInformation (state.getData(), (int)state.getSize());
 
         for (auto& [name, value] : settings)
-            EXPECT_NEAR (host::findParameter (*restored, name)->getValue(), host::findParameter (*source, name)->getValue(), 1.0e-6f)
+            EXPECT_NEAR (host::findParameter (*restored, name)->getValue(),
+                         host::findParameter (*source, name)->getValue(),
+                         1.0e-6f)
                 << name;
 
         // Prepared like the source, the restored instance saves the state it was given.

@@ -13,61 +13,61 @@
 
 namespace
 {
-using Meter = hv::TreeConnectedLevelMeterProcessor<2>;
+    using Meter = hv::TreeConnectedLevelMeterProcessor<2>;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int blocksPerTick = 3;           // 16 ms at 48 kHz
-constexpr double decayPerTick = 0.9231163; // exp (-16 / 200)
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int blocksPerTick = 3;           // 16 ms at 48 kHz
+    constexpr double decayPerTick = 0.9231163; // exp (-16 / 200)
 
-const juce::Identifier leftId{ "inputPeakL" };
-const juce::Identifier rightId{ "inputPeakR" };
+    const juce::Identifier leftId { "inputPeakL" };
+    const juce::Identifier rightId { "inputPeakR" };
 
-juce::dsp::ProcessSpec makeSpec (int maxBlockSize = blockSize)
-{
-    return { sampleRate, static_cast<juce::uint32> (maxBlockSize), 2 };
-}
-
-/** Runs a block of constant values (one per channel) through the meter, as the processor does. */
-void processDc (Meter& meter, std::vector<float> channelValues, int numSamples)
-{
-    juce::AudioBuffer<float> buffer (static_cast<int> (channelValues.size()), numSamples);
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), channelValues[(size_t)ch], numSamples);
-
-    meter.process (juce::dsp::AudioBlock<float> (buffer));
-    meter.setNewData();
-}
-
-/** Long enough for the 1 ms attack to settle on the value. */
-void processSteady (Meter& meter, std::vector<float> channelValues)
-{
-    for (int i = 0; i < 20; ++i)
-        processDc (meter, channelValues, blockSize);
-}
-
-double property (const juce::ValueTree& tree, const juce::Identifier& id)
-{
-    return static_cast<double> (tree.getProperty (id));
-}
-
-struct PropertyChangeCounter : juce::ValueTree::Listener
-{
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
-    int changes = 0;
-};
-
-struct MeterTest : ::testing::Test
-{
-    MeterTest()
+    juce::dsp::ProcessSpec makeSpec (int maxBlockSize = blockSize)
     {
-        tree.setProperty (leftId, 0.0, nullptr);
-        tree.setProperty (rightId, 0.0, nullptr);
+        return { sampleRate, static_cast<juce::uint32> (maxBlockSize), 2 };
     }
 
-    juce::ValueTree tree{ "GuiState" };
-};
+    /** Runs a block of constant values (one per channel) through the meter, as the processor does. */
+    void processDc (Meter& meter, std::vector<float> channelValues, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (static_cast<int> (channelValues.size()), numSamples);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), channelValues[(size_t)ch], numSamples);
+
+        meter.process (juce::dsp::AudioBlock<float> (buffer));
+        meter.setNewData();
+    }
+
+    /** Long enough for the 1 ms attack to settle on the value. */
+    void processSteady (Meter& meter, std::vector<float> channelValues)
+    {
+        for (int i = 0; i < 20; ++i)
+            processDc (meter, channelValues, blockSize);
+    }
+
+    double property (const juce::ValueTree& tree, const juce::Identifier& id)
+    {
+        return static_cast<double> (tree.getProperty (id));
+    }
+
+    struct PropertyChangeCounter : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+        int changes = 0;
+    };
+
+    struct MeterTest : ::testing::Test
+    {
+        MeterTest()
+        {
+            tree.setProperty (leftId, 0.0, nullptr);
+            tree.setProperty (rightId, 0.0, nullptr);
+        }
+
+        juce::ValueTree tree { "GuiState" };
+    };
 } // namespace
 
 //==============================================================================
@@ -101,16 +101,16 @@ TEST_P (MeterCoefficientTest, IntervalAndDecayCoefficientFollowRateAndDecayTime)
 
 INSTANTIATE_TEST_SUITE_P (Meter,
                           MeterCoefficientTest,
-                          ::testing::Values (CoefficientCase{ 60.0f, 16, 200.0f, decayPerTick },
-                                             CoefficientCase{
+                          ::testing::Values (CoefficientCase { 60.0f, 16, 200.0f, decayPerTick },
+                                             CoefficientCase {
                                                  60.9f, 16, 200.0f, decayPerTick }, // rate truncated to 60 Hz
-                                             CoefficientCase{ 30.0f, 33, 200.0f, std::exp (-33.0 / 200.0) },
-                                             CoefficientCase{ 60.0f, 16, 16.0f, std::exp (-1.0) },
-                                             CoefficientCase{ 60.0f, 16, 0.0f, 1.0 },
-                                             CoefficientCase{ 60.0f, 16, 0.0005f, 1.0 },
-                                             CoefficientCase{ 60.0f, 16, 0.001f, 0.0 }, // exp (-16000)
-                                             CoefficientCase{ 2000.0f, 1, 200.0f, std::exp (-1.0 / 200.0) },
-                                             CoefficientCase{ 0.5f, 0, 200.0f, 1.0 })); // timer never starts
+                                             CoefficientCase { 30.0f, 33, 200.0f, std::exp (-33.0 / 200.0) },
+                                             CoefficientCase { 60.0f, 16, 16.0f, std::exp (-1.0) },
+                                             CoefficientCase { 60.0f, 16, 0.0f, 1.0 },
+                                             CoefficientCase { 60.0f, 16, 0.0005f, 1.0 },
+                                             CoefficientCase { 60.0f, 16, 0.001f, 0.0 }, // exp (-16000)
+                                             CoefficientCase { 2000.0f, 1, 200.0f, std::exp (-1.0 / 200.0) },
+                                             CoefficientCase { 0.5f, 0, 200.0f, 1.0 })); // timer never starts
 
 TEST (Meter, ConstructorDerivesTheDefaultCoefficient)
 {
@@ -235,10 +235,10 @@ TEST_P (MeterLinkTest, LinkedLeftShowsTheLouderChannel)
 
 INSTANTIATE_TEST_SUITE_P (Meter,
                           MeterLinkTest,
-                          ::testing::Values (LinkCase{ true, 0.2f, 0.5f, 0.5, 0.5 },
-                                             LinkCase{ true, 0.5f, 0.2f, 0.5, 0.2 },
-                                             LinkCase{ false, 0.2f, 0.5f, 0.2, 0.5 },
-                                             LinkCase{ false, 0.5f, 0.2f, 0.5, 0.2 }));
+                          ::testing::Values (LinkCase { true, 0.2f, 0.5f, 0.5, 0.5 },
+                                             LinkCase { true, 0.5f, 0.2f, 0.5, 0.2 },
+                                             LinkCase { false, 0.2f, 0.5f, 0.2, 0.5 },
+                                             LinkCase { false, 0.5f, 0.2f, 0.5, 0.2 }));
 
 //==============================================================================
 class MeterHoldTest : public ::testing::TestWithParam<float>
@@ -410,7 +410,7 @@ TEST_P (MeterAllocationTest, ProcessDoesNotAllocateWithinThePreparedSize)
 INSTANTIATE_TEST_SUITE_P (
     Meter,
     MeterAllocationTest,
-    ::testing::Values (BlockShape{ 2, 512 }, BlockShape{ 2, 37 }, BlockShape{ 1, 512 }, BlockShape{ 1, 1 }));
+    ::testing::Values (BlockShape { 2, 512 }, BlockShape { 2, 37 }, BlockShape { 1, 512 }, BlockShape { 1, 1 }));
 
 TEST (Meter, BlockThatGrewTheBufferDoesNotAllocateAgain)
 {
@@ -443,8 +443,8 @@ TEST (Meter, LevelsCanBeReadWhileTheAudioThreadWritesThem)
     testing_support::fillSine (quiet, sampleRate, 1000.0, 0.25f);
     testing_support::fillSine (loud, sampleRate, 1000.0, 0.75f);
 
-    std::atomic<bool> stop{ false };
-    std::atomic<int> blocks{ 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
 
     std::thread audioThread (
         [&]

@@ -5,30 +5,31 @@
 
 namespace
 {
-juce::File tempTake()
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TmpRecTest.wav");
-}
-
-std::unique_ptr<juce::AudioFormatReader> openTake (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-}
-
-void writeBlocks (RecordingWriter& writer, int blocks, int blockSize, float left, float right)
-{
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int b = 0; b < blocks; ++b)
+    juce::File tempTake()
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            buffer.setSample (0, i, left);
-            buffer.setSample (1, i, right);
-        }
-        writer.write (buffer.getArrayOfReadPointers(), blockSize);
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TmpRecTest.wav");
     }
-}
+
+    std::unique_ptr<juce::AudioFormatReader> openTake (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        return std::unique_ptr<juce::AudioFormatReader> (
+            wav.createReaderFor (file.createInputStream().release(), true));
+    }
+
+    void writeBlocks (RecordingWriter& writer, int blocks, int blockSize, float left, float right)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                buffer.setSample (0, i, left);
+                buffer.setSample (1, i, right);
+            }
+            writer.write (buffer.getArrayOfReadPointers(), blockSize);
+        }
+    }
 } // namespace
 
 TEST (RecordingWriter, OwnsARunningRecordingThread)

@@ -8,46 +8,47 @@ using namespace testing_support;
 
 namespace
 {
-constexpr float monoSum = 0.5011872f; // -6 dB per side before a stereo input is summed
+    constexpr float monoSum = 0.5011872f; // -6 dB per side before a stereo input is summed
 
-struct Rig
-{
-    Rig (int inputs, int outputs, bool monoInputMode, double rate = 44100.0, int blockSize = 441)
+    struct Rig
     {
-        setLayout (processor, inputs, outputs);
-        setMonoInputMode (processor, monoInputMode);
-        setParameter (processor, "Gate-Enable", 0.0f);
-        bypassTheSoundingModules (processor);
-        processor.prepareToPlay (rate, blockSize);
-    }
+        Rig (int inputs, int outputs, bool monoInputMode, double rate = 44100.0, int blockSize = 441)
+        {
+            setLayout (processor, inputs, outputs);
+            setMonoInputMode (processor, monoInputMode);
+            setParameter (processor, "Gate-Enable", 0.0f);
+            bypassTheSoundingModules (processor);
+            processor.prepareToPlay (rate, blockSize);
+        }
 
-    /** Runs one block whose input channel ch, sample i is f (ch, i); returns the host buffer. */
-    template <typename Signal>
-    juce::AudioBuffer<float>& run (int numSamples, Signal&& f)
+        /** Runs one block whose input channel ch, sample i is f (ch, i); returns the host buffer. */
+        template <typename Signal>
+        juce::AudioBuffer<float>& run (int numSamples, Signal&& f)
+        {
+            const auto channels =
+                juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+            buffer.setSize (channels, numSamples, false, false, true);
+            buffer.clear();
+            for (int ch = 0; ch < processor.getTotalNumInputChannels(); ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    buffer.setSample (ch, i, f (ch, i));
+
+            processor.processBlock (buffer, midi);
+            return buffer;
+        }
+
+        ToneDialProcessor processor;
+        juce::AudioBuffer<float> buffer;
+        juce::MidiBuffer midi;
+    };
+
+    const auto constant = [] (float value) { return [value] (int, int) { return value; }; };
+
+    struct FixedPlayHead : juce::AudioPlayHead
     {
-        const auto channels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-        buffer.setSize (channels, numSamples, false, false, true);
-        buffer.clear();
-        for (int ch = 0; ch < processor.getTotalNumInputChannels(); ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (ch, i, f (ch, i));
-
-        processor.processBlock (buffer, midi);
-        return buffer;
-    }
-
-    ToneDialProcessor processor;
-    juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
-};
-
-const auto constant = [] (float value) { return [value] (int, int) { return value; }; };
-
-struct FixedPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
-    juce::Optional<PositionInfo> position;
-};
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+        juce::Optional<PositionInfo> position;
+    };
 } // namespace
 
 TEST (BlockProcessing, LatencyFollowsTheSampleRate)
@@ -360,7 +361,7 @@ TEST (BlockProcessing, InvalidPreparationKeepsThePreviousOne)
     ToneDialProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
-    for (auto [rate, block] : { std::pair{ 0.0, 256 },
+    for (auto [rate, block] : { std::pair { 0.0, 256 },
                                 { -44100.0, 256 },
                                 { 48000.0, 0 },
                                 { 48000.0, -5 },

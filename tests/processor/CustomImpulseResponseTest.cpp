@@ -53,16 +53,50 @@ TEST (CustomImpulseResponse, FileTable)
     };
 
     const Case cases[] = {
-        { writeWavFile (scratch ("half-second-stereo.wav"), 2, 4000, rate).getFullPathName(), true, Flag::none, 2, 4000, nullptr },
-        { writeWavFile (scratch ("six-channels.wav"), 6, 800, rate).getFullPathName(), true, Flag::none, 2, 800, nullptr },
-        { writeWavFile (scratch ("three-seconds.wav"), 1, 24000, rate).getFullPathName(), true, Flag::none, 1, 8000, nullptr },
-        { writeWavFile (scratch ("fifteen-seconds.wav"), 1, 120000, rate).getFullPathName(), true, Flag::none, 1, 8000, nullptr },
-        { writeWavFile (scratch ("just-over.wav"), 1, 120800, rate).getFullPathName(), false, Flag::tooLong, 0, 0,
+        { writeWavFile (scratch ("half-second-stereo.wav"), 2, 4000, rate).getFullPathName(),
+          true,
+          Flag::none,
+          2,
+          4000,
+          nullptr },
+        { writeWavFile (scratch ("six-channels.wav"), 6, 800, rate).getFullPathName(),
+          true,
+          Flag::none,
+          2,
+          800,
+          nullptr },
+        { writeWavFile (scratch ("three-seconds.wav"), 1, 24000, rate).getFullPathName(),
+          true,
+          Flag::none,
+          1,
+          8000,
+          nullptr },
+        { writeWavFile (scratch ("fifteen-seconds.wav"), 1, 120000, rate).getFullPathName(),
+          true,
+          Flag::none,
+          1,
+          8000,
+          nullptr },
+        { writeWavFile (scratch ("just-over.wav"), 1, 120800, rate).getFullPathName(),
+          false,
+          Flag::tooLong,
+          0,
+          0,
           "Error: IR too long: 120800 samples, 15.1 seconds" },
-        { writeWavFile (scratch ("empty.wav"), 1, 0, rate).getFullPathName(), false, Flag::read, 0, 0, "Error: Unable to read IR file" },
+        { writeWavFile (scratch ("empty.wav"), 1, 0, rate).getFullPathName(),
+          false,
+          Flag::read,
+          0,
+          0,
+          "Error: Unable to read IR file" },
         { scratch ("").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
         { scratch ("missing.wav").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
-        { scratch ("text.wav").getFullPathName(), false, Flag::file, 0, 0, "Error: Unable to create reader for IR file" },
+        { scratch ("text.wav").getFullPathName(),
+          false,
+          Flag::file,
+          0,
+          0,
+          "Error: Unable to create reader for IR file" },
         { fifo.getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
         { "relative/room.wav", false, Flag::file, 0, 0, "Error: IR file does not exist" },
     };
@@ -127,7 +161,8 @@ TEST (CustomImpulseResponse, FloatFileWithNonFiniteSamplesIsRefused)
     audio.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 48000.0, 1, 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), 48000.0, 1, 32, {}, 0));
         ASSERT_NE (writer, nullptr);
         writer->writeFromAudioSampleBuffer (audio, 0, 100);
     }

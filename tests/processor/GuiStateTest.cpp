@@ -158,7 +158,7 @@ TEST (GuiState, OfflineRewireWaitsForABusyCallbackLockAndTheTimerRetries)
     processor.setNonRealtime (true);
     processor.channelConfigTimer.timerCallback();
 
-    std::atomic<bool> locked{ false }, release{ false };
+    std::atomic<bool> locked { false }, release { false };
     std::thread renderer (
         [&]
         {
@@ -184,8 +184,8 @@ TEST (GuiState, OfflineRewireWaitsForABusyCallbackLockAndTheTimerRetries)
 TEST (GuiState, EditorListenersRunOnTheMessageThread)
 {
     juce::ValueTree tree ("GuiState");
-    std::atomic<int> calls{ 0 };
-    std::atomic<bool> offMessageThread{ false };
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> offMessageThread { false };
 
     GuiStateListener::UpdateFunctions functions;
     functions[hv::ids::showReferenceImage] = [&] (const juce::var&)

@@ -8,17 +8,17 @@
 
 namespace
 {
-void setValue (ToneDialProcessor& p, const juce::String& id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
+    void setValue (ToneDialProcessor& p, const juce::String& id, float plainValue)
+    {
+        auto* parameter = p.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
 
-float gainerDb (ToneDialProcessor& p)
-{
-    return p.gainerProcessor->getGainParameter().get();
-}
+    float gainerDb (ToneDialProcessor& p)
+    {
+        return p.gainerProcessor->getGainParameter().get();
+    }
 } // namespace
 
 TEST (ParameterReactions, KnobReachesBothEngines)

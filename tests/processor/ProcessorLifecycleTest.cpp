@@ -9,19 +9,22 @@
 
 namespace
 {
-struct WrapperTypeScope
-{
-    explicit WrapperTypeScope (juce::AudioProcessor::WrapperType type)
+    struct WrapperTypeScope
     {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-    ~WrapperTypeScope() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
-};
+        explicit WrapperTypeScope (juce::AudioProcessor::WrapperType type)
+        {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        }
+        ~WrapperTypeScope()
+        {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        }
+    };
 
-juce::String addressOf (const void* p)
-{
-    return juce::String ((juce::int64) reinterpret_cast<juce::pointer_sized_int> (p));
-}
+    juce::String addressOf (const void* p)
+    {
+        return juce::String ((juce::int64) reinterpret_cast<juce::pointer_sized_int> (p));
+    }
 } // namespace
 
 TEST (ProcessorLifecycle, BuiltAndDestroyedWithoutPreparation)
@@ -154,9 +157,9 @@ TEST (ProcessorLifecycle, ModulesStartWithTheProductVoicing)
         const char* text;
     };
     const Case cases[] = {
-        { processor.ampProcessor, "ampClipperIn", "0.0" },    { processor.ampProcessor, "ampClipperOut", "4.0" },
-        { processor.ampProcessor, "ampDspOut", "0.3" },       { processor.cabProcessor, "convolutionOut", "5.0" },
-        { processor.zelta1Processor, "zeltaDrive", "20.7" }, { processor.zelta1Processor, "zeltaAmount", "0.4" },
+        { processor.ampProcessor, "ampClipperIn", "0.0" },     { processor.ampProcessor, "ampClipperOut", "4.0" },
+        { processor.ampProcessor, "ampDspOut", "0.3" },        { processor.cabProcessor, "convolutionOut", "5.0" },
+        { processor.zelta1Processor, "zeltaDrive", "20.7" },   { processor.zelta1Processor, "zeltaAmount", "0.4" },
         { processor.zelta1Processor, "zeltaOutBoost", "3.0" },
     };
 
@@ -164,6 +167,7 @@ TEST (ProcessorLifecycle, ModulesStartWithTheProductVoicing)
     {
         auto* module = dynamic_cast<HalvaneProcessorModuleBase*> (c.module);
         ASSERT_NE (module, nullptr);
-        EXPECT_EQ (module->moduleState.getProperty (c.property).toString(), c.text) << module->getName() << "." << c.property;
+        EXPECT_EQ (module->moduleState.getProperty (c.property).toString(), c.text)
+            << module->getName() << "." << c.property;
     }
 }

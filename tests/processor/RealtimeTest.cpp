@@ -8,16 +8,16 @@ using namespace testing_support;
 
 namespace
 {
-struct Configuration
-{
-    int inputs, outputs;
-    bool monoInputMode;
-    const char* name;
-};
+    struct Configuration
+    {
+        int inputs, outputs;
+        bool monoInputMode;
+        const char* name;
+    };
 
-class RealtimeAllocation : public ::testing::TestWithParam<Configuration>
-{
-};
+    class RealtimeAllocation : public ::testing::TestWithParam<Configuration>
+    {
+    };
 } // namespace
 
 TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesWhileEveryParameterIsAutomated)
@@ -66,10 +66,10 @@ TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesWhileEveryParameterIsAutom
 
 INSTANTIATE_TEST_SUITE_P (Processor,
                           RealtimeAllocation,
-                          ::testing::Values (Configuration{ 1, 1, true, "Mono" },
-                                             Configuration{ 2, 2, false, "Stereo" },
-                                             Configuration{ 2, 2, true, "MonoToStereoFromTwoInputs" },
-                                             Configuration{ 1, 2, true, "MonoToStereo" }),
+                          ::testing::Values (Configuration { 1, 1, true, "Mono" },
+                                             Configuration { 2, 2, false, "Stereo" },
+                                             Configuration { 2, 2, true, "MonoToStereoFromTwoInputs" },
+                                             Configuration { 1, 2, true, "MonoToStereo" }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (Realtime, DenormalsAreFlushedDuringTheBlock)

@@ -26,7 +26,8 @@ namespace
         setParameter (busy, "Amp-Gain", 9.1f);
         setParameter (busy, "pan", -40.0f);
         busy.guiState.setProperty (hv::ids::monoInputMode, false, nullptr);
-        const auto ir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonedial-mutation-ir.wav");
+        const auto ir =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonedial-mutation-ir.wav");
         if (busy.setCustomIRPath (writeWavFile (ir, 1, 800, 48000.0).getFullPathName()))
             states.push_back (saveState (busy));
 
@@ -49,7 +50,7 @@ namespace
     /** Changes one attribute somewhere in the document to an odd value, drops or copies an element. */
     juce::MemoryBlock mutateDocument (const juce::MemoryBlock& block, juce::Random& random)
     {
-        auto document = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        auto document = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
         if (document == nullptr)
             return block;
 
@@ -67,14 +68,16 @@ namespace
                 case 1:
                     if (element->getNumAttributes() > 0)
                         element->setAttribute (element->getAttributeName (random.nextInt (element->getNumAttributes())),
-                                               oddValues[random.nextInt ((int) std::size (oddValues))]);
+                                               oddValues[random.nextInt ((int)std::size (oddValues))]);
                     break;
                 case 2:
-                    if (auto* child = element->getChildElement (random.nextInt (juce::jmax (1, element->getNumChildElements()))))
+                    if (auto* child =
+                            element->getChildElement (random.nextInt (juce::jmax (1, element->getNumChildElements()))))
                         element->removeChildElement (child, true), elements.clear(), elements.add (document.get());
                     break;
                 default:
-                    if (auto* child = element->getChildElement (random.nextInt (juce::jmax (1, element->getNumChildElements()))))
+                    if (auto* child =
+                            element->getChildElement (random.nextInt (juce::jmax (1, element->getNumChildElements()))))
                         element->addChildElement (new juce::XmlElement (*child));
                     break;
             }
@@ -96,13 +99,13 @@ namespace
         {
             for (int flips = 1 + random.nextInt (20); --flips >= 0;)
             {
-                const auto bit = random.nextInt ((int) damaged.getSize() * 8);
-                damaged[(size_t) (bit / 8)] = (char) (damaged[(size_t) (bit / 8)] ^ (1 << (bit % 8)));
+                const auto bit = random.nextInt ((int)damaged.getSize() * 8);
+                damaged[(size_t)(bit / 8)] = (char)(damaged[(size_t)(bit / 8)] ^ (1 << (bit % 8)));
             }
         }
         else
         {
-            damaged.setSize ((size_t) random.nextInt ((int) damaged.getSize()));
+            damaged.setSize ((size_t)random.nextInt ((int)damaged.getSize()));
         }
         return damaged;
     }
@@ -121,10 +124,10 @@ TEST (StateMutation, DamagedStatesNeverBreakTheProcessor)
 
     for (int round = 0; round < 3000; ++round)
     {
-        const auto& original = states[(size_t) random.nextInt ((int) states.size())];
+        const auto& original = states[(size_t)random.nextInt ((int)states.size())];
         const auto block = random.nextInt (3) == 0 ? damageBytes (original, random) : mutateDocument (original, random);
 
-        processor.setStateInformation (block.getData(), (int) block.getSize());
+        processor.setStateInformation (block.getData(), (int)block.getSize());
         ASSERT_FALSE (processor.isSuspended()) << "round " << round;
 
         fillSine (audio, 48000.0, 110.0, 0.4f);
@@ -137,6 +140,6 @@ TEST (StateMutation, DamagedStatesNeverBreakTheProcessor)
     }
 
     // Whatever happened, a real state still restores afterwards.
-    processor.setStateInformation (states[0].getData(), (int) states[0].getSize());
+    processor.setStateInformation (states[0].getData(), (int)states[0].getSize());
     EXPECT_EQ (processor.uiWidth, 900);
 }

@@ -18,7 +18,7 @@ namespace
 
     std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
     {
-        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
     }
 
     juce::MemoryBlock wrap (const juce::XmlElement& document)
@@ -30,7 +30,7 @@ namespace
 
     void restore (juce::AudioProcessor& p, const juce::MemoryBlock& block)
     {
-        p.setStateInformation (block.getData(), (int) block.getSize());
+        p.setStateInformation (block.getData(), (int)block.getSize());
     }
 
     std::map<juce::String, float> parameterValues (ToneDialProcessorBase& p)
@@ -72,8 +72,8 @@ TEST (State, DocumentLayout)
     ASSERT_NE (document, nullptr);
 
     EXPECT_EQ (document->getTagName(), "ToneDialState");
-    const char* attributes[] = { "versionNumber", "uiWidth",         "monoOn",          "cabIrValue",
-                                 "ultraQualityOn", "customIrPath",   "customIrWavData", "customIrSampleRate" };
+    const char* attributes[] = { "versionNumber",  "uiWidth",      "monoOn",          "cabIrValue",
+                                 "ultraQualityOn", "customIrPath", "customIrWavData", "customIrSampleRate" };
     ASSERT_EQ (document->getNumAttributes(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (document->getAttributeName (i), attributes[i]);
@@ -99,13 +99,13 @@ TEST (State, RoundTripRestoresEveryPart)
 
     EXPECT_EQ (parameterValues (restored), parameterValues (source));
     EXPECT_EQ (restored.uiWidth, 1234);
-    EXPECT_FALSE ((bool) restored.guiState.getProperty (hv::ids::monoInputMode));
+    EXPECT_FALSE ((bool)restored.guiState.getProperty (hv::ids::monoInputMode));
     EXPECT_EQ (restored.getChannelConfig(), 1);
     EXPECT_EQ (restored.cabIrValue.load(), 2);
     EXPECT_EQ (restored.dspQualityParam->getIndex(), 0);
     EXPECT_EQ (restored.getCustomIrPath(), source.getCustomIrPath());
     EXPECT_EQ (restored.customIrSampleRate, 48000.0);
-    EXPECT_EQ ((double) restored.cabProcessor->moduleState.getProperty (hv::ids::convolutionOut), 2.5);
+    EXPECT_EQ ((double)restored.cabProcessor->moduleState.getProperty (hv::ids::convolutionOut), 2.5);
 
     // The response travels as one channel of 32-bit float samples.
     ASSERT_EQ (restored.customIrBuffer.getNumChannels(), 1);
@@ -137,7 +137,7 @@ TEST (State, BlocksThatAreNotOurStateChangeNothing)
     juce::MemoryBlock random (4096);
     juce::Random rng (7);
     for (size_t i = 0; i < random.getSize(); ++i)
-        random[i] = (char) rng.nextInt (256);
+        random[i] = (char)rng.nextInt (256);
 
     juce::MemoryBlock truncated (before.getData(), before.getSize() / 2);
 
@@ -162,9 +162,9 @@ TEST (State, MissingAndOddValuesTakeSafeDefaults)
         int expectedCabinet;
     };
     const Case cases[] = {
-        { "uiWidth", nullptr, 1000, 0 }, { "uiWidth", "0", 500, 0 },   { "uiWidth", "-30", 500, 0 },
+        { "uiWidth", nullptr, 1000, 0 },    { "uiWidth", "0", 500, 0 },     { "uiWidth", "-30", 500, 0 },
         { "uiWidth", "99999999", 5000, 0 }, { "uiWidth", "1500", 1500, 0 }, { "cabIrValue", "7", 900, 0 },
-        { "cabIrValue", "-1", 900, 0 },  { "cabIrValue", "3", 900, 3 }, { "cabIrValue", "1", 900, 1 },
+        { "cabIrValue", "-1", 900, 0 },     { "cabIrValue", "3", 900, 3 },  { "cabIrValue", "1", 900, 1 },
     };
 
     for (auto& c : cases)
@@ -177,7 +177,8 @@ TEST (State, MissingAndOddValuesTakeSafeDefaults)
             document->setAttribute (c.attribute, c.value);
 
         restore (processor, wrap (*document));
-        EXPECT_EQ (processor.uiWidth, c.expectedWidth) << c.attribute << "=" << (c.value != nullptr ? c.value : "(none)");
+        EXPECT_EQ (processor.uiWidth, c.expectedWidth)
+            << c.attribute << "=" << (c.value != nullptr ? c.value : "(none)");
         EXPECT_EQ (processor.cabIrValue.load(), c.expectedCabinet) << c.attribute;
         EXPECT_EQ (processor.appliedCabIrValue.load(), c.expectedCabinet);
         EXPECT_EQ (processor.cabProcessor->getSelectedIR(), c.expectedCabinet);
@@ -209,9 +210,11 @@ TEST (State, CustomResponseThatDoesNotComeBack)
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.wavData != nullptr ? c.wavData : "(saved)") + " at " + (c.sampleRate != nullptr ? c.sampleRate : "(saved)"));
+        SCOPED_TRACE (juce::String (c.wavData != nullptr ? c.wavData : "(saved)") + " at "
+                      + (c.sampleRate != nullptr ? c.sampleRate : "(saved)"));
         ToneDialProcessor processor;
-        ASSERT_TRUE (processor.setCustomIRPath (writeWavFile (scratchFile ("previous.wav"), 1, 500, 44100.0).getFullPathName()));
+        ASSERT_TRUE (
+            processor.setCustomIRPath (writeWavFile (scratchFile ("previous.wav"), 1, 500, 44100.0).getFullPathName()));
         processor.resetIrErrorFlags();
 
         juce::XmlElement document (*saved);
@@ -262,9 +265,11 @@ TEST (State, ParameterTreeAndQuality)
     {
         juce::XmlElement hostile (*document);
         auto* tree = hostile.getChildByName ("PARAMETERS");
-        const std::pair<const char*, const char*> values[] = {
-            { "Input-Volume", "nan" }, { "Output-Volume", "1e30" }, { "pan", "-inf" }, { "Amp-Gain", "-5" }, { "Delay-Note", "40" }
-        };
+        const std::pair<const char*, const char*> values[] = { { "Input-Volume", "nan" },
+                                                               { "Output-Volume", "1e30" },
+                                                               { "pan", "-inf" },
+                                                               { "Amp-Gain", "-5" },
+                                                               { "Delay-Note", "40" } };
         for (auto& [id, value] : values)
             tree->getChildByAttribute ("id", id)->setAttribute ("value", value);
 
@@ -301,8 +306,9 @@ TEST (State, ModuleStatesGoOnlyToTheNodeOfTheSameIdAndType)
     ScopedLogCapture log;
     restore (restored, wrap (*document));
 
-    EXPECT_EQ ((double) restored.cabProcessor->moduleState.getProperty (hv::ids::convolutionOut), -3.0);
-    EXPECT_TRUE (log.contains ("Node not found in graph. Factory ID: 5 Instance ID: 0")) << log.lines().joinIntoString ("\n");
+    EXPECT_EQ ((double)restored.cabProcessor->moduleState.getProperty (hv::ids::convolutionOut), -3.0);
+    EXPECT_TRUE (log.contains ("Node not found in graph. Factory ID: 5 Instance ID: 0"))
+        << log.lines().joinIntoString ("\n");
     EXPECT_TRUE (log.contains ("Found Node of type: Cab with instance ID: 0"));
     EXPECT_TRUE (log.contains ("Node 4 is of type 3, the saved one of type 2: skipped"));
 }
@@ -342,7 +348,7 @@ TEST (State, OlderStatesAreConverted)
 
         ToneDialProcessor processor;
         const auto block = wrap (old);
-        auto converted = processor.convertOldState (block.getData(), (int) block.getSize());
+        auto converted = processor.convertOldState (block.getData(), (int)block.getSize());
         ASSERT_NE (converted, nullptr);
         EXPECT_EQ (converted->getTagName(), "ToneDialState");
         EXPECT_FALSE (converted->hasAttribute ("versionNumber"));

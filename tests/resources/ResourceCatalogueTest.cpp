@@ -9,14 +9,14 @@
 
 namespace
 {
-// The catalogue's hash: h = 31 h + c over the name's bytes taken as signed chars, modulo 2^32.
-unsigned int resourceHash (const char* name)
-{
-    unsigned int h = 0;
-    for (auto* c = name; *c != 0; ++c)
-        h = 31 * h + (unsigned int)(signed char)*c;
-    return h;
-}
+    // The catalogue's hash: h = 31 h + c over the name's bytes taken as signed chars, modulo 2^32.
+    unsigned int resourceHash (const char* name)
+    {
+        unsigned int h = 0;
+        for (auto* c = name; *c != 0; ++c)
+            h = 31 * h + (unsigned int)(signed char)*c;
+        return h;
+    }
 } // namespace
 
 TEST (ResourceCatalogue, KnownNameGivesTheBytesAndATrailingZero)

@@ -19,7 +19,7 @@ namespace
 
 // The sanitizers bring their own allocators, which these replacements would fight: in sanitizer
 // builds nothing is hooked and every count reads 0 (those builds check memory, not allocations).
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 
 // glibc's own entry points, so the replacements below can forward to the real allocator.
 extern "C" void* __libc_malloc (std::size_t);
@@ -79,7 +79,13 @@ namespace testing_support
         ++countingScopes;
     }
 
-    ScopedAllocationCount::~ScopedAllocationCount() { --countingScopes; }
+    ScopedAllocationCount::~ScopedAllocationCount()
+    {
+        --countingScopes;
+    }
 
-    std::size_t ScopedAllocationCount::count() const noexcept { return allocations - startCount; }
+    std::size_t ScopedAllocationCount::count() const noexcept
+    {
+        return allocations - startCount;
+    }
 } // namespace testing_support

@@ -8,15 +8,15 @@
     and JUCE's HeapBlock use, so buffers that grow are seen as well as objects that are created. */
 namespace testing_support
 {
-class ScopedAllocationCount
-{
-public:
-    ScopedAllocationCount();
-    ~ScopedAllocationCount();
+    class ScopedAllocationCount
+    {
+    public:
+        ScopedAllocationCount();
+        ~ScopedAllocationCount();
 
-    std::size_t count() const noexcept;
+        std::size_t count() const noexcept;
 
-private:
-    std::size_t startCount;
-};
+    private:
+        std::size_t startCount;
+    };
 } // namespace testing_support

@@ -4,86 +4,90 @@
 
 namespace testing_support
 {
-ScopedLogCapture::ScopedLogCapture()
-    : previous (juce::Logger::getCurrentLogger())
-{
-    juce::Logger::setCurrentLogger (this);
-}
+    ScopedLogCapture::ScopedLogCapture()
+        : previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
 
-ScopedLogCapture::~ScopedLogCapture()
-{
-    juce::Logger::setCurrentLogger (previous);
-}
+    ScopedLogCapture::~ScopedLogCapture()
+    {
+        juce::Logger::setCurrentLogger (previous);
+    }
 
-juce::StringArray ScopedLogCapture::lines() const
-{
-    const juce::ScopedLock sl (lock);
-    return captured;
-}
+    juce::StringArray ScopedLogCapture::lines() const
+    {
+        const juce::ScopedLock sl (lock);
+        return captured;
+    }
 
-bool ScopedLogCapture::contains (const juce::String& line) const
-{
-    return count (line) > 0;
-}
+    bool ScopedLogCapture::contains (const juce::String& line) const
+    {
+        return count (line) > 0;
+    }
 
-int ScopedLogCapture::count (const juce::String& line) const
-{
-    const juce::ScopedLock sl (lock);
-    int n = 0;
-    for (auto& l : captured)
-        if (l == line)
-            ++n;
-    return n;
-}
+    int ScopedLogCapture::count (const juce::String& line) const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+        for (auto& l : captured)
+            if (l == line)
+                ++n;
+        return n;
+    }
 
-void ScopedLogCapture::clear()
-{
-    const juce::ScopedLock sl (lock);
-    captured.clear();
-}
+    void ScopedLogCapture::clear()
+    {
+        const juce::ScopedLock sl (lock);
+        captured.clear();
+    }
 
-void ScopedLogCapture::logMessage (const juce::String& message)
-{
-    const juce::ScopedLock sl (lock);
-    captured.add (message);
-}
+    void ScopedLogCapture::logMessage (const juce::String& message)
+    {
+        const juce::ScopedLock sl (lock);
+        captured.add (message);
+    }
 
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+    void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
 
-void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (
-                ch, i, amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
-}
+    void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (
+                    ch,
+                    i,
+                    amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+    }
 
-juce::File writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample)
-{
-    juce::AudioBuffer<float> audio (numChannels, numSamples);
-    juce::Random random (numChannels * 7919 + numSamples);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            audio.setSample (ch, i, (random.nextFloat() - 0.5f) * std::exp (-(float) i / (0.05f * (float) sampleRate)));
+    juce::File
+    writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample)
+    {
+        juce::AudioBuffer<float> audio (numChannels, numSamples);
+        juce::Random random (numChannels * 7919 + numSamples);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                audio.setSample (
+                    ch, i, (random.nextFloat() - 0.5f) * std::exp (-(float)i / (0.05f * (float)sampleRate)));
 
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (file.createOutputStream().release(), sampleRate, (unsigned int) numChannels, bitsPerSample, {}, 0));
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
-    return file;
-}
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            file.createOutputStream().release(), sampleRate, (unsigned int)numChannels, bitsPerSample, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
+        return file;
+    }
 
-bool isFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (ch, i)))
-                return false;
-    return true;
-}
+    bool isFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (!std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+        return true;
+    }
 } // namespace testing_support

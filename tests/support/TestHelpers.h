@@ -6,35 +6,36 @@
 
 namespace testing_support
 {
-/** Records every diagnostic line written through juce::Logger while it is alive. */
-class ScopedLogCapture : private juce::Logger
-{
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture() override;
+    /** Records every diagnostic line written through juce::Logger while it is alive. */
+    class ScopedLogCapture : private juce::Logger
+    {
+    public:
+        ScopedLogCapture();
+        ~ScopedLogCapture() override;
 
-    juce::StringArray lines() const;
-    bool contains (const juce::String& line) const;
-    int count (const juce::String& line) const;
-    void clear();
+        juce::StringArray lines() const;
+        bool contains (const juce::String& line) const;
+        int count (const juce::String& line) const;
+        void clear();
 
-private:
-    void logMessage (const juce::String& message) override;
+    private:
+        void logMessage (const juce::String& message) override;
 
-    juce::Logger* previous;
-    mutable juce::CriticalSection lock;
-    juce::StringArray captured;
-};
+        juce::Logger* previous;
+        mutable juce::CriticalSection lock;
+        juce::StringArray captured;
+    };
 
-/** Runs the message loop for a while so that timers and async calls are delivered. */
-void pumpMessages (int milliseconds);
+    /** Runs the message loop for a while so that timers and async calls are delivered. */
+    void pumpMessages (int milliseconds);
 
-/** Fills every channel with a sine of the given frequency and amplitude. */
-void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
+    /** Fills every channel with a sine of the given frequency and amplitude. */
+    void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
 
-/** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
-juce::File writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
+    /** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
+    juce::File
+    writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
 
-/** True when every sample of every channel is finite. */
-bool isFinite (const juce::AudioBuffer<float>& buffer);
+    /** True when every sample of every channel is finite. */
+    bool isFinite (const juce::AudioBuffer<float>& buffer);
 } // namespace testing_support

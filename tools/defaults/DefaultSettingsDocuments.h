@@ -6,13 +6,13 @@
 
 namespace tools
 {
-struct DefaultSettingsDocument
-{
-    juce::String fileName;
-    juce::String text;
-};
+    struct DefaultSettingsDocument
+    {
+        juce::String fileName;
+        juce::String text;
+    };
 
-/** The modules' default-settings documents: the product's voicing, written by JUCE's own XML
-    writer in the module state format. */
-std::vector<DefaultSettingsDocument> makeDefaultSettingsDocuments();
+    /** The modules' default-settings documents: the product's voicing, written by JUCE's own XML
+        writer in the module state format. */
+    std::vector<DefaultSettingsDocument> makeDefaultSettingsDocuments();
 } // namespace tools

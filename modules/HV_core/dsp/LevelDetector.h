@@ -9,98 +9,98 @@
 
 namespace hv
 {
-/** An envelope follower: a one-pole smoother of the rectified signal with separate attack and
-    release times.
+    /** An envelope follower: a one-pole smoother of the rectified signal with separate attack and
+        release times.
 
-    Per sample, level += c × (|x| − level), with c the attack coefficient while |x| is above the
-    level and the release coefficient otherwise; a time T in ms gives c = 1 − e^(−1000 / (T × fs)),
-    so a step is followed to 1 − 1/e within T. Use it to tell signal from silence, e.g. against a
-    threshold at the end of each block. The level starts at 0.
-*/
-template <typename FloatType>
-class LevelDetector
-{
-public:
-    LevelDetector() = default;
-
-    //==============================================================================
-    /** One level per channel of the spec, each at 0. */
-    void prepare (const juce::dsp::ProcessSpec& spec)
+        Per sample, level += c × (|x| − level), with c the attack coefficient while |x| is above the
+        level and the release coefficient otherwise; a time T in ms gives c = 1 − e^(−1000 / (T × fs)),
+        so a step is followed to 1 − 1/e within T. Use it to tell signal from silence, e.g. against a
+        threshold at the end of each block. The level starts at 0.
+    */
+    template <typename FloatType>
+    class LevelDetector
     {
-        sampleRate = spec.sampleRate;
-        levels.assign ((size_t)spec.numChannels, FloatType (0));
-        updateCoefficients();
-    }
+    public:
+        LevelDetector() = default;
 
-    /** Sets every level to 0. */
-    void reset() noexcept { std::fill (levels.begin(), levels.end(), FloatType (0)); }
+        //==============================================================================
+        /** One level per channel of the spec, each at 0. */
+        void prepare (const juce::dsp::ProcessSpec& spec)
+        {
+            sampleRate = spec.sampleRate;
+            levels.assign ((size_t)spec.numChannels, FloatType (0));
+            updateCoefficients();
+        }
 
-    /** Times in milliseconds; a time of 0 or less follows the signal at once. */
-    void setParameters (FloatType attackTimeMs, FloatType releaseTimeMs) noexcept
-    {
-        attackMs = attackTimeMs;
-        releaseMs = releaseTimeMs;
-        updateCoefficients();
-    }
+        /** Sets every level to 0. */
+        void reset() noexcept { std::fill (levels.begin(), levels.end(), FloatType (0)); }
 
-    //==============================================================================
-    /** Audio thread: feeds one sample and returns the channel's new level. */
-    FloatType processSample (FloatType x, size_t channel = 0) noexcept
-    {
-        jassert (channel < levels.size());
-        if (channel >= levels.size())
-            return FloatType (0);
+        /** Times in milliseconds; a time of 0 or less follows the signal at once. */
+        void setParameters (FloatType attackTimeMs, FloatType releaseTimeMs) noexcept
+        {
+            attackMs = attackTimeMs;
+            releaseMs = releaseTimeMs;
+            updateCoefficients();
+        }
 
-        auto& level = levels[channel];
-        const auto rectified = std::abs (x);
-        const auto coefficient = rectified > level ? attackCoefficient : releaseCoefficient;
-        level += coefficient * (rectified - level);
+        //==============================================================================
+        /** Audio thread: feeds one sample and returns the channel's new level. */
+        FloatType processSample (FloatType x, size_t channel = 0) noexcept
+        {
+            jassert (channel < levels.size());
+            if (channel >= levels.size())
+                return FloatType (0);
 
-        // A long release would otherwise end stuck on a subnormal value.
-        if (!(level >= std::numeric_limits<FloatType>::min()))
-            level = FloatType (0);
+            auto& level = levels[channel];
+            const auto rectified = std::abs (x);
+            const auto coefficient = rectified > level ? attackCoefficient : releaseCoefficient;
+            level += coefficient * (rectified - level);
 
-        return level;
-    }
+            // A long release would otherwise end stuck on a subnormal value.
+            if (!(level >= std::numeric_limits<FloatType>::min()))
+                level = FloatType (0);
 
-    /** Audio thread: feeds a block and returns the channel's level after its last sample. */
-    FloatType process (const FloatType* samples, int numSamples, size_t channel = 0) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            processSample (samples[i], channel);
+            return level;
+        }
 
-        return getLevel (channel);
-    }
+        /** Audio thread: feeds a block and returns the channel's level after its last sample. */
+        FloatType process (const FloatType* samples, int numSamples, size_t channel = 0) noexcept
+        {
+            for (int i = 0; i < numSamples; ++i)
+                processSample (samples[i], channel);
 
-    FloatType getLevel (size_t channel = 0) const noexcept
-    {
-        return channel < levels.size() ? levels[channel] : FloatType (0);
-    }
+            return getLevel (channel);
+        }
 
-    FloatType getAttackCoefficient() const noexcept { return attackCoefficient; }
-    FloatType getReleaseCoefficient() const noexcept { return releaseCoefficient; }
+        FloatType getLevel (size_t channel = 0) const noexcept
+        {
+            return channel < levels.size() ? levels[channel] : FloatType (0);
+        }
 
-private:
-    FloatType coefficientFor (FloatType timeMs) const noexcept
-    {
-        const auto samples = (double)timeMs * 0.001 * sampleRate;
-        if (!(samples > 0.0) || !std::isfinite (samples))
-            return FloatType (1);
+        FloatType getAttackCoefficient() const noexcept { return attackCoefficient; }
+        FloatType getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
-        return FloatType (1.0 - std::exp (-1.0 / samples));
-    }
+    private:
+        FloatType coefficientFor (FloatType timeMs) const noexcept
+        {
+            const auto samples = (double)timeMs * 0.001 * sampleRate;
+            if (!(samples > 0.0) || !std::isfinite (samples))
+                return FloatType (1);
 
-    void updateCoefficients() noexcept
-    {
-        attackCoefficient = coefficientFor (attackMs);
-        releaseCoefficient = coefficientFor (releaseMs);
-    }
+            return FloatType (1.0 - std::exp (-1.0 / samples));
+        }
 
-    std::vector<FloatType> levels;
-    double sampleRate = 44100.0;
-    FloatType attackMs = FloatType (1);
-    FloatType releaseMs = FloatType (5);
-    FloatType attackCoefficient = FloatType (1);
-    FloatType releaseCoefficient = FloatType (1);
-};
+        void updateCoefficients() noexcept
+        {
+            attackCoefficient = coefficientFor (attackMs);
+            releaseCoefficient = coefficientFor (releaseMs);
+        }
+
+        std::vector<FloatType> levels;
+        double sampleRate = 44100.0;
+        FloatType attackMs = FloatType (1);
+        FloatType releaseMs = FloatType (5);
+        FloatType attackCoefficient = FloatType (1);
+        FloatType releaseCoefficient = FloatType (1);
+    };
 } // namespace hv

@@ -6,210 +6,212 @@
 
 namespace hv
 {
-namespace
-{
-    // Far above any audio rate; keeps every index product well inside 64 bits.
-    constexpr double maximumSampleRate = 16777216.0;
-
-    bool isUsableRate (double rate) noexcept
+    namespace
     {
-        return std::isfinite (rate) && rate >= 1.0 && rate <= maximumSampleRate;
-    }
-} // namespace
+        // Far above any audio rate; keeps every index product well inside 64 bits.
+        constexpr double maximumSampleRate = 16777216.0;
 
-int Resampler::prepare (int maximumHostBlock, double hostSampleRate, double modelSampleRate)
-{
-    prepared = false;
-    passThrough = false;
+        bool isUsableRate (double rate) noexcept
+        {
+            return std::isfinite (rate) && rate >= 1.0 && rate <= maximumSampleRate;
+        }
+    } // namespace
 
-    if (!isUsableRate (hostSampleRate) || !isUsableRate (modelSampleRate))
+    int Resampler::prepare (int maximumHostBlock, double hostSampleRate, double modelSampleRate)
     {
-        refuse ("refused sample rates " + juce::String (hostSampleRate) + " Hz (host) and "
-                + juce::String (modelSampleRate) + " Hz (model)");
-        return 0;
-    }
+        prepared = false;
+        passThrough = false;
 
-    if (maximumHostBlock < 0)
-    {
-        refuse ("refused maximum block size " + juce::String (maximumHostBlock));
-        return 0;
-    }
+        if (!isUsableRate (hostSampleRate) || !isUsableRate (modelSampleRate))
+        {
+            refuse ("refused sample rates " + juce::String (hostSampleRate) + " Hz (host) and "
+                    + juce::String (modelSampleRate) + " Hz (model)");
+            return 0;
+        }
 
-    const auto host = (int)hostSampleRate;
-    const auto model = (int)modelSampleRate;
-    const auto block = std::max (1, maximumHostBlock);
+        if (maximumHostBlock < 0)
+        {
+            refuse ("refused maximum block size " + juce::String (maximumHostBlock));
+            return 0;
+        }
 
-    // ceil (M × B / H) in 64 bits: M × B passes 2^31 at blocks of about 22,000 samples.
-    const auto nominal = ((std::int64_t)model * block + host - 1) / host;
+        const auto host = (int)hostSampleRate;
+        const auto model = (int)modelSampleRate;
+        const auto block = std::max (1, maximumHostBlock);
 
-    // Model-rate history for the way back (K): four host samples, the kernel's reach ahead, counted
-    // at the model rate, plus 10.
-    const auto history = (int)((double)model / (double)host * 8.0 * 0.5) + 10;
+        // ceil (M × B / H) in 64 bits: M × B passes 2^31 at blocks of about 22,000 samples.
+        const auto nominal = ((std::int64_t)model * block + host - 1) / host;
 
-    constexpr auto largestSize = (std::int64_t)std::numeric_limits<int>::max();
-    if (nominal + 1 + history > largestSize || (std::int64_t)block + inputHistory > largestSize)
-    {
-        refuse ("refused maximum block size " + juce::String (maximumHostBlock) + " at " + juce::String (hostSampleRate)
-                + " Hz: the buffers would be too large");
-        return 0;
-    }
+        // Model-rate history for the way back (K): four host samples, the kernel's reach ahead, counted
+        // at the model rate, plus 10.
+        const auto history = (int)((double)model / (double)host * 8.0 * 0.5) + 10;
 
-    hostRate = host;
-    modelRate = model;
-    maximumHostBlockSize = block;
-    nominalModelBlockSize = (int)nominal;
-    outputHistory = history;
-    passThrough = host == model;
+        constexpr auto largestSize = (std::int64_t)std::numeric_limits<int>::max();
+        if (nominal + 1 + history > largestSize || (std::int64_t)block + inputHistory > largestSize)
+        {
+            refuse ("refused maximum block size " + juce::String (maximumHostBlock) + " at "
+                    + juce::String (hostSampleRate) + " Hz: the buffers would be too large");
+            return 0;
+        }
 
-    // Both FIFOs start with their history in front of the stream, all zero.
-    inputFifo.assign ((size_t)block + inputHistory, 0.0f);
-    inputFill = inputHistory;
-    inputStart = -inputHistory;
+        hostRate = host;
+        modelRate = model;
+        maximumHostBlockSize = block;
+        nominalModelBlockSize = (int)nominal;
+        outputHistory = history;
+        passThrough = host == model;
 
-    // One spare sample over N96: the capacity promised to callers.
-    outputFifo.assign ((size_t)nominal + 1 + (size_t)history, 0.0f);
-    outputFill = history;
-    outputStart = -history;
-    outputChannel = outputFifo.data();
-
-    // Designed for the model rate (and never above 0.49 of it). On the way down from a higher host
-    // rate it runs at the host rate, so its cut-off moves up with it: 43 kHz at 192 kHz.
-    const auto cutoff = std::min ((float)std::min (host, 44100) * 0.49f, (float)model * 0.49f);
-    const auto coefficients =
-        juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (cutoff, (double)model, 8);
-
-    antiAliasFilters.clear();
-    antiAliasFilters.reserve ((size_t)coefficients.size());
-    for (auto* c : coefficients)
-    {
-        antiAliasFilters.emplace_back (c);
-        antiAliasFilters.back().reset();
-    }
-
-    prepared = true;
-    return nominalModelBlockSize + 1;
-}
-
-void Resampler::refuse (const juce::String& reason)
-{
-    hostRate = 0;
-    modelRate = 0;
-    maximumHostBlockSize = 0;
-    nominalModelBlockSize = 0;
-    juce::Logger::writeToLog ("Resampler::prepare: " + reason);
-}
-
-//==============================================================================
-juce::dsp::AudioBlock<float> Resampler::convertToModelRate (float* samples, int numSamples) noexcept
-{
-    if (hostRate > modelRate)
-        runAntiAliasFilter (samples, numSamples);
-
-    // Keep only the history when the new block doesn't fit; start + fill stays the absolute index
-    // of the next sample.
-    if ((int)inputFifo.size() - inputFill < numSamples)
-    {
-        std::copy (inputFifo.begin() + (inputFill - inputHistory), inputFifo.begin() + inputFill, inputFifo.begin());
-        inputStart += inputFill - inputHistory;
+        // Both FIFOs start with their history in front of the stream, all zero.
+        inputFifo.assign ((size_t)block + inputHistory, 0.0f);
         inputFill = inputHistory;
-    }
+        inputStart = -inputHistory;
 
-    std::copy (samples, samples + numSamples, inputFifo.begin() + inputFill);
-    inputFill += numSamples;
+        // One spare sample over N96: the capacity promised to callers.
+        outputFifo.assign ((size_t)nominal + 1 + (size_t)history, 0.0f);
+        outputFill = history;
+        outputStart = -history;
+        outputChannel = outputFifo.data();
 
-    if (outputFill > outputHistory)
-    {
-        std::copy (
-            outputFifo.begin() + (outputFill - outputHistory), outputFifo.begin() + outputFill, outputFifo.begin());
-        outputStart += outputFill - outputHistory;
-        outputFill = outputHistory;
-    }
+        // Designed for the model rate (and never above 0.49 of it). On the way down from a higher host
+        // rate it runs at the host rate, so its cut-off moves up with it: 43 kHz at 192 kHz.
+        const auto cutoff = std::min ((float)std::min (host, 44100) * 0.49f, (float)model * 0.49f);
+        const auto coefficients =
+            juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (cutoff, (double)model, 8);
 
-    const auto first = outputFill;
-    const auto capacity = (int)outputFifo.size();
-
-    // A model-rate sample is made once the 4 host samples after its position have arrived.
-    const auto positionLimit = inputFill - 4;
-
-    // The position of the next model-rate sample in the input FIFO, kept exactly as a whole part
-    // and a remainder over the model rate. A float position that adds up the step drifts by whole
-    // samples over a large block, which detunes the block's end and makes a jump at the next one.
-    const auto numerator = (outputStart + outputFill) * (std::int64_t)hostRate - inputStart * (std::int64_t)modelRate;
-    jassert (numerator >= 0);
-
-    auto whole = (int)(numerator / modelRate);
-    auto remainder = (int)(numerator % modelRate);
-    const auto wholeStep = hostRate / modelRate;
-    const auto remainderStep = hostRate % modelRate;
-    const auto toFraction = 1.0 / (double)modelRate;
-
-    while (whole < positionLimit && outputFill < capacity)
-    {
-        jassert (whole >= 3);
-        outputFifo[(size_t)outputFill++] =
-            table.interpolate (inputFifo.data() + whole - 3, (double)remainder * toFraction);
-
-        whole += wholeStep;
-        remainder += remainderStep;
-        if (remainder >= modelRate)
+        antiAliasFilters.clear();
+        antiAliasFilters.reserve ((size_t)coefficients.size());
+        for (auto* c : coefficients)
         {
-            remainder -= modelRate;
-            ++whole;
+            antiAliasFilters.emplace_back (c);
+            antiAliasFilters.back().reset();
         }
+
+        prepared = true;
+        return nominalModelBlockSize + 1;
     }
 
-    newModelSamples = outputFill - first;
-    return juce::dsp::AudioBlock<float> (&outputChannel, 1, (size_t)first, (size_t)newModelSamples);
-}
-
-void Resampler::convertToHostRate (float* samples, int numSamples) noexcept
-{
-    if (hostRate < modelRate)
-        runAntiAliasFilter (outputFifo.data() + (outputFill - newModelSamples), newModelSamples);
-
-    // The block's first host sample, before it entered the input FIFO.
-    const auto blockStart = inputStart + inputFill - numSamples;
-
-    const auto step = (double)modelRate / (double)hostRate;
-    auto position = (double)blockStart * step - (double)outputStart;
-
-    // Taps i + 1 − K .. i + 8 − K: the way back reads K − 4 samples behind the matching position.
-    const auto offset = 1 - outputHistory;
-    const auto firstTap = (int)position + offset;
-    const auto lastTap = (int)(position + step * (numSamples - 1)) + offset + 7;
-
-    if (numSamples > 0 && (firstTap < 0 || lastTap >= outputFill))
+    void Resampler::refuse (const juce::String& reason)
     {
-        jassertfalse; // the positions went wrong; better silence than reading outside the FIFO
-        std::fill (samples, samples + numSamples, 0.0f);
+        hostRate = 0;
+        modelRate = 0;
+        maximumHostBlockSize = 0;
+        nominalModelBlockSize = 0;
+        juce::Logger::writeToLog ("Resampler::prepare: " + reason);
     }
-    else
+
+    //==============================================================================
+    juce::dsp::AudioBlock<float> Resampler::convertToModelRate (float* samples, int numSamples) noexcept
     {
-        for (int j = 0; j < numSamples; ++j)
+        if (hostRate > modelRate)
+            runAntiAliasFilter (samples, numSamples);
+
+        // Keep only the history when the new block doesn't fit; start + fill stays the absolute index
+        // of the next sample.
+        if ((int)inputFifo.size() - inputFill < numSamples)
         {
-            samples[j] = table.interpolate (outputFifo.data() + (int)position + offset, position);
-            position += step;
+            std::copy (
+                inputFifo.begin() + (inputFill - inputHistory), inputFifo.begin() + inputFill, inputFifo.begin());
+            inputStart += inputFill - inputHistory;
+            inputFill = inputHistory;
         }
+
+        std::copy (samples, samples + numSamples, inputFifo.begin() + inputFill);
+        inputFill += numSamples;
+
+        if (outputFill > outputHistory)
+        {
+            std::copy (
+                outputFifo.begin() + (outputFill - outputHistory), outputFifo.begin() + outputFill, outputFifo.begin());
+            outputStart += outputFill - outputHistory;
+            outputFill = outputHistory;
+        }
+
+        const auto first = outputFill;
+        const auto capacity = (int)outputFifo.size();
+
+        // A model-rate sample is made once the 4 host samples after its position have arrived.
+        const auto positionLimit = inputFill - 4;
+
+        // The position of the next model-rate sample in the input FIFO, kept exactly as a whole part
+        // and a remainder over the model rate. A float position that adds up the step drifts by whole
+        // samples over a large block, which detunes the block's end and makes a jump at the next one.
+        const auto numerator =
+            (outputStart + outputFill) * (std::int64_t)hostRate - inputStart * (std::int64_t)modelRate;
+        jassert (numerator >= 0);
+
+        auto whole = (int)(numerator / modelRate);
+        auto remainder = (int)(numerator % modelRate);
+        const auto wholeStep = hostRate / modelRate;
+        const auto remainderStep = hostRate % modelRate;
+        const auto toFraction = 1.0 / (double)modelRate;
+
+        while (whole < positionLimit && outputFill < capacity)
+        {
+            jassert (whole >= 3);
+            outputFifo[(size_t)outputFill++] =
+                table.interpolate (inputFifo.data() + whole - 3, (double)remainder * toFraction);
+
+            whole += wholeStep;
+            remainder += remainderStep;
+            if (remainder >= modelRate)
+            {
+                remainder -= modelRate;
+                ++whole;
+            }
+        }
+
+        newModelSamples = outputFill - first;
+        return juce::dsp::AudioBlock<float> (&outputChannel, 1, (size_t)first, (size_t)newModelSamples);
     }
 
-    // Keep the absolute indices small: move both by the same whole number of seconds.
-    const auto seconds = outputStart / modelRate;
-    outputStart -= seconds * modelRate;
-    inputStart -= seconds * hostRate;
-}
+    void Resampler::convertToHostRate (float* samples, int numSamples) noexcept
+    {
+        if (hostRate < modelRate)
+            runAntiAliasFilter (outputFifo.data() + (outputFill - newModelSamples), newModelSamples);
 
-void Resampler::runAntiAliasFilter (float* samples, int numSamples) noexcept
-{
-    if (numSamples <= 0)
-        return;
+        // The block's first host sample, before it entered the input FIFO.
+        const auto blockStart = inputStart + inputFill - numSamples;
 
-    juce::dsp::AudioBlock<float> block (&samples, 1, (size_t)numSamples);
-    juce::dsp::ProcessContextReplacing<float> context (block);
+        const auto step = (double)modelRate / (double)hostRate;
+        auto position = (double)blockStart * step - (double)outputStart;
 
-    for (auto& filter : antiAliasFilters)
-        filter.process (context);
+        // Taps i + 1 − K .. i + 8 − K: the way back reads K − 4 samples behind the matching position.
+        const auto offset = 1 - outputHistory;
+        const auto firstTap = (int)position + offset;
+        const auto lastTap = (int)(position + step * (numSamples - 1)) + offset + 7;
 
-    for (auto& filter : antiAliasFilters)
-        filter.snapToZero();
-}
+        if (numSamples > 0 && (firstTap < 0 || lastTap >= outputFill))
+        {
+            jassertfalse; // the positions went wrong; better silence than reading outside the FIFO
+            std::fill (samples, samples + numSamples, 0.0f);
+        }
+        else
+        {
+            for (int j = 0; j < numSamples; ++j)
+            {
+                samples[j] = table.interpolate (outputFifo.data() + (int)position + offset, position);
+                position += step;
+            }
+        }
+
+        // Keep the absolute indices small: move both by the same whole number of seconds.
+        const auto seconds = outputStart / modelRate;
+        outputStart -= seconds * modelRate;
+        inputStart -= seconds * hostRate;
+    }
+
+    void Resampler::runAntiAliasFilter (float* samples, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        juce::dsp::AudioBlock<float> block (&samples, 1, (size_t)numSamples);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+
+        for (auto& filter : antiAliasFilters)
+            filter.process (context);
+
+        for (auto& filter : antiAliasFilters)
+            filter.snapToZero();
+    }
 } // namespace hv

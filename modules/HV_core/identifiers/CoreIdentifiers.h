@@ -6,17 +6,17 @@
     keys of the user-wide settings file. */
 namespace hv::ids
 {
-inline const juce::Identifier isPresetBeingLoaded{ "isPresetBeingLoaded" };
-inline const juce::Identifier numInputChannels{ "numInputChannels" };
-inline const juce::Identifier numOutputChannels{ "numOutputChannels" };
-inline const juce::Identifier monoInputMode{ "monoInputMode" };
-inline const juce::ParameterID dspQuality{ "DSP-Quality", 3 };
+    inline const juce::Identifier isPresetBeingLoaded { "isPresetBeingLoaded" };
+    inline const juce::Identifier numInputChannels { "numInputChannels" };
+    inline const juce::Identifier numOutputChannels { "numOutputChannels" };
+    inline const juce::Identifier monoInputMode { "monoInputMode" };
+    inline const juce::ParameterID dspQuality { "DSP-Quality", 3 };
 
-// A plain string, unlike the other GuiState keys; it addresses the same property by text.
-inline const juce::String channelConfig{ "channelConfig" };
+    // A plain string, unlike the other GuiState keys; it addresses the same property by text.
+    inline const juce::String channelConfig { "channelConfig" };
 
-// Settings keys: each translation unit holds its own copy.
-const juce::String recOggFormat{ "rec-ogg-format" };
-const juce::String recFolderDir{ "rec-folder-dir" };
-const juce::String dontShowValuePopups{ "dont-show-value-popups" };
+    // Settings keys: each translation unit holds its own copy.
+    const juce::String recOggFormat { "rec-ogg-format" };
+    const juce::String recFolderDir { "rec-folder-dir" };
+    const juce::String dontShowValuePopups { "dont-show-value-popups" };
 } // namespace hv::ids

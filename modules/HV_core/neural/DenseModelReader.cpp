@@ -7,192 +7,192 @@
 
 namespace hv::neural
 {
-namespace
-{
-    using Json = nlohmann::json;
-
-    /** Thrown inside the reader only, with the line to report. */
-    struct ShapeError
+    namespace
     {
-        std::string message;
-    };
+        using Json = nlohmann::json;
 
-    std::string quoted (const std::string& path)
-    {
-        return "\"" + path + "\"";
-    }
-
-    std::string count (std::size_t n, const char* noun)
-    {
-        return std::to_string (n) + " " + noun + (n == 1 ? "" : "s");
-    }
-
-    const Json& member (const Json& object, const char* key, const std::string& path)
-    {
-        const auto found = object.find (key);
-
-        if (found == object.end())
-            throw ShapeError{ quoted (path + "/" + key) + " is missing" };
-
-        return *found;
-    }
-
-    void checkArray (const Json& value, const std::string& path, std::size_t expectedSize, const char* noun)
-    {
-        if (!value.is_array())
-            throw ShapeError{ quoted (path) + " is not an array of " + count (expectedSize, noun) };
-
-        if (value.size() != expectedSize)
-            throw ShapeError{ quoted (path) + " has " + count (value.size(), noun) + " instead of "
-                              + std::to_string (expectedSize) };
-    }
-
-    void checkText (const Json& value, const std::string& path, const char* expected)
-    {
-        if (!value.is_string() || value.get_ref<const std::string&>() != expected)
-            throw ShapeError{ quoted (path) + " is not \"" + expected + "\"" };
-    }
-
-    /** A shape of the form [null, size]: any number of rows of size values. */
-    void checkShape (const Json& value, const std::string& path, int size)
-    {
-        const auto matches = value.is_array() && value.size() == 2 && value[0].is_null() && value[1].is_number_integer()
-                             && value[1].get<long long>() == size;
-
-        if (!matches)
-            throw ShapeError{ quoted (path) + " is not [null, " + std::to_string (size) + "]" };
-    }
-
-    float toFloat (const Json& value, const std::string& path)
-    {
-        if (!value.is_number())
-            throw ShapeError{ quoted (path) + " is not a number" };
-
-        const auto number = static_cast<float> (value.get<double>());
-
-        if (!std::isfinite (number))
-            throw ShapeError{ quoted (path) + " is a number beyond the float range" };
-
-        return number;
-    }
-
-    template <typename Layer>
-    void readLayer (const Json& layers, int index, const char* activation, Layer& layer)
-    {
-        const auto path = "/layers/" + std::to_string (index);
-        const auto& object = layers[(std::size_t)index];
-
-        if (!object.is_object())
-            throw ShapeError{ quoted (path) + " is not an object" };
-
-        checkText (member (object, "type", path), path + "/type", "dense");
-        checkText (member (object, "activation", path), path + "/activation", activation);
-        checkShape (member (object, "shape", path), path + "/shape", Layer::numOutputs);
-
-        const auto weightsPath = path + "/weights";
-        const auto& weights = member (object, "weights", path);
-        checkArray (weights, weightsPath, 2, "array");
-
-        const auto kernelPath = weightsPath + "/0";
-        const auto& kernel = weights[0];
-        checkArray (kernel, kernelPath, Layer::numInputs, "row");
-
-        for (int i = 0; i < Layer::numInputs; ++i)
+        /** Thrown inside the reader only, with the line to report. */
+        struct ShapeError
         {
-            const auto rowPath = kernelPath + "/" + std::to_string (i);
-            const auto& row = kernel[(std::size_t)i];
-            checkArray (row, rowPath, Layer::numOutputs, "number");
+            std::string message;
+        };
+
+        std::string quoted (const std::string& path)
+        {
+            return "\"" + path + "\"";
+        }
+
+        std::string count (std::size_t n, const char* noun)
+        {
+            return std::to_string (n) + " " + noun + (n == 1 ? "" : "s");
+        }
+
+        const Json& member (const Json& object, const char* key, const std::string& path)
+        {
+            const auto found = object.find (key);
+
+            if (found == object.end())
+                throw ShapeError { quoted (path + "/" + key) + " is missing" };
+
+            return *found;
+        }
+
+        void checkArray (const Json& value, const std::string& path, std::size_t expectedSize, const char* noun)
+        {
+            if (!value.is_array())
+                throw ShapeError { quoted (path) + " is not an array of " + count (expectedSize, noun) };
+
+            if (value.size() != expectedSize)
+                throw ShapeError { quoted (path) + " has " + count (value.size(), noun) + " instead of "
+                                   + std::to_string (expectedSize) };
+        }
+
+        void checkText (const Json& value, const std::string& path, const char* expected)
+        {
+            if (!value.is_string() || value.get_ref<const std::string&>() != expected)
+                throw ShapeError { quoted (path) + " is not \"" + expected + "\"" };
+        }
+
+        /** A shape of the form [null, size]: any number of rows of size values. */
+        void checkShape (const Json& value, const std::string& path, int size)
+        {
+            const auto matches = value.is_array() && value.size() == 2 && value[0].is_null()
+                                 && value[1].is_number_integer() && value[1].get<long long>() == size;
+
+            if (!matches)
+                throw ShapeError { quoted (path) + " is not [null, " + std::to_string (size) + "]" };
+        }
+
+        float toFloat (const Json& value, const std::string& path)
+        {
+            if (!value.is_number())
+                throw ShapeError { quoted (path) + " is not a number" };
+
+            const auto number = static_cast<float> (value.get<double>());
+
+            if (!std::isfinite (number))
+                throw ShapeError { quoted (path) + " is a number beyond the float range" };
+
+            return number;
+        }
+
+        template <typename Layer>
+        void readLayer (const Json& layers, int index, const char* activation, Layer& layer)
+        {
+            const auto path = "/layers/" + std::to_string (index);
+            const auto& object = layers[(std::size_t)index];
+
+            if (!object.is_object())
+                throw ShapeError { quoted (path) + " is not an object" };
+
+            checkText (member (object, "type", path), path + "/type", "dense");
+            checkText (member (object, "activation", path), path + "/activation", activation);
+            checkShape (member (object, "shape", path), path + "/shape", Layer::numOutputs);
+
+            const auto weightsPath = path + "/weights";
+            const auto& weights = member (object, "weights", path);
+            checkArray (weights, weightsPath, 2, "array");
+
+            const auto kernelPath = weightsPath + "/0";
+            const auto& kernel = weights[0];
+            checkArray (kernel, kernelPath, Layer::numInputs, "row");
+
+            for (int i = 0; i < Layer::numInputs; ++i)
+            {
+                const auto rowPath = kernelPath + "/" + std::to_string (i);
+                const auto& row = kernel[(std::size_t)i];
+                checkArray (row, rowPath, Layer::numOutputs, "number");
+
+                for (int j = 0; j < Layer::numOutputs; ++j)
+                    layer.setWeight (i, j, toFloat (row[(std::size_t)j], rowPath + "/" + std::to_string (j)));
+            }
+
+            const auto biasPath = weightsPath + "/1";
+            const auto& bias = weights[1];
+            checkArray (bias, biasPath, Layer::numOutputs, "number");
 
             for (int j = 0; j < Layer::numOutputs; ++j)
-                layer.setWeight (i, j, toFloat (row[(std::size_t)j], rowPath + "/" + std::to_string (j)));
+                layer.setBias (j, toFloat (bias[(std::size_t)j], biasPath + "/" + std::to_string (j)));
         }
 
-        const auto biasPath = weightsPath + "/1";
-        const auto& bias = weights[1];
-        checkArray (bias, biasPath, Layer::numOutputs, "number");
-
-        for (int j = 0; j < Layer::numOutputs; ++j)
-            layer.setBias (j, toFloat (bias[(std::size_t)j], biasPath + "/" + std::to_string (j)));
-    }
-
-    std::string oneLine (std::string text)
-    {
-        for (auto& character : text)
-            if (character == '\n' || character == '\r')
-                character = ' ';
-
-        return text;
-    }
-
-    std::string describeCurrentException()
-    {
-        try
+        std::string oneLine (std::string text)
         {
-            throw;
+            for (auto& character : text)
+                if (character == '\n' || character == '\r')
+                    character = ' ';
+
+            return text;
         }
-        catch (const ShapeError& error)
+
+        std::string describeCurrentException()
         {
-            return error.message;
+            try
+            {
+                throw;
+            }
+            catch (const ShapeError& error)
+            {
+                return error.message;
+            }
+            catch (const Json::parse_error& error)
+            {
+                return "the document is not valid JSON (" + oneLine (error.what()) + ")";
+            }
+            catch (const std::exception& error)
+            {
+                return "the document could not be read (" + oneLine (error.what()) + ")";
+            }
+            catch (...)
+            {
+                return "the document could not be read";
+            }
         }
-        catch (const Json::parse_error& error)
+
+        DenseNetwork readNetwork (const char* text, std::size_t numBytes)
         {
-            return "the document is not valid JSON (" + oneLine (error.what()) + ")";
+            if (text == nullptr || numBytes == 0)
+                throw ShapeError { "the document is empty" };
+
+            const auto document = Json::parse (text, text + numBytes);
+
+            if (!document.is_object())
+                throw ShapeError { "the document is not a JSON object" };
+
+            checkShape (member (document, "in_shape", ""), "/in_shape", DenseNetwork::numInputs);
+
+            const auto& layers = member (document, "layers", "");
+            checkArray (layers, "/layers", 3, "layer");
+
+            DenseNetwork network;
+            readLayer (layers, 0, "tanh", network.getInputLayer());
+            readLayer (layers, 1, "tanh", network.getHiddenLayer());
+            readLayer (layers, 2, "", network.getOutputLayer());
+            return network;
         }
-        catch (const std::exception& error)
-        {
-            return "the document could not be read (" + oneLine (error.what()) + ")";
-        }
-        catch (...)
-        {
-            return "the document could not be read";
-        }
-    }
+    } // namespace
 
-    DenseNetwork readNetwork (const char* text, std::size_t numBytes)
-    {
-        if (text == nullptr || numBytes == 0)
-            throw ShapeError{ "the document is empty" };
-
-        const auto document = Json::parse (text, text + numBytes);
-
-        if (!document.is_object())
-            throw ShapeError{ "the document is not a JSON object" };
-
-        checkShape (member (document, "in_shape", ""), "/in_shape", DenseNetwork::numInputs);
-
-        const auto& layers = member (document, "layers", "");
-        checkArray (layers, "/layers", 3, "layer");
-
-        DenseNetwork network;
-        readLayer (layers, 0, "tanh", network.getInputLayer());
-        readLayer (layers, 1, "tanh", network.getHiddenLayer());
-        readLayer (layers, 2, "", network.getOutputLayer());
-        return network;
-    }
-} // namespace
-
-bool DenseModelReader::read (const char* text,
-                             std::size_t numBytes,
-                             DenseNetwork& network,
-                             std::string& problem) noexcept
-{
-    try
-    {
-        network = readNetwork (text, numBytes);
-        return true;
-    }
-    catch (...)
+    bool DenseModelReader::read (const char* text,
+                                 std::size_t numBytes,
+                                 DenseNetwork& network,
+                                 std::string& problem) noexcept
     {
         try
         {
-            problem = describeCurrentException();
+            network = readNetwork (text, numBytes);
+            return true;
         }
         catch (...)
         {
-            problem.clear(); // out of memory even for the message
+            try
+            {
+                problem = describeCurrentException();
+            }
+            catch (...)
+            {
+                problem.clear(); // out of memory even for the message
+            }
         }
-    }
 
-    return false;
-}
+        return false;
+    }
 } // namespace hv::neural

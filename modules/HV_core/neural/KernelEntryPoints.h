@@ -7,25 +7,25 @@
 
 namespace hv::neural
 {
-namespace sse
-{
-    void sigmoidFull (const float* in, float* out, int num) noexcept;
-    void sigmoidLighter (const float* in, float* out, int num) noexcept;
-    void tanhFull (const float* in, float* out, int num) noexcept;
-    void tanhLighter (const float* in, float* out, int num) noexcept;
+    namespace sse
+    {
+        void sigmoidFull (const float* in, float* out, int num) noexcept;
+        void sigmoidLighter (const float* in, float* out, int num) noexcept;
+        void tanhFull (const float* in, float* out, int num) noexcept;
+        void tanhLighter (const float* in, float* out, int num) noexcept;
 
-    void processFull40 (const LstmWeights<40>&, LstmState<40>&, float*, const float*, int) noexcept;
-    void processLighter32 (const LstmWeights<32>&, LstmState<32>&, float*, const float*, int) noexcept;
-} // namespace sse
+        void processFull40 (const LstmWeights<40>&, LstmState<40>&, float*, const float*, int) noexcept;
+        void processLighter32 (const LstmWeights<32>&, LstmState<32>&, float*, const float*, int) noexcept;
+    } // namespace sse
 
-namespace avx2
-{
-    void sigmoidFull (const float* in, float* out, int num) noexcept;
-    void sigmoidLighter (const float* in, float* out, int num) noexcept;
-    void tanhFull (const float* in, float* out, int num) noexcept;
-    void tanhLighter (const float* in, float* out, int num) noexcept;
+    namespace avx2
+    {
+        void sigmoidFull (const float* in, float* out, int num) noexcept;
+        void sigmoidLighter (const float* in, float* out, int num) noexcept;
+        void tanhFull (const float* in, float* out, int num) noexcept;
+        void tanhLighter (const float* in, float* out, int num) noexcept;
 
-    void processFull40 (const LstmWeights<40>&, LstmState<40>&, float*, const float*, int) noexcept;
-    void processLighter32 (const LstmWeights<32>&, LstmState<32>&, float*, const float*, int) noexcept;
-} // namespace avx2
+        void processFull40 (const LstmWeights<40>&, LstmState<40>&, float*, const float*, int) noexcept;
+        void processLighter32 (const LstmWeights<32>&, LstmState<32>&, float*, const float*, int) noexcept;
+    } // namespace avx2
 } // namespace hv::neural

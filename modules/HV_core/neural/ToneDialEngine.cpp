@@ -16,13 +16,13 @@ ToneDialEngine<F, L, O>::~ToneDialEngine() = default;
 //==============================================================================
 namespace
 {
-template <typename Model>
-void reportNotLoaded (const Model& model, const juce::String& documentName, const juce::String& problem)
-{
-    juce::Logger::writeToLog ("ToneDialEngine: model \"" + documentName + "\" (" + juce::String (Model::hiddenSize)
-                              + " units) not loaded: " + problem + "; "
-                              + (model.hasWeights() ? "keeping the previous weights" : "the model stays silent"));
-}
+    template <typename Model>
+    void reportNotLoaded (const Model& model, const juce::String& documentName, const juce::String& problem)
+    {
+        juce::Logger::writeToLog ("ToneDialEngine: model \"" + documentName + "\" (" + juce::String (Model::hiddenSize)
+                                  + " units) not loaded: " + problem + "; "
+                                  + (model.hasWeights() ? "keeping the previous weights" : "the model stays silent"));
+    }
 } // namespace
 
 template <int F, int L, int O>

@@ -85,14 +85,14 @@ private:
     std::vector<float> warmUpBuffer;
     bool prepared = false;
 
-    juce::NormalisableRange<float> knobRange{ 0.0f, 1.0f };
-    juce::NormalisableRange<float> driveRange{ -50.0f, 10.0f };
+    juce::NormalisableRange<float> knobRange { 0.0f, 1.0f };
+    juce::NormalisableRange<float> driveRange { -50.0f, 10.0f };
 
-    std::atomic<float> drive{ juce::Decibels::decibelsToGain (-50.0f) }; // knob 0 until set
-    std::atomic<bool> driveJumpPending{ false };
-    std::atomic<bool> usePerfModel{ false };
-    std::atomic<float> dcOffset{ 0.0f };
-    std::atomic<float> outputGain{ 1.0f };
+    std::atomic<float> drive { juce::Decibels::decibelsToGain (-50.0f) }; // knob 0 until set
+    std::atomic<bool> driveJumpPending { false };
+    std::atomic<bool> usePerfModel { false };
+    std::atomic<float> dcOffset { 0.0f };
+    std::atomic<float> outputGain { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE (ToneDialEngine)
 };

@@ -27,9 +27,9 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    std::atomic<bool> playing{ false };
-    std::atomic<int> bpm{ 60 };
-    std::atomic<bool> tapActive{ false };
+    std::atomic<bool> playing { false };
+    std::atomic<int> bpm { 60 };
+    std::atomic<bool> tapActive { false };
     bool recalculate = false;
     int samplesSinceTap = 0;
 

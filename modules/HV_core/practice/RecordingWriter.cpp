@@ -2,8 +2,8 @@
 
 namespace
 {
-constexpr int streamBufferBytes = 32768;
-constexpr int fifoSamples = 32768;
+    constexpr int streamBufferBytes = 32768;
+    constexpr int fifoSamples = 32768;
 } // namespace
 
 RecordingWriter::RecordingWriter()

@@ -37,11 +37,11 @@ public:
 private:
     void releaseActiveWriter();
 
-    std::atomic<double> sampleRate{ 0.0 };
-    juce::TimeSliceThread backgroundThread{ "Recording Thread" };
+    std::atomic<double> sampleRate { 0.0 };
+    juce::TimeSliceThread backgroundThread { "Recording Thread" };
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter;
     juce::CriticalSection writerLock;
-    std::atomic<juce::AudioFormatWriter::ThreadedWriter*> activeWriter{ nullptr };
+    std::atomic<juce::AudioFormatWriter::ThreadedWriter*> activeWriter { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingWriter)
 };

@@ -5,10 +5,10 @@
 
 namespace
 {
-juce::String addressText (const void* object)
-{
-    return juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (object)));
-}
+    juce::String addressText (const void* object)
+    {
+        return juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (object)));
+    }
 } // namespace
 
 HalvaneProcessorBase::HalvaneProcessorBase (juce::AudioProcessorValueTreeState* tree)
@@ -39,7 +39,7 @@ HalvaneProcessorBase::ParameterList HalvaneProcessorBase::makeParameterList()
     auto quality =
         std::make_unique<juce::AudioParameterChoice> (hv::ids::dspQuality,
                                                       hv::derivedParameterName (hv::ids::dspQuality),
-                                                      juce::StringArray{ "Normal", "High" },
+                                                      juce::StringArray { "Normal", "High" },
                                                       1,
                                                       juce::AudioParameterChoiceAttributes().withAutomatable (false));
     list.push_back (std::move (quality));

@@ -76,22 +76,22 @@ public:
 
     // Tuner capture: filled by block processing, analysed by the editor.
     float referencePitch = 440.0f;
-    std::array<float, tunerRingSize> tunerCaptureRing{};
-    std::atomic<int> tunerWriteIndex{ 0 };
+    std::array<float, tunerRingSize> tunerCaptureRing {};
+    std::atomic<int> tunerWriteIndex { 0 };
     PitchDetector pitchDetector;
-    juce::AudioBuffer<float> tunerAnalysisBuffer{ 1, 2048 };
-    std::atomic<bool> tunerNoSignal{ true };
-    std::atomic<bool> tunerActive{ false };
-    std::atomic<bool> tunerMute{ false };
-    std::atomic<bool> tunerBufferReady{ false };
+    juce::AudioBuffer<float> tunerAnalysisBuffer { 1, 2048 };
+    std::atomic<bool> tunerNoSignal { true };
+    std::atomic<bool> tunerActive { false };
+    std::atomic<bool> tunerMute { false };
+    std::atomic<bool> tunerBufferReady { false };
 
     // The editor's store-news check reads these; nothing here fetches the document.
     juce::URL newsFeedUrl;
     std::future<juce::String> newsFeedResult;
 
-    juce::UndoManager undoManager{ 30000, 30 };
-    juce::ValueTree guiState{ "GuiState" };
-    juce::dsp::ProcessSpec processSpec{ 44100.0, 128, 2 };
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::ValueTree guiState { "GuiState" };
+    juce::dsp::ProcessSpec processSpec { 44100.0, 128, 2 };
     juce::AudioParameterChoice* dspQualityParam = nullptr;
 
 private:
@@ -105,10 +105,10 @@ private:
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
         HalvaneProcessorBase& owner;
-        std::atomic<bool> monoInputMode{ true };
+        std::atomic<bool> monoInputMode { true };
     };
 
-    MonoInputModeMirror monoInputModeMirror{ *this };
+    MonoInputModeMirror monoInputModeMirror { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneProcessorBase)
 };

@@ -5,8 +5,8 @@
 /** The amplifier-model catalogue, with the same guarded lookups as BinaryData. */
 namespace ModelData
 {
-using namespace ModelDataGenerated;
+    using namespace ModelDataGenerated;
 
-const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
-const char* getNamedResourceOriginalFilename (const char* resourceNameUTF8);
+    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+    const char* getNamedResourceOriginalFilename (const char* resourceNameUTF8);
 } // namespace ModelData

@@ -6,10 +6,10 @@
 
 namespace
 {
-bool isEmptyName (const char* name) noexcept
-{
-    return name == nullptr || *name == 0;
-}
+    bool isEmptyName (const char* name) noexcept
+    {
+        return name == nullptr || *name == 0;
+    }
 } // namespace
 
 const char* BinaryData::getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes)

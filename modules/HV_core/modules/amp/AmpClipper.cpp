@@ -6,9 +6,9 @@
 
 namespace
 {
-constexpr float inputScale = 0.93333334f;  // 14/15
-constexpr float powerScale = -0.06666667f; // -1/15
-constexpr float outputScale = 1.0714285f;  // 15/14
+    constexpr float inputScale = 0.93333334f;  // 14/15
+    constexpr float powerScale = -0.06666667f; // -1/15
+    constexpr float outputScale = 1.0714285f;  // 15/14
 } // namespace
 
 void AmpClipper::prepare (int maximumBlockSize)

@@ -8,26 +8,26 @@
 
 namespace
 {
-/** Numbers as saved states write them ("4.0", "-3", "1e-3"); anything else is not a number. */
-bool parseDecibels (const juce::var& value, double& result)
-{
-    if (value.isInt() || value.isInt64() || value.isDouble())
+    /** Numbers as saved states write them ("4.0", "-3", "1e-3"); anything else is not a number. */
+    bool parseDecibels (const juce::var& value, double& result)
     {
-        result = (double)value;
+        if (value.isInt() || value.isInt64() || value.isDouble())
+        {
+            result = (double)value;
+            return std::isfinite (result);
+        }
+
+        if (!value.isString())
+            return false;
+
+        const auto text = value.toString().trim();
+
+        if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE") || !text.containsAnyOf ("0123456789"))
+            return false;
+
+        result = text.getDoubleValue();
         return std::isfinite (result);
     }
-
-    if (!value.isString())
-        return false;
-
-    const auto text = value.toString().trim();
-
-    if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE") || !text.containsAnyOf ("0123456789"))
-        return false;
-
-    result = text.getDoubleValue();
-    return std::isfinite (result);
-}
 } // namespace
 
 AmpProcessor::AmpProcessor()

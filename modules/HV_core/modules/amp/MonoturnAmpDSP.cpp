@@ -14,65 +14,65 @@
 
 namespace
 {
-constexpr double modelRate = 96000.0;
-constexpr double gainRampSeconds = 0.1;
-constexpr double knobRampSeconds = 0.1;
-constexpr double silenceFadeSeconds = 0.005;
-constexpr float silenceThreshold = 1.1920929e-7f; // 2^-23
-constexpr float detectorAttackMs = 1.0f;
-constexpr float detectorReleaseMs = 5.0f;
-constexpr float highPassCutoff = 5.0f;
-constexpr float highPassDamping = 1.4142135f; // 1/Q with Q = 1/sqrt(2)
+    constexpr double modelRate = 96000.0;
+    constexpr double gainRampSeconds = 0.1;
+    constexpr double knobRampSeconds = 0.1;
+    constexpr double silenceFadeSeconds = 0.005;
+    constexpr float silenceThreshold = 1.1920929e-7f; // 2^-23
+    constexpr float detectorAttackMs = 1.0f;
+    constexpr float detectorReleaseMs = 5.0f;
+    constexpr float highPassCutoff = 5.0f;
+    constexpr float highPassDamping = 1.4142135f; // 1/Q with Q = 1/sqrt(2)
 
-// Beyond these the resampler refuses; checked first so that a bad rate keeps the old preparation.
-constexpr double lowestRate = 1.0;
-constexpr double highestRate = 16777216.0;
+    // Beyond these the resampler refuses; checked first so that a bad rate keeps the old preparation.
+    constexpr double lowestRate = 1.0;
+    constexpr double highestRate = 16777216.0;
 
-float toGain (float decibels) noexcept
-{
-    return decibels > MonoturnAmpDSP::minimumDecibels ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-}
-
-float sanitised (float decibels, float previous) noexcept
-{
-    if (std::isnan (decibels))
-        return previous;
-
-    return std::clamp (decibels, MonoturnAmpDSP::minimumDecibels, MonoturnAmpDSP::maximumDecibels);
-}
-
-/** The 5 Hz high-pass: a second-order state-variable filter in its trapezoidal form. */
-struct HighPass
-{
-    void prepare (double sampleRate) noexcept
+    float toGain (float decibels) noexcept
     {
-        const auto g = std::tan (juce::MathConstants<float>::pi * highPassCutoff / (float)sampleRate);
-        a1 = 1.0f / (g * (highPassDamping + g) + 1.0f);
-        a2 = g * a1;
-        a3 = g * a2;
-        ak = (highPassDamping + g) * a1;
-        reset();
+        return decibels > MonoturnAmpDSP::minimumDecibels ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
     }
 
-    void reset() noexcept { s1 = s2 = 0.0f; }
-
-    void process (float* samples, int numSamples) noexcept
+    float sanitised (float decibels, float previous) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        if (std::isnan (decibels))
+            return previous;
+
+        return std::clamp (decibels, MonoturnAmpDSP::minimumDecibels, MonoturnAmpDSP::maximumDecibels);
+    }
+
+    /** The 5 Hz high-pass: a second-order state-variable filter in its trapezoidal form. */
+    struct HighPass
+    {
+        void prepare (double sampleRate) noexcept
         {
-            const auto w = samples[i] - s2;
-            const auto y = a1 * w - ak * s1;
-            const auto p = a1 * s1 + a2 * w;
-            const auto q = s2 + a2 * s1 + a3 * w;
-            s1 = 2.0f * p - s1;
-            s2 = 2.0f * q - s2;
-            samples[i] = y;
+            const auto g = std::tan (juce::MathConstants<float>::pi * highPassCutoff / (float)sampleRate);
+            a1 = 1.0f / (g * (highPassDamping + g) + 1.0f);
+            a2 = g * a1;
+            a3 = g * a2;
+            ak = (highPassDamping + g) * a1;
+            reset();
         }
-    }
 
-    float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, ak = 0.0f;
-    float s1 = 0.0f, s2 = 0.0f;
-};
+        void reset() noexcept { s1 = s2 = 0.0f; }
+
+        void process (float* samples, int numSamples) noexcept
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto w = samples[i] - s2;
+                const auto y = a1 * w - ak * s1;
+                const auto p = a1 * s1 + a2 * w;
+                const auto q = s2 + a2 * s1 + a3 * w;
+                s1 = 2.0f * p - s1;
+                s2 = 2.0f * q - s2;
+                samples[i] = y;
+            }
+        }
+
+        float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, ak = 0.0f;
+        float s1 = 0.0f, s2 = 0.0f;
+    };
 } // namespace
 
 // Settings cross threads as single atomic values; none of them may take a lock.
@@ -114,7 +114,7 @@ public:
         knobSmoother.prepare (modelRate, modelBlockCapacity);
         clipper.prepare (modelBlockCapacity);
 
-        const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32)std::max (1, maximumBlockSize), 1 };
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32)std::max (1, maximumBlockSize), 1 };
         inputGain.prepare (spec);
         outputGain.prepare (spec);
         applyGainSettings();
@@ -218,23 +218,23 @@ public:
     }
 
     //==============================================================================
-    std::atomic<float> knob{ 0.7f };
-    std::atomic<bool> knobJumpPending{ false };
-    std::atomic<bool> usePerfModel{ false };
-    std::atomic<float> inputDecibels{ 0.0f };
-    std::atomic<float> outputDecibels{ 0.0f };
-    std::atomic<float> clipperInputDecibels{ 0.0f };
-    std::atomic<float> clipperOutputDecibels{ 0.0f };
+    std::atomic<float> knob { 0.7f };
+    std::atomic<bool> knobJumpPending { false };
+    std::atomic<bool> usePerfModel { false };
+    std::atomic<float> inputDecibels { 0.0f };
+    std::atomic<float> outputDecibels { 0.0f };
+    std::atomic<float> clipperInputDecibels { 0.0f };
+    std::atomic<float> clipperOutputDecibels { 0.0f };
 
-    juce::String fullModelName{ "Vesper_Vovi_json" };
-    juce::String lighterModelName{ "Vesper_Vovi_perf_json" };
+    juce::String fullModelName { "Vesper_Vovi_json" };
+    juce::String lighterModelName { "Vesper_Vovi_perf_json" };
 
     bool prepared = false;
-    std::atomic<std::uint64_t> numModelBlocks{ 0 };
+    std::atomic<std::uint64_t> numModelBlocks { 0 };
 
     hv::SmoothedBufferValue<float, juce::ValueSmoothingTypes::Linear> knobSmoother;
     ToneDialEngine<40, 32, 1> engine;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> silenceGain{ 1.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> silenceGain { 1.0f };
 
 private:
     /** Takes over what other threads stored since the last block. */

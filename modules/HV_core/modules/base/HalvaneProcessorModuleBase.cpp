@@ -4,14 +4,14 @@
 
 namespace
 {
-bool isOn (const juce::AudioProcessorParameter& parameter)
-{
-    return parameter.getValue() >= 0.5f;
-}
+    bool isOn (const juce::AudioProcessorParameter& parameter)
+    {
+        return parameter.getValue() >= 0.5f;
+    }
 } // namespace
 
 HalvaneProcessorModuleBase::HalvaneProcessorModuleBase (const juce::String& name, int maximumWetLatencyInSamples)
-    : bypassParameter (std::make_shared<juce::AudioParameterBool> (juce::ParameterID{ "bypass", 0 }, "Bypass", false))
+    : bypassParameter (std::make_shared<juce::AudioParameterBool> (juce::ParameterID { "bypass", 0 }, "Bypass", false))
     , moduleName (name)
     , moduleState (juce::Identifier (name))
     , bypassMixer (maximumWetLatencyInSamples, bypassParameter.get())

@@ -9,31 +9,31 @@
 
 namespace
 {
-constexpr float defaultOutputDb = 5.0f;
-constexpr double referenceSampleRate = 96000.0;
+    constexpr float defaultOutputDb = 5.0f;
+    constexpr double referenceSampleRate = 96000.0;
 
-/** Writes "<text><value>": through the logger where allocating is fine, else queued for the
-    message thread without allocating. */
-void writeLine (bool mayAllocate, const char* text, int value)
-{
-    if (mayAllocate)
+    /** Writes "<text><value>": through the logger where allocating is fine, else queued for the
+        message thread without allocating. */
+    void writeLine (bool mayAllocate, const char* text, int value)
     {
-        juce::Logger::writeToLog (juce::String (text) + juce::String (value));
-        return;
+        if (mayAllocate)
+        {
+            juce::Logger::writeToLog (juce::String (text) + juce::String (value));
+            return;
+        }
+
+        char line[96];
+        std::snprintf (line, sizeof (line), "%s%d", text, value);
+        hv::AudioThreadLog::getInstance().post (line);
     }
 
-    char line[96];
-    std::snprintf (line, sizeof (line), "%s%d", text, value);
-    hv::AudioThreadLog::getInstance().post (line);
-}
-
-void writeLine (bool mayAllocate, const char* text)
-{
-    if (mayAllocate)
-        juce::Logger::writeToLog (text);
-    else
-        hv::AudioThreadLog::getInstance().post (text);
-}
+    void writeLine (bool mayAllocate, const char* text)
+    {
+        if (mayAllocate)
+            juce::Logger::writeToLog (text);
+        else
+            hv::AudioThreadLog::getInstance().post (text);
+    }
 } // namespace
 
 CabProcessor::CabProcessor (

@@ -87,15 +87,15 @@ private:
     // Both convolvers share one loader thread; it must outlive them.
     juce::dsp::ConvolutionMessageQueue loaderQueue;
 
-    IRConvolver leftConvolver{ &loaderQueue };
-    IRConvolver rightConvolver{ &loaderQueue };
+    IRConvolver leftConvolver { &loaderQueue };
+    IRConvolver rightConvolver { &loaderQueue };
     juce::AudioFormatManager formatManager;
     ImpulseResponse irA;
     ImpulseResponse irB;
     ImpulseResponse customIR;
-    std::atomic<float> outputGain{ 1.0f };
+    std::atomic<float> outputGain { 1.0f };
     float sampleRateCompensation = 1.0f;
-    std::atomic<int> selectedIR{ 0 };
+    std::atomic<int> selectedIR { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabProcessor)
 };

@@ -2,15 +2,15 @@
 
 namespace
 {
-constexpr int headSize = 256;
+    constexpr int headSize = 256;
 
-juce::dsp::Convolution makeConvolution (juce::dsp::ConvolutionMessageQueue* loaderQueue)
-{
-    if (loaderQueue != nullptr)
-        return juce::dsp::Convolution (juce::dsp::Convolution::NonUniform{ headSize }, *loaderQueue);
+    juce::dsp::Convolution makeConvolution (juce::dsp::ConvolutionMessageQueue* loaderQueue)
+    {
+        if (loaderQueue != nullptr)
+            return juce::dsp::Convolution (juce::dsp::Convolution::NonUniform { headSize }, *loaderQueue);
 
-    return juce::dsp::Convolution (juce::dsp::Convolution::NonUniform{ headSize });
-}
+        return juce::dsp::Convolution (juce::dsp::Convolution::NonUniform { headSize });
+    }
 } // namespace
 
 IRConvolver::IRConvolver (juce::dsp::ConvolutionMessageQueue* loaderQueue)

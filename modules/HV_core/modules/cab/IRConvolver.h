@@ -85,7 +85,7 @@ private:
     ImpulseResponseHandoff::Copy makeCopy (int index) const;
 
     juce::dsp::Convolution convolution;
-    juce::dsp::ProcessSpec spec{ 0.0, 0, 1 };
+    juce::dsp::ProcessSpec spec { 0.0, 0, 1 };
     bool isPrepared = false;
 
     // Off the audio thread only: storeIR, refill and loadNow may come from the message thread and
@@ -96,10 +96,10 @@ private:
     // Filled under storeLock, taken by process().
     std::array<ImpulseResponseHandoff, maximumNumIRs> readyCopies;
 
-    std::array<std::atomic<double>, maximumNumIRs> storedRates{};
-    std::atomic<int> pendingIR{ none };
-    std::atomic<int> loadedIR{ none };
-    std::atomic<double> irSampleRate{ 0.0 };
+    std::array<std::atomic<double>, maximumNumIRs> storedRates {};
+    std::atomic<int> pendingIR { none };
+    std::atomic<int> loadedIR { none };
+    std::atomic<double> irSampleRate { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRConvolver)
 };

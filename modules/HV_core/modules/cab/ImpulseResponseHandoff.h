@@ -63,7 +63,7 @@ private:
     std::array<Copy, 3> slots;
     std::uint8_t back = 0;
     std::uint8_t front = 2;
-    std::atomic<std::uint8_t> middle{ 1 };
+    std::atomic<std::uint8_t> middle { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (ImpulseResponseHandoff)
 };

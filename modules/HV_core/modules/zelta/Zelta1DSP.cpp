@@ -10,18 +10,18 @@
 
 namespace
 {
-/** The catalogue hash: h = 31 h + c over the name's bytes taken as signed chars, modulo 2^32. */
-constexpr std::uint32_t hashResourceName (const char* name) noexcept
-{
-    std::uint32_t hash = 0;
+    /** The catalogue hash: h = 31 h + c over the name's bytes taken as signed chars, modulo 2^32. */
+    constexpr std::uint32_t hashResourceName (const char* name) noexcept
+    {
+        std::uint32_t hash = 0;
 
-    for (; *name != 0; ++name)
-        hash = 31u * hash + static_cast<std::uint32_t> (static_cast<signed char> (*name));
+        for (; *name != 0; ++name)
+            hash = 31u * hash + static_cast<std::uint32_t> (static_cast<signed char> (*name));
 
-    return hash;
-}
+        return hash;
+    }
 
-constexpr auto modelHash = hashResourceName (Zelta1DSP::modelResourceName);
+    constexpr auto modelHash = hashResourceName (Zelta1DSP::modelResourceName);
 } // namespace
 
 //==============================================================================

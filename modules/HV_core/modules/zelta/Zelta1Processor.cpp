@@ -10,47 +10,48 @@
 
 namespace
 {
-/** A setting as a number: numbers as they are, text only when all of it is a number (read
-    without the locale, so "20.7" is 20.7 everywhere). Anything else, NaN and text beyond the
-    double range included, gives the fallback. */
-double toNumber (const juce::var& value, double fallback)
-{
-    auto number = fallback;
-
-    if (value.isInt() || value.isInt64() || value.isDouble())
+    /** A setting as a number: numbers as they are, text only when all of it is a number (read
+        without the locale, so "20.7" is 20.7 everywhere). Anything else, NaN and text beyond the
+        double range included, gives the fallback. */
+    double toNumber (const juce::var& value, double fallback)
     {
-        number = (double)value;
+        auto number = fallback;
+
+        if (value.isInt() || value.isInt64() || value.isDouble())
+        {
+            number = (double)value;
+        }
+        else if (value.isString())
+        {
+            const auto text = value.toString().trim().toStdString();
+            const auto* begin = text.data();
+            const auto* end = begin + text.size();
+
+            // from_chars takes a minus sign but no plus.
+            if (begin != end && *begin == '+')
+                ++begin;
+
+            double parsed = 0.0;
+            const auto [stop, error] = std::from_chars (begin, end, parsed);
+
+            if (begin != end && error == std::errc() && stop == end)
+                number = parsed;
+        }
+
+        return std::isnan (number) ? fallback : number;
     }
-    else if (value.isString())
+
+    float
+    readSetting (const juce::ValueTree& tree, const juce::Identifier& key, double fallback, double low, double high)
     {
-        const auto text = value.toString().trim().toStdString();
-        const auto* begin = text.data();
-        const auto* end = begin + text.size();
-
-        // from_chars takes a minus sign but no plus.
-        if (begin != end && *begin == '+')
-            ++begin;
-
-        double parsed = 0.0;
-        const auto [stop, error] = std::from_chars (begin, end, parsed);
-
-        if (begin != end && error == std::errc() && stop == end)
-            number = parsed;
+        return (float)juce::jlimit (low, high, toNumber (tree.getProperty (key), fallback));
     }
 
-    return std::isnan (number) ? fallback : number;
-}
-
-float readSetting (const juce::ValueTree& tree, const juce::Identifier& key, double fallback, double low, double high)
-{
-    return (float)juce::jlimit (low, high, toNumber (tree.getProperty (key), fallback));
-}
-
-/** 10^(dB / 20); -100 dB and below is silence. */
-float toGain (float db) noexcept
-{
-    return juce::Decibels::decibelsToGain (db, (float)Zelta1Processor::silenceDb);
-}
+    /** 10^(dB / 20); -100 dB and below is silence. */
+    float toGain (float db) noexcept
+    {
+        return juce::Decibels::decibelsToGain (db, (float)Zelta1Processor::silenceDb);
+    }
 } // namespace
 
 //==============================================================================

@@ -79,9 +79,9 @@ private:
 
     std::unique_ptr<Zelta1DSP> leftEngine;
     std::unique_ptr<Zelta1DSP> rightEngine;
-    std::atomic<float> driveGain{ 1.0f };
-    std::atomic<float> outGain{ 1.0f };
-    std::atomic<float> amount{ 0.4f };
+    std::atomic<float> driveGain { 1.0f };
+    std::atomic<float> outGain { 1.0f };
+    std::atomic<float> amount { 0.4f };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Zelta1Processor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zelta1Processor)
