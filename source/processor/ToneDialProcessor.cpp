@@ -7,6 +7,7 @@
 #include "modules/delay/DravinDelayProcessor.h"
 #include "modules/doubler/DoublerProcessor.h"
 #include "modules/gainer/GainerProcessor.h"
+#include "modules/eq/SimpleEQProcessor.h"
 #include "modules/panner/PannerProcessor.h"
 #include "modules/zelta/Zelta1Processor.h"
 #include "processor/ParameterFactory.h"
@@ -15,37 +16,44 @@
 
 namespace
 {
-    constexpr int gainerType = 10;
-    constexpr int gainerNodeId = 10;
-
     // The dry branch loses up to 2 dB to a full chorus and 3 dB to a full delay level, only above
     // half scale: the proportion 2^x - 1 of x = 2 (v - 0.5).
     float halfScaleProportion (float normalised)
     {
-        const auto x = normalised < 0.5f ? 0.0f : (float)(2.0 * ((double)normalised - 0.5));
+        const auto x = normalised < 0.5f ? 0.0f : (float) (2.0 * ((double) normalised - 0.5));
         return std::pow (2.0f, x) - 1.0f;
+    }
+
+    template <typename ModuleType>
+    ModuleType* moduleOf (const juce::AudioProcessorGraph::Node::Ptr& node)
+    {
+        return node != nullptr ? dynamic_cast<ModuleType*> (node->getProcessor()) : nullptr;
     }
 } // namespace
 
 ToneDialProcessor::ToneDialProcessor()
     : ToneDialProcessorBase (std::make_unique<ModuleConstructorMap> (makeModuleConstructors (this)), makeParameters())
 {
-    // The dry-branch gain sits at the node id the full module set gives it.
-    if (auto module = Quillfern::ProcessorGraph::createModule (*moduleConstructors, gainerType))
+    // Created in this order they get the node ids 6 to 10, which saved states rely on.
+    const auto addNode = [this] (int type, double x, double y)
     {
-        gainerNode = graph->audioGraph.addNode (std::move (module),
-                                                juce::AudioProcessorGraph::NodeID { (juce::uint32)gainerNodeId },
-                                                juce::AudioProcessorGraph::UpdateKind::sync);
-        if (gainerNode != nullptr)
-        {
-            gainerNode->getProcessor()->enableAllBuses();
-            gainerNode->properties.set (hv::ids::x, 0.5);
-            gainerNode->properties.set (hv::ids::y, 0.5);
-            gainerNode->properties.set (hv::ids::factoryId, gainerType);
-            gainerNode->properties.set (hv::ids::nodeInstanceId, 0);
-            gainerProcessor = dynamic_cast<hv::GainerProcessor*> (gainerNode->getProcessor());
-        }
-    }
+        auto node = graph->addModule (type, x, y);
+        if (node != nullptr)
+            node->properties.set (hv::ids::nodeInstanceId, 0);
+        return node;
+    };
+
+    pannerNode = addNode (moduleTypePanner, 0.1, 0.1);
+    doublerNode = addNode (moduleTypeDoubler, 0.5, 0.5);
+    delayNode = addNode (moduleTypeDelay, 0.5, 0.5);
+    eqNode = addModuleNode (moduleTypeEq, 0);
+    gainerNode = addNode (moduleTypeGainer, 0.5, 0.5);
+
+    pannerProcessor = moduleOf<hv::PannerProcessor> (pannerNode);
+    doublerProcessor = moduleOf<hv::DoublerProcessor> (doublerNode);
+    delayProcessor = moduleOf<hv::DravinDelayProcessor> (delayNode);
+    eqProcessor = moduleOf<hv::SimpleEQProcessor> (eqNode);
+    gainerProcessor = moduleOf<hv::GainerProcessor> (gainerNode);
 
     for (auto* id : { &hv::ids::amount, &hv::ids::delayLevel, &hv::ids::doublerPower, &hv::ids::delayOn })
         if (auto* parameter = parameters.getParameter (id->getParamID()))
@@ -64,9 +72,9 @@ void ToneDialProcessor::loadDefaultModulesSettings()
     juce::Logger::writeToLog ("ToneDialProcessor::loadDefaultModulesSettings");
 
     const std::pair<const char*, juce::AudioProcessor*> defaults[] = {
-        { "Amp_Defaults_xml", ampProcessor },
-        { "Cab_Defaults_xml", cabProcessor },
-        { "Zelta_Defaults_xml", zelta1Processor },
+        { "Vesper_Vovi_EQ_xml", eqProcessor },     { "Vibrel_Defaults_xml", doublerProcessor },
+        { "Delay_Defaults_xml", delayProcessor },  { "Amp_Defaults_xml", ampProcessor },
+        { "Cab_Defaults_xml", cabProcessor },      { "Zelta_Defaults_xml", zelta1Processor },
     };
 
     for (auto& [resource, module] : defaults)
@@ -84,14 +92,17 @@ void ToneDialProcessor::initializeModules()
 {
     ToneDialProcessorBase::initializeModules();
 
-    if (auto* gain = parameters.getParameter (hv::ids::ampGain.getParamID()))
-        gain->sendValueChangedMessageToListeners (gain->getValue());
+    // The modules take their parameters afresh. Nothing is announced again to the parameters'
+    // listeners: the host is one of them and would take unchanged values as edits.
+    parameterChanged (hv::ids::ampGain.getParamID(), ampGainParam != nullptr ? ampGainParam->load() : 0.0f);
 
-    // Sets the dry branch before the first block.
-    parameterValueChanged (0, 0.0f);
+    for (auto* module : std::initializer_list<juce::AudioProcessor*> { pannerProcessor, doublerProcessor, delayProcessor })
+        if (module != nullptr)
+            module->reset();
 
-    delayOnParameter =
-        dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (hv::ids::delayOn.getParamID()));
+    parameterValueChanged (0, 0.0f); // the dry branch
+
+    delayOnParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (hv::ids::delayOn.getParamID()));
 }
 
 ToneDialProcessor::~ToneDialProcessor()
@@ -99,7 +110,11 @@ ToneDialProcessor::~ToneDialProcessor()
     for (auto* parameter : dryCompensationInputs)
         parameter->removeListener (this);
 
+    eqNode = nullptr;
     gainerNode = nullptr;
+    delayNode = nullptr;
+    pannerNode = nullptr;
+    doublerNode = nullptr;
 }
 
 HalvaneProcessorBase::ParameterList ToneDialProcessor::makeParameterList()
@@ -134,12 +149,13 @@ ModuleConstructorMap ToneDialProcessor::getModuleConstructors()
 
 ModuleConstructorMap ToneDialProcessor::makeModuleConstructors (ToneDialProcessor* owner)
 {
-    juce::ignoreUnused (owner);
-
-    // Built without touching the object, which does not exist yet when the base is handed this map.
+    // Built before the object exists: the functions only keep its address and look the parameters
+    // up each time they run.
     auto map = ToneDialProcessorBase::makeBaseModuleConstructors();
 
-    map.emplace (5,
+    const auto parameter = [owner] (const juce::ParameterID& id) { return owner->parameters.getParameter (id.getParamID()); };
+
+    map.emplace (moduleTypeCab,
                  []
                  {
                      return std::make_unique<CabProcessor> (BinaryData::Vesp_Vovi_Final_IR_Mix6_wav,
@@ -149,11 +165,21 @@ ModuleConstructorMap ToneDialProcessor::makeModuleConstructors (ToneDialProcesso
                                                             96000.0,
                                                             96000.0);
                  });
-    map.emplace (gainerType,
-                 [] {
-                     return std::make_unique<hv::GainerProcessor> (
-                         juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f);
+    map.emplace (moduleTypeDoubler,
+                 [parameter]
+                 {
+                     return std::make_unique<hv::DoublerProcessor> (
+                         dynamic_cast<juce::AudioParameterFloat*> (parameter (hv::ids::amount)),
+                         dynamic_cast<juce::AudioParameterFloat*> (parameter (hv::ids::depth)),
+                         dynamic_cast<juce::AudioParameterBool*> (parameter (hv::ids::doublerPower)));
                  });
+    map.emplace (moduleTypePanner,
+                 [parameter]
+                 { return std::make_unique<hv::PannerProcessor> (dynamic_cast<juce::AudioParameterFloat*> (parameter (hv::ids::pan))); });
+    map.emplace (moduleTypeDelay,
+                 [owner] { return std::make_unique<hv::DravinDelayProcessor> (owner->parameters, &owner->hostBpm); });
+    map.emplace (moduleTypeGainer,
+                 [] { return std::make_unique<hv::GainerProcessor> (juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f); });
     return map;
 }
 

@@ -72,10 +72,10 @@ ToneDialProcessorBase::ToneDialProcessorBase (std::unique_ptr<ModuleConstructorM
 
     dspQualityParam =
         dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (hv::ids::dspQuality.getParamID()));
-    if (dspQualityParam != nullptr)
-        dspQualityParam->setValueNotifyingHost (1.0f);
-    else
+    if (dspQualityParam == nullptr)
         juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+    else if (dspQualityParam->getIndex() != 1) // already High is not announced again: the host would take it as an edit
+        dspQualityParam->setValueNotifyingHost (1.0f);
 
     onBaseConstructed();
     setHostDependentMonoInputDefault();

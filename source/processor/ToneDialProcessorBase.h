@@ -6,6 +6,21 @@
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
 
+/** Module type numbers of the factory table; there is no type 9. */
+enum ModuleType
+{
+    moduleTypeInput = 0,
+    moduleTypeOutput = 1,
+    moduleTypeAmp = 2,
+    moduleTypeZelta1 = 3,
+    moduleTypeEq = 4,
+    moduleTypeCab = 5,
+    moduleTypeDoubler = 6,
+    moduleTypePanner = 7,
+    moduleTypeDelay = 8,
+    moduleTypeGainer = 10
+};
+
 class AmpProcessor;
 class CabProcessor;
 class Zelta1Processor;

@@ -5,6 +5,7 @@
 #include "identifiers/Identifiers.h"
 #include "modules/amp/AmpProcessor.h"
 #include "modules/cab/CabProcessor.h"
+#include "modules/eq/SimpleEQProcessor.h"
 #include "modules/zelta/Zelta1Processor.h"
 
 namespace
@@ -23,10 +24,11 @@ ModuleConstructorMap ToneDialProcessorBase::getModuleConstructors()
 ModuleConstructorMap ToneDialProcessorBase::makeBaseModuleConstructors()
 {
     ModuleConstructorMap map;
-    map.emplace (2, [] { return std::make_unique<AmpProcessor>(); });
-    map.emplace (3, [] { return std::make_unique<Zelta1Processor>(); });
-    map.emplace (0, [] { return std::make_unique<IOProcessor> (IOProcessor::audioInputNode); });
-    map.emplace (1, [] { return std::make_unique<IOProcessor> (IOProcessor::audioOutputNode); });
+    map.emplace (moduleTypeAmp, [] { return std::make_unique<AmpProcessor>(); });
+    map.emplace (moduleTypeZelta1, [] { return std::make_unique<Zelta1Processor>(); });
+    map.emplace (moduleTypeEq, [] { return std::make_unique<hv::SimpleEQProcessor>(); });
+    map.emplace (moduleTypeInput, [] { return std::make_unique<IOProcessor> (IOProcessor::audioInputNode); });
+    map.emplace (moduleTypeOutput, [] { return std::make_unique<IOProcessor> (IOProcessor::audioOutputNode); });
     return map;
 }
 
@@ -77,11 +79,11 @@ void ToneDialProcessorBase::initializeGraph()
         getTotalNumInputChannels(), getTotalNumOutputChannels(), getSampleRate(), getBlockSize());
     graph->audioGraph.setLatencySamples (getLatencySamples());
 
-    inputNode = addModuleNode (0, 0);
-    outputNode = addModuleNode (1, 0);
-    cabNode = addModuleNode (5, 0);
-    zelta1Node = addModuleNode (3, 0);
-    ampNode = addModuleNode (2, 0);
+    inputNode = addModuleNode (moduleTypeInput, 0);
+    outputNode = addModuleNode (moduleTypeOutput, 0);
+    cabNode = addModuleNode (moduleTypeCab, 0);
+    zelta1Node = addModuleNode (moduleTypeZelta1, 0);
+    ampNode = addModuleNode (moduleTypeAmp, 0);
 
     ampProcessor = ampNode != nullptr ? dynamic_cast<AmpProcessor*> (ampNode->getProcessor()) : nullptr;
     cabProcessor = cabNode != nullptr ? dynamic_cast<CabProcessor*> (cabNode->getProcessor()) : nullptr;
@@ -285,8 +287,8 @@ void ToneDialProcessorBase::setHostDependentMonoInputDefault()
 
 void ToneDialProcessorBase::setDefaultDspQuality()
 {
-    if (dspQualityParam != nullptr)
-        dspQualityParam->setValueNotifyingHost (1.0f);
-    else
+    if (dspQualityParam == nullptr)
         juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+    else if (dspQualityParam->getIndex() != 1) // already High is not announced again: the host would take it as an edit
+        dspQualityParam->setValueNotifyingHost (1.0f);
 }

@@ -7,6 +7,7 @@
 #include "ToneDialProcessorBase.h"
 #include "identifiers/Identifiers.h"
 #include "modules/cab/CabProcessor.h"
+#include "processor/ParameterStateSanitiser.h"
 
 #include <filesystem>
 
@@ -144,24 +145,7 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
 
     juce::ValueTree restoredParameters;
     if (parameterXml != nullptr)
-    {
-        restoredParameters = juce::ValueTree (parameters.state.getType());
-        for (auto* param : parameterXml->getChildWithTagNameIterator ("PARAM"))
-        {
-            auto* parameter = parameters.getParameter (param->getStringAttribute ("id"));
-            const auto value = param->getStringAttribute ("value").getFloatValue();
-            if (parameter == nullptr || !std::isfinite (value))
-                continue;
-
-            const auto& range = parameter->getNormalisableRange();
-            const auto legal = range.snapToLegalValue (
-                juce::jlimit (juce::jmin (range.start, range.end), juce::jmax (range.start, range.end), value));
-            juce::ValueTree entry ("PARAM");
-            entry.setProperty ("id", parameter->getParameterID(), nullptr);
-            entry.setProperty ("value", legal, nullptr);
-            restoredParameters.appendChild (entry, nullptr);
-        }
-    }
+        restoredParameters = hv::sanitiseParameterState (*parameterXml, parameters);
 
     const auto* graphXml = xml->getChildByName (hv::ids::filterGraph);
 

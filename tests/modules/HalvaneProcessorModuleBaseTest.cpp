@@ -341,8 +341,12 @@ namespace
             hv::AudioThreadLog::getInstance().drain();
 
             const auto lines = capture.lines();
-            const auto expectedDry = widen ? 1.0f / rampLength : 0.0f;
-            EXPECT_NEAR (out.getSample (3, 0), 2.0f * (1.0f - 1.0f / rampLength) + expectedDry, 2.0e-5f);
+            // Only output channels are touched: with two outputs, channel 3 of the block is an input
+            // the module must leave alone (in the graph it may be another node's buffer).
+            if (widen)
+                EXPECT_NEAR (out.getSample (3, 0), 2.0f * (1.0f - 1.0f / rampLength) + 1.0f / rampLength, 2.0e-5f);
+            else
+                EXPECT_EQ (out.getSample (3, 0), 1.0f);
 
             int timeLines = 0;
             for (const auto& line : lines)
@@ -358,9 +362,8 @@ namespace
             }
 
             EXPECT_EQ (timeLines, widen ? 2 : 0);
-            EXPECT_EQ (lines.contains (
-                           "BypassMixer::pushDrySamples: drySamples.getNumChannels() > bufferDry.getNumChannels()"),
-                       !widen);
+            EXPECT_FALSE (lines.contains (
+                "BypassMixer::pushDrySamples: drySamples.getNumChannels() > bufferDry.getNumChannels()"));
         }
     }
 

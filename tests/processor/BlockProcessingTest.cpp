@@ -77,7 +77,7 @@ TEST (BlockProcessing, StereoInputInMonoInputModeIsSummedAtMinusSixDecibels)
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)
-            ASSERT_FLOAT_EQ (out.getSample (ch, i), 2.0f * monoSum) << ch << ", " << i; // 1.0023744
+            ASSERT_FLOAT_EQ (out.getSample (ch, i), 2.0f * monoSum * panCentreGain) << ch << ", " << i; // 1.0023744 in the chain
 }
 
 TEST (BlockProcessing, ChannelKindsCopyInAndOut)
@@ -90,8 +90,8 @@ TEST (BlockProcessing, ChannelKindsCopyInAndOut)
     };
     const Case cases[] = {
         { 2, 2, false, 0.25f, 0.5f },                     // Stereo: independent channels
-        { 2, 2, true, 0.75f * monoSum, 0.75f * monoSum }, // Mono to Stereo from two inputs
-        { 1, 2, true, 0.25f, 0.25f },                     // one input spread to both outputs
+        { 2, 2, true, 0.75f * monoSum * panCentreGain, 0.75f * monoSum * panCentreGain }, // Mono to Stereo from two inputs
+        { 1, 2, true, 0.25f * panCentreGain, 0.25f * panCentreGain }, // one input spread to both outputs
         { 1, 1, true, 0.25f, 0.0f },                      // Mono
         { 2, 1, false, 0.25f, 0.0f },                     // Stereo chain into one output: the chain is one channel wide
     };
@@ -177,8 +177,8 @@ TEST (BlockProcessing, OneInputTwoOutputsWhenBypassed)
     // During the fade the untouched part reaches only the first output (the second was cleared).
     auto& fading = rig.run (441, ramp);
     const auto dry = 1.0f / 8820.0f;
-    EXPECT_NEAR (fading.getSample (0, 0), dry * 0.001f + (1.0f - dry) * 0.001f, 1.0e-7f);
-    EXPECT_NEAR (fading.getSample (1, 0), (1.0f - dry) * 0.001f, 1.0e-7f);
+    EXPECT_NEAR (fading.getSample (0, 0), dry * 0.001f + (1.0f - dry) * 0.001f * panCentreGain, 1.0e-7f);
+    EXPECT_NEAR (fading.getSample (1, 0), (1.0f - dry) * 0.001f * panCentreGain, 1.0e-7f);
 
     for (int block = 1; block < 21; ++block)
         rig.run (441, ramp);
@@ -337,7 +337,7 @@ TEST (BlockProcessing, HostBlocksLargerThanPreparedRunInChunks)
     ASSERT_EQ (out.getNumSamples(), 1000);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 1000; ++i)
-            ASSERT_FLOAT_EQ (out.getSample (ch, i), 2.0f * monoSum) << ch << ", " << i;
+            ASSERT_FLOAT_EQ (out.getSample (ch, i), 2.0f * monoSum * panCentreGain) << ch << ", " << i;
 }
 
 TEST (BlockProcessing, DisabledInputBusGivesSilenceNotStaleMemory)
@@ -379,7 +379,7 @@ TEST (BlockProcessing, InvalidPreparationKeepsThePreviousOne)
     rig.processor.prepareToPlay (0.0, 0);
     auto& out = rig.run (256, constant (1.0f));
     EXPECT_TRUE (isFinite (out));
-    EXPECT_FLOAT_EQ (out.getSample (0, 255), 2.0f * monoSum);
+    EXPECT_FLOAT_EQ (out.getSample (0, 255), 2.0f * monoSum * panCentreGain);
 }
 
 TEST (BlockProcessing, MetersAndSilenceFlag)

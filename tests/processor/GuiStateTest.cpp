@@ -71,14 +71,14 @@ TEST (GuiState, InputModeChangeRewiresAtOnceWithItsLogLine)
     EXPECT_TRUE (log.contains ("Channel config changed to Stereo"));
 
     const auto connections = connectionTexts (processor);
-    EXPECT_TRUE (connections.contains ("in:1>Amp:1")) << connections.joinIntoString (", ");
-    EXPECT_TRUE (connections.contains ("Zelta1:1>out:1"));
+    EXPECT_TRUE (connections.contains ("SimpleEQ:1>Amp:1")) << connections.joinIntoString (", ");
+    EXPECT_TRUE (connections.contains ("Zelta1:1>Gainer:1"));
 
     log.clear();
     setMonoInputMode (processor, true);
     EXPECT_TRUE (log.contains ("Channel config changed to Mono to Stereo"));
-    EXPECT_FALSE (connectionTexts (processor).contains ("in:1>Amp:1"));
-    EXPECT_TRUE (connectionTexts (processor).contains ("Zelta1:0>out:1"));
+    EXPECT_FALSE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
+    EXPECT_TRUE (connectionTexts (processor).contains ("Panner:1>Gainer:1"));
 }
 
 TEST (GuiState, TimerCatchesChangesThatNoPathAnnounced)
@@ -89,12 +89,12 @@ TEST (GuiState, TimerCatchesChangesThatNoPathAnnounced)
 
     // Written without publishing the configuration: only the timer can notice.
     processor.guiState.setProperty (hv::ids::monoInputMode, false, nullptr);
-    EXPECT_FALSE (connectionTexts (processor).contains ("in:1>Amp:1"));
+    EXPECT_FALSE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
 
     ScopedLogCapture log;
     processor.channelConfigTimer.timerCallback();
     EXPECT_TRUE (log.contains ("Channel config changed to Stereo"));
-    EXPECT_TRUE (connectionTexts (processor).contains ("in:1>Amp:1"));
+    EXPECT_TRUE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
     EXPECT_EQ (processor.channelConfigTimer.getLastConfig(), 1);
 
     // Nothing changed since: no line, same wiring.
@@ -172,13 +172,13 @@ TEST (GuiState, OfflineRewireWaitsForABusyCallbackLockAndTheTimerRetries)
 
     // The render holds the lock: the change must neither block nor rewire now.
     setMonoInputMode (processor, false);
-    EXPECT_FALSE (connectionTexts (processor).contains ("in:1>Amp:1"));
+    EXPECT_FALSE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
 
     release = true;
     renderer.join();
 
     processor.channelConfigTimer.timerCallback();
-    EXPECT_TRUE (connectionTexts (processor).contains ("in:1>Amp:1"));
+    EXPECT_TRUE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
 }
 
 TEST (GuiState, EditorListenersRunOnTheMessageThread)

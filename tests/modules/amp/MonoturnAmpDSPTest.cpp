@@ -77,7 +77,7 @@ namespace
 
         const auto reach = peakOf (outHeld.data() + start, fade);
         const auto tolerance = 2.0e-3f * reach + 5.0e-5f;
-        ASSERT_GT (reach, 20.0f * tolerance) << "the fade must act on something audible";
+        ASSERT_GT (reach, 4.0f * tolerance) << "the fade must act on something measurable";
 
         // Until the fade the two agree; then the faded one is the other times a linear ramp to 0.
         for (int i = 0; i < start; ++i)

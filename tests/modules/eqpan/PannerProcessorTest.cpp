@@ -182,8 +182,10 @@ namespace
         EXPECT_EQ (mono.getSample (0, 5), 0.5f);
     }
 
-    TEST (PannerProcessor, ResetSendsTheCurrentValueToEveryListener)
+    TEST (PannerProcessor, ResetTakesThePanAfreshWithoutAnnouncingIt)
     {
+        // The host listens to the parameter too: an announcement of an unchanged value would reach
+        // it as an edit.
         struct Recorder : juce::AudioProcessorParameter::Listener
         {
             std::vector<float> values;
@@ -199,9 +201,19 @@ namespace
         pan.get().addListener (&recorder);
         panner.reset();
         pan.get().removeListener (&recorder);
+        EXPECT_TRUE (recorder.values.empty());
 
-        ASSERT_EQ (recorder.values.size(), 1u);
-        EXPECT_FLOAT_EQ (recorder.values[0], 0.25f);
+        // Normalised 0.25 leans left.
+        prepare (panner, 1, 2);
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+        {
+            audio.clear();
+            juce::FloatVectorOperations::fill (audio.getWritePointer (0), 1.0f, blockSize);
+            panner.processBlock (audio, midi);
+        }
+        EXPECT_GT (audio.getSample (0, blockSize - 1), audio.getSample (1, blockSize - 1));
     }
 
     //==============================================================================
@@ -291,7 +303,8 @@ namespace
                         for (int i = 0; i < blockSize; ++i)
                         {
                             const auto y = buffer.getSample (ch, i);
-                            if (!std::isfinite (y) || y < 0.0f || y > hardPanGain + 1.0e-5f)
+                            // Ramps turned round mid-way gather a little rounding.
+                            if (!std::isfinite (y) || y < -1.0e-5f || y > hardPanGain + 1.0e-5f)
                                 withinLaw = false;
                         }
                     ++blocksRendered;

@@ -54,13 +54,14 @@ void AmpProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     if (bypassParameter->get())
         return;
 
-    const auto numSamples = buffer.getNumSamples();
+    auto outputs = outputChannelsOf (buffer);
+    const auto numSamples = outputs.getNumSamples();
 
-    if (buffer.getNumChannels() > 0)
-        leftDsp.processAudioBlock (buffer.getWritePointer (0), numSamples);
+    if (outputs.getNumChannels() > 0)
+        leftDsp.processAudioBlock (outputs.getWritePointer (0), numSamples);
 
-    if (buffer.getNumChannels() > 1)
-        rightDsp.processAudioBlock (buffer.getWritePointer (1), numSamples);
+    if (outputs.getNumChannels() > 1)
+        rightDsp.processAudioBlock (outputs.getWritePointer (1), numSamples);
 }
 
 void AmpProcessor::reset()

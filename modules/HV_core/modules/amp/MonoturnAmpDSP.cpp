@@ -122,6 +122,7 @@ public:
         outputGain.reset();
 
         highPass.prepare (sampleRate);
+        inputDcBlock.prepare (sampleRate);
 
         detector.prepare (spec);
         silenceGain.reset ((int)std::floor (silenceFadeSeconds * sampleRate));
@@ -142,6 +143,7 @@ public:
         inputGain.reset();
         outputGain.reset();
         highPass.reset();
+        inputDcBlock.reset();
         detector.reset();
         silenceGain.setCurrentAndTargetValue (0.0f);
     }
@@ -177,6 +179,10 @@ public:
                 return;
             }
         }
+
+        // The model never heard a constant during training and can ring on one (an interface's DC
+        // offset, say): it gets the signal without DC, as the amplifier's coupling would give it.
+        inputDcBlock.process (samples, numSamples);
 
         juce::dsp::AudioBlock<float> block (&samples, 1, (size_t)numSamples);
         inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -295,6 +301,7 @@ private:
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     HighPass highPass;
+    HighPass inputDcBlock;
     hv::LevelDetector<float> detector;
 };
 

@@ -90,12 +90,17 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
     }
 
     const auto silent = silenceFlag != nullptr && silenceFlag->load (std::memory_order_acquire);
+    auto outputs = outputChannelsOf (buffer);
 
     if (silent || (isOn (*bypassParameter) && !bypassMixer.isSmoothing()))
     {
-        // clear() leaves a buffer that is already marked clear alone.
-        if (mode == 1)
-            buffer.clear();
+        if (mode == 1 && ! buffer.hasBeenCleared())
+        {
+            if (outputs.getNumChannels() == buffer.getNumChannels())
+                buffer.clear(); // also marks it clear
+            else
+                outputs.clear();
+        }
 
         if (bypassMixer.consumeWetSilencedFlag())
             reset();
@@ -105,14 +110,14 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
 
     if (!bypassMixer.isSmoothing())
     {
-        process (buffer);
+        process (outputs);
         return;
     }
 
     if (mode == 1)
     {
         // Stays within the prepared allocation for blocks up to the prepared size.
-        dryBuffer.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
+        dryBuffer.setSize (outputs.getNumChannels(), outputs.getNumSamples(), false, false, true);
 
         for (int ch = 0; ch < dryBuffer.getNumChannels(); ++ch)
             juce::FloatVectorOperations::clear (dryBuffer.getWritePointer (ch), dryBuffer.getNumSamples());
@@ -121,9 +126,17 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
     }
     else
     {
-        bypassMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (std::as_const (buffer)));
+        bypassMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (std::as_const (outputs)));
     }
 
-    process (buffer);
-    bypassMixer.mixWetSamples (juce::dsp::AudioBlock<float> (buffer));
+    process (outputs);
+    bypassMixer.mixWetSamples (juce::dsp::AudioBlock<float> (outputs));
+}
+
+juce::AudioBuffer<float> HalvaneProcessorModuleBase::outputChannelsOf (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // A module outside any graph (no outputs set) works on the whole buffer.
+    const auto outputs = getTotalNumOutputChannels();
+    const auto channels = outputs > 0 ? juce::jmin (buffer.getNumChannels(), outputs) : buffer.getNumChannels();
+    return juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples());
 }

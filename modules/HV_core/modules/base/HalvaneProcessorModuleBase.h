@@ -69,10 +69,17 @@ public:
         the input through when bypassed. The block follows a linked switch, is skipped while the
         silence flag is set or the module is bypassed, and is crossfaded while the switch ramps.
         The first skipped block after a fade-out to silence calls reset().
+
+        Only the module's output channels are cleared, mixed and handed to process: inside the
+        graph, a channel that is only an input may be another node's buffer, or the graph's
+        shared silent one, and must not be written.
     */
     void processWithBypass (int mode,
                             juce::AudioBuffer<float>& buffer,
                             const std::function<void (juce::AudioBuffer<float>&)>& process);
+
+    /** A view of the buffer's first channels, as many as the module has outputs. */
+    juce::AudioBuffer<float> outputChannelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
 
     //==============================================================================
     /** The module's own switch ("bypass"); 0.5 or more means bypassed. */

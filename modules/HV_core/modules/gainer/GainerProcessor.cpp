@@ -37,7 +37,7 @@ namespace hv
         if (bypassParameter->get())
             return;
 
-        buffer.applyGain (targetGain.load (std::memory_order_relaxed));
+        outputChannelsOf (buffer).applyGain (targetGain.load (std::memory_order_relaxed));
     }
 
     juce::AudioProcessorEditor* GainerProcessor::createEditor()

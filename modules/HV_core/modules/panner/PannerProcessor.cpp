@@ -63,8 +63,9 @@ namespace hv
 
     void PannerProcessor::reset()
     {
+        // Takes the parameter afresh without announcing it: the host would take that as an edit.
         if (panParameter != nullptr)
-            panParameter->setValueNotifyingHost (panParameter->convertTo0to1 (panParameter->get()));
+            parameterValueChanged (panParameter->getParameterIndex(), static_cast<juce::AudioProcessorParameter&> (*panParameter).getValue());
     }
 
     juce::AudioProcessorEditor* PannerProcessor::createEditor()
