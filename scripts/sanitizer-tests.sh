@@ -32,7 +32,7 @@ if [ ! -f "$dir/build.ninja" ]; then
         -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
 fi
 
-suites="processor_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests"
+suites="processor_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests amp_tests zelta_tests eq_panner_tests doubler_tests delay_engine_tests delay_module_tests practice_tests"
 targets=()
 for suite in $suites; do
     if cmake --build "$dir" --target help | grep -q "^$suite:"; then

@@ -1,6 +1,8 @@
 // The product as a DAW sees it: the built VST3 bundle, scanned and loaded through JUCE's hosting.
 #include "HostedPlugin.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -277,4 +279,86 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
         EXPECT_TRUE (allFinite (buffer));
         EXPECT_GT (peakOf (buffer), 0.0f);
     }
+}
+
+namespace
+{
+    /** A short phrase of plucked notes (a Karplus-Strong string), the kind of signal a guitar gives. */
+    juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples)
+    {
+        juce::AudioBuffer<float> phrase (1, numSamples);
+        phrase.clear();
+        juce::Random random (1234);
+        const double notes[] = { 82.41, 110.0, 146.83, 196.0 };
+
+        for (int n = 0; n < 4; ++n)
+        {
+            const auto period = juce::jmax (2, (int) std::round (rate / notes[n]));
+            std::vector<float> line ((size_t) period);
+            for (auto& s : line)
+                s = random.nextFloat() - 0.5f;
+
+            const auto start = n * numSamples / 4;
+            for (int i = start, k = 0; i < numSamples; ++i, ++k)
+            {
+                auto& s = line[(size_t) (k % period)];
+                const auto next = line[(size_t) ((k + 1) % period)];
+                phrase.addSample (0, i, 0.4f * s);
+                s = 0.996f * 0.5f * (s + next);
+            }
+        }
+        return phrase;
+    }
+} // namespace
+
+TEST (Vst3Host, GuitarPhraseAtEveryRateAndConfiguration)
+{
+    const auto artefacts = juce::File (TONEDIAL_ARTEFACT_DIR);
+    artefacts.createDirectory();
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto [inputs, outputs] : { std::pair { 1, 1 }, { 1, 2 }, { 2, 2 } })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (inputs) + " in, " + juce::String (outputs) + " out");
+            constexpr int blockSize = 256;
+            const auto numSamples = (int) rate;
+
+            auto plugin = host::loadProduct (rate, blockSize);
+            ASSERT_NE (plugin, nullptr);
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
+            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputs));
+            ASSERT_TRUE (plugin->setBusesLayout (layout));
+            host::prepareAndSettle (*plugin, rate, blockSize);
+
+            const auto phrase = guitarPhrase (rate, numSamples);
+            juce::AudioBuffer<float> rendered (outputs, numSamples);
+            juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), blockSize);
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < numSamples; start += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, numSamples - start);
+                block.setSize (block.getNumChannels(), n, false, false, true);
+                block.clear();
+                for (int ch = 0; ch < inputs; ++ch)
+                    block.copyFrom (ch, 0, phrase, 0, start, n);
+                plugin->processBlock (block, midi);
+                for (int ch = 0; ch < outputs; ++ch)
+                    rendered.copyFrom (ch, start, block, ch, 0, n);
+            }
+
+            ASSERT_TRUE (allFinite (rendered));
+            EXPECT_GT (peakOf (rendered), 0.01f);
+            EXPECT_LT (peakOf (rendered), 4.0f);
+
+            const auto file = artefacts.getChildFile ("phrase_" + juce::String ((int) rate) + "_" + juce::String (inputs) + "in_"
+                                                      + juce::String (outputs) + "out.wav");
+            file.deleteFile();
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned int) outputs, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            writer->writeFromAudioSampleBuffer (rendered, 0, numSamples);
+        }
 }
