@@ -143,8 +143,10 @@ TEST (GraphWiring, EveryModuleCarriesItsDefaultDocument)
         const char* text;
     };
     const Case cases[] = {
-        { processor.ampProcessor, "ampClipperOut", "4.0" },        { processor.cabProcessor, "convolutionOut", "5.0" },
-        { processor.zelta1Processor, "zeltaDrive", "20.7" },      { processor.eqProcessor, "lowCutFreq", "40.0" },
+        { processor.ampProcessor, "ampClipperIn", "0.0" },         { processor.ampProcessor, "ampClipperOut", "4.0" },
+        { processor.ampProcessor, "ampDspOut", "0.3" },            { processor.cabProcessor, "convolutionOut", "5.0" },
+        { processor.zelta1Processor, "zeltaDrive", "20.7" },      { processor.zelta1Processor, "zeltaAmount", "0.4" },
+        { processor.zelta1Processor, "zeltaOutBoost", "3.0" },    { processor.eqProcessor, "lowCutFreq", "40.0" },
         { processor.eqProcessor, "highShelfGain", "0.9000000000000004" }, { processor.doublerProcessor, "delayRight", "12.4" },
         { processor.doublerProcessor, "window", "3" },
     };

@@ -1,7 +1,4 @@
 // Building and destroying the product processor, and its fixed answers to the host.
-#include "modules/amp/AmpProcessor.h"
-#include "modules/cab/CabProcessor.h"
-#include "modules/zelta/Zelta1Processor.h"
 #include "processor/ToneDialProcessor.h"
 #include "support/TestHelpers.h"
 
@@ -145,29 +142,4 @@ TEST (ProcessorLifecycle, EditorOpensAtTheProcessorWidth)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), juce::roundToInt (900 * 0.713));
-}
-
-TEST (ProcessorLifecycle, ModulesStartWithTheProductVoicing)
-{
-    ToneDialProcessor processor;
-    struct Case
-    {
-        juce::AudioProcessor* module;
-        const char* property;
-        const char* text;
-    };
-    const Case cases[] = {
-        { processor.ampProcessor, "ampClipperIn", "0.0" },     { processor.ampProcessor, "ampClipperOut", "4.0" },
-        { processor.ampProcessor, "ampDspOut", "0.3" },        { processor.cabProcessor, "convolutionOut", "5.0" },
-        { processor.zelta1Processor, "zeltaDrive", "20.7" },   { processor.zelta1Processor, "zeltaAmount", "0.4" },
-        { processor.zelta1Processor, "zeltaOutBoost", "3.0" },
-    };
-
-    for (auto& c : cases)
-    {
-        auto* module = dynamic_cast<HalvaneProcessorModuleBase*> (c.module);
-        ASSERT_NE (module, nullptr);
-        EXPECT_EQ (module->moduleState.getProperty (c.property).toString(), c.text)
-            << module->getName() << "." << c.property;
-    }
 }

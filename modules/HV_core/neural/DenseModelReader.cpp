@@ -1,5 +1,7 @@
 #include "DenseModelReader.h"
 
+#include "ModelDocumentErrors.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -12,10 +14,7 @@ namespace hv::neural
         using Json = nlohmann::json;
 
         /** Thrown inside the reader only, with the line to report. */
-        struct ShapeError
-        {
-            std::string message;
-        };
+        using ShapeError = ModelShapeError;
 
         std::string quoted (const std::string& path)
         {
@@ -115,38 +114,6 @@ namespace hv::neural
                 layer.setBias (j, toFloat (bias[(std::size_t)j], biasPath + "/" + std::to_string (j)));
         }
 
-        std::string oneLine (std::string text)
-        {
-            for (auto& character : text)
-                if (character == '\n' || character == '\r')
-                    character = ' ';
-
-            return text;
-        }
-
-        std::string describeCurrentException()
-        {
-            try
-            {
-                throw;
-            }
-            catch (const ShapeError& error)
-            {
-                return error.message;
-            }
-            catch (const Json::parse_error& error)
-            {
-                return "the document is not valid JSON (" + oneLine (error.what()) + ")";
-            }
-            catch (const std::exception& error)
-            {
-                return "the document could not be read (" + oneLine (error.what()) + ")";
-            }
-            catch (...)
-            {
-                return "the document could not be read";
-            }
-        }
 
         DenseNetwork readNetwork (const char* text, std::size_t numBytes)
         {
@@ -185,7 +152,7 @@ namespace hv::neural
         {
             try
             {
-                problem = describeCurrentException();
+                problem = describeModelDocumentException();
             }
             catch (...)
             {

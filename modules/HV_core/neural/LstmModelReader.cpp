@@ -1,5 +1,7 @@
 #include "LstmModelReader.h"
 
+#include "ModelDocumentErrors.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -13,10 +15,7 @@ namespace hv::neural
         using Json = nlohmann::json;
 
         /** Thrown inside the reader only, with the line to report. */
-        struct ShapeError
-        {
-            std::string message;
-        };
+        using ShapeError = ModelShapeError;
 
         std::string quoted (const char* pointer)
         {
@@ -110,38 +109,6 @@ namespace hv::neural
             return values;
         }
 
-        std::string oneLine (std::string text)
-        {
-            for (auto& character : text)
-                if (character == '\n' || character == '\r')
-                    character = ' ';
-
-            return text;
-        }
-
-        std::string describeCurrentException()
-        {
-            try
-            {
-                throw;
-            }
-            catch (const ShapeError& error)
-            {
-                return error.message;
-            }
-            catch (const Json::parse_error& error)
-            {
-                return "the document is not valid JSON (" + oneLine (error.what()) + ")";
-            }
-            catch (const std::exception& error)
-            {
-                return "the document could not be read (" + oneLine (error.what()) + ")";
-            }
-            catch (...)
-            {
-                return "the document could not be read";
-            }
-        }
 
         LstmWeightSet readWeights (const char* text, std::size_t numBytes, int hiddenSize)
         {
@@ -188,7 +155,7 @@ namespace hv::neural
         {
             try
             {
-                problem = describeCurrentException();
+                problem = describeModelDocumentException();
             }
             catch (...)
             {

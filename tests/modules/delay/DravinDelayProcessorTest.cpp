@@ -3,6 +3,7 @@
 #include "modules/delay/DravinDelayProcessor.h"
 #include "resources/BinaryData.h"
 #include "support/AllocationCounter.h"
+#include "support/BareProcessor.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using namespace testing_support;
 namespace
 {
     /** The product's delay parameters in a processor of their own, as the module finds them. */
-    struct HostParameters : juce::AudioProcessor
+    struct HostParameters : testing_support::BareProcessor
     {
         HostParameters()
             : tree (*this, nullptr, "PARAMETERS", makeLayout())
@@ -33,22 +34,6 @@ namespace
             p->setValueNotifyingHost (p->convertTo0to1 (plain));
         }
 
-        const juce::String getName() const override { return "host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         juce::AudioProcessorValueTreeState tree;
     };

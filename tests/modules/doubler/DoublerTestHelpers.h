@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/BareProcessor.h"
 #include "identifiers/Identifiers.h"
 #include "modules/doubler/DoublerProcessor.h"
 #include "resources/BinaryData.h"
@@ -14,7 +15,7 @@ namespace doubler_testing
 {
     /** Owns the three chorus parameters the way the product processor does, so that each has its
         own index. */
-    class ParameterHost final : public juce::AudioProcessor
+    class ParameterHost final : public testing_support::BareProcessor
     {
     public:
         ParameterHost()
@@ -51,24 +52,6 @@ namespace doubler_testing
         juce::AudioParameterFloat* depth = nullptr;
         juce::AudioParameterFloat* amount = nullptr;
 
-        using juce::AudioProcessor::processBlock;
-
-        const juce::String getName() const override { return "ParameterHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     /** A parameter's normalised value, read through the base class. */
