@@ -321,3 +321,23 @@ TEST (DravinDelayProcessor, ProcessingAllocatesNothing)
     }
     EXPECT_EQ (count.count(), 0u);
 }
+
+TEST (DravinDelayProcessor, LevelScalesTheEchoesLinearly)
+{
+    // Two identical rigs but for "Delay-Level": the echoes differ by the ratio of the levels.
+    Rig full, half;
+    for (auto* rig : { &full, &half })
+    {
+        rig->host.set ("Delay-Ping-Pong", 0.0f);
+        rig->host.set ("Delay-Time", 100.0f);
+        rig->module.prepareToPlay (48000.0, 256);
+    }
+    full.host.set ("Delay-Level", 100.0f);
+    half.host.set ("Delay-Level", 50.0f);
+
+    const auto a = impulseResponse (full.module, 3, 12000);
+    const auto b = impulseResponse (half.module, 3, 12000);
+    const auto peak = peakIndex (a, 0, 0, 12000);
+    ASSERT_GT (std::abs (a.getSample (0, peak)), 1.0e-3f);
+    EXPECT_NEAR (b.getSample (0, peak) / a.getSample (0, peak), 0.5f, 1.0e-4f);
+}
