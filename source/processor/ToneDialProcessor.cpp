@@ -6,8 +6,8 @@
 #include "modules/cab/CabProcessor.h"
 #include "modules/delay/DravinDelayProcessor.h"
 #include "modules/doubler/DoublerProcessor.h"
-#include "modules/gainer/GainerProcessor.h"
 #include "modules/eq/SimpleEQProcessor.h"
+#include "modules/gainer/GainerProcessor.h"
 #include "modules/panner/PannerProcessor.h"
 #include "modules/zelta/Zelta1Processor.h"
 #include "processor/ParameterFactory.h"
@@ -20,7 +20,7 @@ namespace
     // half scale: the proportion 2^x - 1 of x = 2 (v - 0.5).
     float halfScaleProportion (float normalised)
     {
-        const auto x = normalised < 0.5f ? 0.0f : (float) (2.0 * ((double) normalised - 0.5));
+        const auto x = normalised < 0.5f ? 0.0f : (float)(2.0 * ((double)normalised - 0.5));
         return std::pow (2.0f, x) - 1.0f;
     }
 
@@ -72,9 +72,9 @@ void ToneDialProcessor::loadDefaultModulesSettings()
     juce::Logger::writeToLog ("ToneDialProcessor::loadDefaultModulesSettings");
 
     const std::pair<const char*, juce::AudioProcessor*> defaults[] = {
-        { "Vesper_Vovi_EQ_xml", eqProcessor },     { "Vibrel_Defaults_xml", doublerProcessor },
-        { "Delay_Defaults_xml", delayProcessor },  { "Amp_Defaults_xml", ampProcessor },
-        { "Cab_Defaults_xml", cabProcessor },      { "Zelta_Defaults_xml", zelta1Processor },
+        { "Vesper_Vovi_EQ_xml", eqProcessor },    { "Vibrel_Defaults_xml", doublerProcessor },
+        { "Delay_Defaults_xml", delayProcessor }, { "Amp_Defaults_xml", ampProcessor },
+        { "Cab_Defaults_xml", cabProcessor },     { "Zelta_Defaults_xml", zelta1Processor },
     };
 
     for (auto& [resource, module] : defaults)
@@ -96,13 +96,15 @@ void ToneDialProcessor::initializeModules()
     // listeners: the host is one of them and would take unchanged values as edits.
     parameterChanged (hv::ids::ampGain.getParamID(), ampGainParam != nullptr ? ampGainParam->load() : 0.0f);
 
-    for (auto* module : std::initializer_list<juce::AudioProcessor*> { pannerProcessor, doublerProcessor, delayProcessor })
+    for (auto* module :
+         std::initializer_list<juce::AudioProcessor*> { pannerProcessor, doublerProcessor, delayProcessor })
         if (module != nullptr)
             module->reset();
 
     parameterValueChanged (0, 0.0f); // the dry branch
 
-    delayOnParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (hv::ids::delayOn.getParamID()));
+    delayOnParameter =
+        dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (hv::ids::delayOn.getParamID()));
 }
 
 ToneDialProcessor::~ToneDialProcessor()
@@ -153,7 +155,8 @@ ModuleConstructorMap ToneDialProcessor::makeModuleConstructors (ToneDialProcesso
     // up each time they run.
     auto map = ToneDialProcessorBase::makeBaseModuleConstructors();
 
-    const auto parameter = [owner] (const juce::ParameterID& id) { return owner->parameters.getParameter (id.getParamID()); };
+    const auto parameter = [owner] (const juce::ParameterID& id)
+    { return owner->parameters.getParameter (id.getParamID()); };
 
     map.emplace (moduleTypeCab,
                  []
@@ -175,11 +178,17 @@ ModuleConstructorMap ToneDialProcessor::makeModuleConstructors (ToneDialProcesso
                  });
     map.emplace (moduleTypePanner,
                  [parameter]
-                 { return std::make_unique<hv::PannerProcessor> (dynamic_cast<juce::AudioParameterFloat*> (parameter (hv::ids::pan))); });
+                 {
+                     return std::make_unique<hv::PannerProcessor> (
+                         dynamic_cast<juce::AudioParameterFloat*> (parameter (hv::ids::pan)));
+                 });
     map.emplace (moduleTypeDelay,
                  [owner] { return std::make_unique<hv::DravinDelayProcessor> (owner->parameters, &owner->hostBpm); });
     map.emplace (moduleTypeGainer,
-                 [] { return std::make_unique<hv::GainerProcessor> (juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f); });
+                 [] {
+                     return std::make_unique<hv::GainerProcessor> (
+                         juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f);
+                 });
     return map;
 }
 

@@ -63,7 +63,8 @@ void ToneDialProcessor::updateNodeChannelsAndConnections()
     const auto& g = gainerNode;
     const auto& out = outputNode;
 
-    const auto add = [this] (const NodePtr& source, int sourceChannel, const NodePtr& destination, int destinationChannel)
+    const auto add =
+        [this] (const NodePtr& source, int sourceChannel, const NodePtr& destination, int destinationChannel)
     { addConnectionLogged (connection (source, sourceChannel, destination, destinationChannel), source, destination); };
 
     if (config == monoToStereo)

@@ -266,9 +266,11 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
         restored->getStateInformation (again);
         auto third = host::loadProduct (rate, 256);
         ASSERT_NE (third, nullptr);
-        third->setStateInformation (again.getData(), (int) again.getSize());
+        third->setStateInformation (again.getData(), (int)again.getSize());
         for (auto& [name, value] : settings)
-            EXPECT_NEAR (host::findParameter (*third, name)->getValue(), host::findParameter (*source, name)->getValue(), 1.0e-6f)
+            EXPECT_NEAR (host::findParameter (*third, name)->getValue(),
+                         host::findParameter (*source, name)->getValue(),
+                         1.0e-6f)
                 << name;
 
         juce::AudioBuffer<float> buffer (2, 256);
@@ -293,16 +295,16 @@ namespace
 
         for (int n = 0; n < 4; ++n)
         {
-            const auto period = juce::jmax (2, (int) std::round (rate / notes[n]));
-            std::vector<float> line ((size_t) period);
+            const auto period = juce::jmax (2, (int)std::round (rate / notes[n]));
+            std::vector<float> line ((size_t)period);
             for (auto& s : line)
                 s = random.nextFloat() - 0.5f;
 
             const auto start = n * numSamples / 4;
             for (int i = start, k = 0; i < numSamples; ++i, ++k)
             {
-                auto& s = line[(size_t) (k % period)];
-                const auto next = line[(size_t) ((k + 1) % period)];
+                auto& s = line[(size_t)(k % period)];
+                const auto next = line[(size_t)((k + 1) % period)];
                 phrase.addSample (0, i, 0.4f * s);
                 s = 0.996f * 0.5f * (s + next);
             }
@@ -319,9 +321,10 @@ TEST (Vst3Host, GuitarPhraseAtEveryRateAndConfiguration)
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto [inputs, outputs] : { std::pair { 1, 1 }, { 1, 2 }, { 2, 2 } })
         {
-            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (inputs) + " in, " + juce::String (outputs) + " out");
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (inputs) + " in, " + juce::String (outputs)
+                          + " out");
             constexpr int blockSize = 256;
-            const auto numSamples = (int) rate;
+            const auto numSamples = (int)rate;
 
             auto plugin = host::loadProduct (rate, blockSize);
             ASSERT_NE (plugin, nullptr);
@@ -352,12 +355,12 @@ TEST (Vst3Host, GuitarPhraseAtEveryRateAndConfiguration)
             EXPECT_GT (peakOf (rendered), 0.01f);
             EXPECT_LT (peakOf (rendered), 4.0f);
 
-            const auto file = artefacts.getChildFile ("phrase_" + juce::String ((int) rate) + "_" + juce::String (inputs) + "in_"
-                                                      + juce::String (outputs) + "out.wav");
+            const auto file = artefacts.getChildFile ("phrase_" + juce::String ((int)rate) + "_" + juce::String (inputs)
+                                                      + "in_" + juce::String (outputs) + "out.wav");
             file.deleteFile();
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned int) outputs, 24, {}, 0));
+                wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned int)outputs, 24, {}, 0));
             ASSERT_NE (writer, nullptr);
             writer->writeFromAudioSampleBuffer (rendered, 0, numSamples);
         }

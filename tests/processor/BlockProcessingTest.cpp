@@ -77,7 +77,8 @@ TEST (BlockProcessing, StereoInputInMonoInputModeIsSummedAtMinusSixDecibels)
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)
-            ASSERT_FLOAT_EQ (out.getSample (ch, i), 2.0f * monoSum * panCentreGain) << ch << ", " << i; // 1.0023744 in the chain
+            ASSERT_FLOAT_EQ (out.getSample (ch, i), 2.0f * monoSum * panCentreGain)
+                << ch << ", " << i; // 1.0023744 in the chain
 }
 
 TEST (BlockProcessing, ChannelKindsCopyInAndOut)
@@ -89,11 +90,15 @@ TEST (BlockProcessing, ChannelKindsCopyInAndOut)
         float expectedLeft, expectedRight; // for inputs L = 0.25, R = 0.5
     };
     const Case cases[] = {
-        { 2, 2, false, 0.25f, 0.5f },                     // Stereo: independent channels
-        { 2, 2, true, 0.75f * monoSum * panCentreGain, 0.75f * monoSum * panCentreGain }, // Mono to Stereo from two inputs
+        { 2, 2, false, 0.25f, 0.5f }, // Stereo: independent channels
+        { 2,
+          2,
+          true,
+          0.75f * monoSum * panCentreGain,
+          0.75f * monoSum * panCentreGain },                          // Mono to Stereo from two inputs
         { 1, 2, true, 0.25f * panCentreGain, 0.25f * panCentreGain }, // one input spread to both outputs
-        { 1, 1, true, 0.25f, 0.0f },                      // Mono
-        { 2, 1, false, 0.25f, 0.0f },                     // Stereo chain into one output: the chain is one channel wide
+        { 1, 1, true, 0.25f, 0.0f },                                  // Mono
+        { 2, 1, false, 0.25f, 0.0f }, // Stereo chain into one output: the chain is one channel wide
     };
 
     for (auto& c : cases)

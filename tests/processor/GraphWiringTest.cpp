@@ -2,10 +2,10 @@
 #include "ProcessorTestHelpers.h"
 #include "modules/amp/AmpProcessor.h"
 #include "modules/cab/CabProcessor.h"
-#include "modules/doubler/DoublerProcessor.h"
-#include "modules/zelta/Zelta1Processor.h"
 #include "modules/delay/DravinDelayProcessor.h"
+#include "modules/doubler/DoublerProcessor.h"
 #include "modules/gainer/GainerProcessor.h"
+#include "modules/zelta/Zelta1Processor.h"
 #include "support/TestHelpers.h"
 
 #include <thread>
@@ -26,14 +26,16 @@ namespace
     juce::String channelsOf (const ToneDialProcessor& p, juce::uint32 id)
     {
         auto* processor = p.graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { id })->getProcessor();
-        return juce::String (processor->getTotalNumInputChannels()) + "," + juce::String (processor->getTotalNumOutputChannels());
+        return juce::String (processor->getTotalNumInputChannels()) + ","
+               + juce::String (processor->getTotalNumOutputChannels());
     }
 } // namespace
 
 TEST (GraphWiring, TenNodesInTheirFixedOrder)
 {
     ToneDialProcessor processor;
-    const char* expected[] = { "in", "out", "Cab", "Zelta1", "Amp", "Panner", "Doubler", "DravinDelay", "SimpleEQ", "Gainer" };
+    const char* expected[] = { "in",     "out",     "Cab",         "Zelta1",   "Amp",
+                               "Panner", "Doubler", "DravinDelay", "SimpleEQ", "Gainer" };
     const int types[] = { 0, 1, 5, 3, 2, 7, 6, 8, 4, 10 };
 
     ASSERT_EQ (processor.graph->audioGraph.getNumNodes(), 10);
@@ -41,11 +43,12 @@ TEST (GraphWiring, TenNodesInTheirFixedOrder)
     {
         EXPECT_EQ (nodeName (processor, id), expected[id - 1]) << id;
         auto* node = processor.graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { id });
-        EXPECT_EQ ((int) node->properties[hv::ids::factoryId], types[id - 1]);
-        EXPECT_EQ ((int) node->properties[hv::ids::nodeInstanceId], 0);
+        EXPECT_EQ ((int)node->properties[hv::ids::factoryId], types[id - 1]);
+        EXPECT_EQ ((int)node->properties[hv::ids::nodeInstanceId], 0);
     }
 
-    EXPECT_EQ (processor.graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { 9 }), processor.eqNode.get());
+    EXPECT_EQ (processor.graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { 9 }),
+               processor.eqNode.get());
     EXPECT_NE (processor.delayOnParameter, nullptr);
     EXPECT_EQ (Quillfern::ProcessorGraph::createModule (*processor.moduleConstructors, 9), nullptr);
 }
@@ -61,28 +64,97 @@ TEST (GraphWiring, ConnectionSetsAndLayoutsPerConfiguration)
     };
 
     const std::vector<Case> cases {
-        { 1, 1, true,
-          { "Amp:0>Cab:0", "Cab:0>Zelta1:0", "Doubler:0>out:0", "DravinDelay:0>out:0", "Gainer:0>out:0", "SimpleEQ:0>Amp:0",
-            "Zelta1:0>Doubler:0", "Zelta1:0>DravinDelay:0", "Zelta1:0>Gainer:0", "in:0>SimpleEQ:0" },
-          { { 9, "1,1" }, { 5, "1,1" }, { 3, "1,1" }, { 4, "1,1" }, { 7, "1,1" }, { 6, "1,2" }, { 8, "1,1" }, { 10, "1,1" }, { 2, "1,0" } } },
-        { 2, 2, false,
-          { "Amp:0>Cab:0", "Amp:1>Cab:1", "Cab:0>Zelta1:0", "Cab:1>Zelta1:1", "Doubler:0>out:0", "Doubler:1>out:1",
-            "DravinDelay:0>out:0", "DravinDelay:1>out:1", "Gainer:0>out:0", "Gainer:1>out:1", "SimpleEQ:0>Amp:0",
-            "SimpleEQ:1>Amp:1", "Zelta1:0>Doubler:0", "Zelta1:0>DravinDelay:0", "Zelta1:0>DravinDelay:2", "Zelta1:0>Gainer:0",
-            "Zelta1:1>Doubler:0", "Zelta1:1>DravinDelay:1", "Zelta1:1>DravinDelay:2", "Zelta1:1>Gainer:1", "in:0>SimpleEQ:0",
-            "in:1>SimpleEQ:1" },
-          { { 9, "2,2" }, { 5, "2,2" }, { 3, "2,2" }, { 4, "2,2" }, { 7, "1,2" }, { 6, "1,2" }, { 8, "3,2" }, { 10, "2,2" }, { 2, "2,0" } } },
-        { 2, 2, true,
-          { "Amp:0>Cab:0", "Cab:0>Zelta1:0", "Doubler:0>out:0", "Doubler:1>out:1", "DravinDelay:0>out:0", "DravinDelay:1>out:1",
-            "Gainer:0>out:0", "Gainer:1>out:1", "Panner:0>DravinDelay:0", "Panner:0>Gainer:0", "Panner:1>DravinDelay:1",
-            "Panner:1>Gainer:1", "SimpleEQ:0>Amp:0", "Zelta1:0>Doubler:0", "Zelta1:0>DravinDelay:2", "Zelta1:0>Panner:0",
+        { 1,
+          1,
+          true,
+          { "Amp:0>Cab:0",
+            "Cab:0>Zelta1:0",
+            "Doubler:0>out:0",
+            "DravinDelay:0>out:0",
+            "Gainer:0>out:0",
+            "SimpleEQ:0>Amp:0",
+            "Zelta1:0>Doubler:0",
+            "Zelta1:0>DravinDelay:0",
+            "Zelta1:0>Gainer:0",
             "in:0>SimpleEQ:0" },
-          { { 9, "1,1" }, { 5, "1,1" }, { 3, "1,1" }, { 4, "1,1" }, { 7, "1,2" }, { 6, "1,2" }, { 8, "3,2" }, { 10, "2,2" }, { 2, "2,0" } } },
+          { { 9, "1,1" },
+            { 5, "1,1" },
+            { 3, "1,1" },
+            { 4, "1,1" },
+            { 7, "1,1" },
+            { 6, "1,2" },
+            { 8, "1,1" },
+            { 10, "1,1" },
+            { 2, "1,0" } } },
+        { 2,
+          2,
+          false,
+          { "Amp:0>Cab:0",
+            "Amp:1>Cab:1",
+            "Cab:0>Zelta1:0",
+            "Cab:1>Zelta1:1",
+            "Doubler:0>out:0",
+            "Doubler:1>out:1",
+            "DravinDelay:0>out:0",
+            "DravinDelay:1>out:1",
+            "Gainer:0>out:0",
+            "Gainer:1>out:1",
+            "SimpleEQ:0>Amp:0",
+            "SimpleEQ:1>Amp:1",
+            "Zelta1:0>Doubler:0",
+            "Zelta1:0>DravinDelay:0",
+            "Zelta1:0>DravinDelay:2",
+            "Zelta1:0>Gainer:0",
+            "Zelta1:1>Doubler:0",
+            "Zelta1:1>DravinDelay:1",
+            "Zelta1:1>DravinDelay:2",
+            "Zelta1:1>Gainer:1",
+            "in:0>SimpleEQ:0",
+            "in:1>SimpleEQ:1" },
+          { { 9, "2,2" },
+            { 5, "2,2" },
+            { 3, "2,2" },
+            { 4, "2,2" },
+            { 7, "1,2" },
+            { 6, "1,2" },
+            { 8, "3,2" },
+            { 10, "2,2" },
+            { 2, "2,0" } } },
+        { 2,
+          2,
+          true,
+          { "Amp:0>Cab:0",
+            "Cab:0>Zelta1:0",
+            "Doubler:0>out:0",
+            "Doubler:1>out:1",
+            "DravinDelay:0>out:0",
+            "DravinDelay:1>out:1",
+            "Gainer:0>out:0",
+            "Gainer:1>out:1",
+            "Panner:0>DravinDelay:0",
+            "Panner:0>Gainer:0",
+            "Panner:1>DravinDelay:1",
+            "Panner:1>Gainer:1",
+            "SimpleEQ:0>Amp:0",
+            "Zelta1:0>Doubler:0",
+            "Zelta1:0>DravinDelay:2",
+            "Zelta1:0>Panner:0",
+            "in:0>SimpleEQ:0" },
+          { { 9, "1,1" },
+            { 5, "1,1" },
+            { 3, "1,1" },
+            { 4, "1,1" },
+            { 7, "1,2" },
+            { 6, "1,2" },
+            { 8, "3,2" },
+            { 10, "2,2" },
+            { 2, "2,0" } } },
     };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out, mono input " + juce::String ((int) c.mono));
+        SCOPED_TRACE (juce::String (c.inputs) + " in, " + juce::String (c.outputs) + " out, mono input "
+                      + juce::String ((int)c.mono));
         ToneDialProcessor processor;
         setLayout (processor, c.inputs, c.outputs);
         setMonoInputMode (processor, c.mono);
@@ -113,7 +185,9 @@ TEST (GraphWiring, DisplayPositions)
         double pannerX;
         double eqY;
     };
-    const Case cases[] = { { 1, 1, true, 0.1, 0.1 + 0.9 / 7.0 }, { 2, 2, false, 0.1, 0.1 + 0.9 / 7.0 }, { 2, 2, true, 0.5, 0.2125 } };
+    const Case cases[] = { { 1, 1, true, 0.1, 0.1 + 0.9 / 7.0 },
+                           { 2, 2, false, 0.1, 0.1 + 0.9 / 7.0 },
+                           { 2, 2, true, 0.5, 0.2125 } };
 
     for (auto& c : cases)
     {
@@ -143,11 +217,16 @@ TEST (GraphWiring, EveryModuleCarriesItsDefaultDocument)
         const char* text;
     };
     const Case cases[] = {
-        { processor.ampProcessor, "ampClipperIn", "0.0" },         { processor.ampProcessor, "ampClipperOut", "4.0" },
-        { processor.ampProcessor, "ampDspOut", "0.3" },            { processor.cabProcessor, "convolutionOut", "5.0" },
-        { processor.zelta1Processor, "zeltaDrive", "20.7" },      { processor.zelta1Processor, "zeltaAmount", "0.4" },
-        { processor.zelta1Processor, "zeltaOutBoost", "3.0" },    { processor.eqProcessor, "lowCutFreq", "40.0" },
-        { processor.eqProcessor, "highShelfGain", "0.9000000000000004" }, { processor.doublerProcessor, "delayRight", "12.4" },
+        { processor.ampProcessor, "ampClipperIn", "0.0" },
+        { processor.ampProcessor, "ampClipperOut", "4.0" },
+        { processor.ampProcessor, "ampDspOut", "0.3" },
+        { processor.cabProcessor, "convolutionOut", "5.0" },
+        { processor.zelta1Processor, "zeltaDrive", "20.7" },
+        { processor.zelta1Processor, "zeltaAmount", "0.4" },
+        { processor.zelta1Processor, "zeltaOutBoost", "3.0" },
+        { processor.eqProcessor, "lowCutFreq", "40.0" },
+        { processor.eqProcessor, "highShelfGain", "0.9000000000000004" },
+        { processor.doublerProcessor, "delayRight", "12.4" },
         { processor.doublerProcessor, "window", "3" },
     };
 
@@ -155,7 +234,8 @@ TEST (GraphWiring, EveryModuleCarriesItsDefaultDocument)
     {
         auto* module = dynamic_cast<HalvaneProcessorModuleBase*> (c.module);
         ASSERT_NE (module, nullptr);
-        EXPECT_EQ (module->moduleState.getProperty (c.property).toString(), c.text) << module->getName() << "." << c.property;
+        EXPECT_EQ (module->moduleState.getProperty (c.property).toString(), c.text)
+            << module->getName() << "." << c.property;
     }
 
     // The delay keeps its developer values in a parameter tree of its own.
@@ -184,22 +264,23 @@ TEST (GraphWiring, InputModeTogglesWhileARenderThreadProcesses)
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
 
-    std::thread render ([&]
-                        {
-                            juce::AudioBuffer<float> audio (2, 256);
-                            juce::MidiBuffer midi;
-                            while (running)
-                            {
-                                fillSine (audio, 48000.0, 110.0, 0.3f);
-                                {
-                                    const juce::ScopedLock lock (processor.getCallbackLock());
-                                    processor.processBlock (audio, midi);
-                                }
-                                if (! isFinite (audio))
-                                    finite = false;
-                                ++blocks;
-                            }
-                        });
+    std::thread render (
+        [&]
+        {
+            juce::AudioBuffer<float> audio (2, 256);
+            juce::MidiBuffer midi;
+            while (running)
+            {
+                fillSine (audio, 48000.0, 110.0, 0.3f);
+                {
+                    const juce::ScopedLock lock (processor.getCallbackLock());
+                    processor.processBlock (audio, midi);
+                }
+                if (!isFinite (audio))
+                    finite = false;
+                ++blocks;
+            }
+        });
 
     for (int toggle = 0; toggle < 60; ++toggle)
     {

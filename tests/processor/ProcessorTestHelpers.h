@@ -36,22 +36,22 @@ namespace testing_support
     equaliser, the amplifier and both cabinet stages pass their input, and the chorus and delay
     branches are silent. The chain then carries its input, in mono-to-stereo use through the panner
     at its centre, and block processing can be checked sample by sample. */
-inline void bypassTheSoundingModules (ToneDialProcessor& processor)
-{
-    processor.guiState.setProperty (hv::ids::ampDspBypass, true, nullptr);
-    processor.guiState.setProperty (hv::ids::zeltaBypass, true, nullptr);
-    processor.setCabIrValue (1);
-    if (processor.eqProcessor != nullptr)
-        processor.eqProcessor->getBypassParameter()->setValueNotifyingHost (1.0f);
-    setParameter (processor, "doubler_power", 0.0f);
-    setParameter (processor, "Delay-On", 0.0f);
-}
+    inline void bypassTheSoundingModules (ToneDialProcessor& processor)
+    {
+        processor.guiState.setProperty (hv::ids::ampDspBypass, true, nullptr);
+        processor.guiState.setProperty (hv::ids::zeltaBypass, true, nullptr);
+        processor.setCabIrValue (1);
+        if (processor.eqProcessor != nullptr)
+            processor.eqProcessor->getBypassParameter()->setValueNotifyingHost (1.0f);
+        setParameter (processor, "doubler_power", 0.0f);
+        setParameter (processor, "Delay-On", 0.0f);
+    }
 
-/** The panner's gain on each side at its centre: it lowers its mono input by 3 dB, 10^(-3/20),
-    and the square-root law gives 1 at the centre. The dry branch of mono-to-stereo use carries it. */
-constexpr float panCentreGain = 0.70794576f;
+    /** The panner's gain on each side at its centre: it lowers its mono input by 3 dB, 10^(-3/20),
+        and the square-root law gives 1 at the centre. The dry branch of mono-to-stereo use carries it. */
+    constexpr float panCentreGain = 0.70794576f;
 
-/** The graph's connections as "source:channel>destination:channel" texts, sorted. */
+    /** The graph's connections as "source:channel>destination:channel" texts, sorted. */
     inline juce::StringArray connectionTexts (const ToneDialProcessorBase& processor)
     {
         juce::StringArray texts;

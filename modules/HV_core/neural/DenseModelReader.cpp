@@ -114,7 +114,6 @@ namespace hv::neural
                 layer.setBias (j, toFloat (bias[(std::size_t)j], biasPath + "/" + std::to_string (j)));
         }
 
-
         DenseNetwork readNetwork (const char* text, std::size_t numBytes)
         {
             if (text == nullptr || numBytes == 0)

@@ -109,7 +109,6 @@ namespace hv::neural
             return values;
         }
 
-
         LstmWeightSet readWeights (const char* text, std::size_t numBytes, int hiddenSize)
         {
             if (hiddenSize <= 0)

@@ -14,7 +14,7 @@ namespace hv
             auto* parameter = parameters.getParameter (param->getStringAttribute ("id"));
             const auto text = param->getStringAttribute ("value").trim();
             const auto value = text.getFloatValue();
-            if (parameter == nullptr || text.isEmpty() || ! std::isfinite (value))
+            if (parameter == nullptr || text.isEmpty() || !std::isfinite (value))
                 continue;
 
             const auto& range = parameter->getNormalisableRange();

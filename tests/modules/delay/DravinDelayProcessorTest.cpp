@@ -1,6 +1,6 @@
 // The delay module: its host parameters, tempo sync, levels and its own saved form.
-#include "identifiers/Identifiers.h"
 #include "modules/delay/DravinDelayProcessor.h"
+#include "identifiers/Identifiers.h"
 #include "resources/BinaryData.h"
 #include "support/AllocationCounter.h"
 #include "support/BareProcessor.h"
@@ -33,7 +33,6 @@ namespace
             auto* p = tree.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (plain));
         }
-
 
         juce::AudioProcessorValueTreeState tree;
     };
@@ -91,7 +90,7 @@ TEST (DravinDelayProcessor, NoteValuesAndTempo)
         double bpm;
         double milliseconds;
     };
-    const Case cases[] = { { "1/8D", 120.0, 375.0 }, { "1/1", 60.0, 4000.0 }, { "1/16", 240.0, 62.5 },
+    const Case cases[] = { { "1/8D", 120.0, 375.0 }, { "1/1", 60.0, 4000.0 },     { "1/16", 240.0, 62.5 },
                            { "1/4", 120.0, 500.0 },  { "1/8T", 90.0, 222.22222 }, { "1/2D", 100.0, 1800.0 } };
 
     for (auto& c : cases)
@@ -99,7 +98,7 @@ TEST (DravinDelayProcessor, NoteValuesAndTempo)
         Rig rig;
         rig.host.set ("Delay-Sync", 1.0f);
         const auto index = hv::DravinDelayProcessor::getNoteNames().indexOf (c.note);
-        rig.host.set ("Delay-Note", (float) index);
+        rig.host.set ("Delay-Note", (float)index);
         rig.tempo = c.bpm;
 
         juce::AudioBuffer<float> block (3, 64);
@@ -123,7 +122,8 @@ TEST (DravinDelayProcessor, TempoThatIsNoTempoKeepsTheLastTime)
     rig.module.processBlock (block, midi);
     ASSERT_NEAR (rig.module.getDelayTimeMilliseconds(), 500.0f, 1.0e-3f);
 
-    for (const double bad : { 0.0, -10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (const double bad :
+         { 0.0, -10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         rig.tempo = bad;
         rig.module.processBlock (block, midi);
@@ -273,13 +273,13 @@ TEST (DravinDelayProcessor, OwnSavedFormAndDefaults)
     const char* others[] = { "<DravinDelay Delay-Cutoff=\"600\"/>", "not xml at all", "" };
     for (auto* other : others)
     {
-        rig.module.setStateInformation (other, (int) std::strlen (other));
+        rig.module.setStateInformation (other, (int)std::strlen (other));
         EXPECT_NEAR (dev.getRawParameterValue ("Delay-Cutoff")->load(), 3850.0f, 1.0e-3f) << other;
     }
 
     const juce::String hostile = "<DravinDelayDevParams><PARAM id=\"Delay-Cutoff\" value=\"nan\"/>"
                                  "<PARAM id=\"Delay-Width\" value=\"1e30\"/></DravinDelayDevParams>";
-    rig.module.setStateInformation (hostile.toRawUTF8(), (int) hostile.getNumBytesAsUTF8());
+    rig.module.setStateInformation (hostile.toRawUTF8(), (int)hostile.getNumBytesAsUTF8());
     EXPECT_TRUE (std::isfinite (dev.getRawParameterValue ("Delay-Cutoff")->load()));
     EXPECT_EQ (dev.getRawParameterValue ("Delay-Width")->load(), 1.0f);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "support/BareProcessor.h"
 #include "identifiers/Identifiers.h"
 #include "modules/doubler/DoublerProcessor.h"
 #include "resources/BinaryData.h"
+#include "support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,7 +51,6 @@ namespace doubler_testing
         juce::AudioParameterBool* power = nullptr;
         juce::AudioParameterFloat* depth = nullptr;
         juce::AudioParameterFloat* amount = nullptr;
-
     };
 
     /** A parameter's normalised value, read through the base class. */

@@ -94,7 +94,7 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
 
     if (silent || (isOn (*bypassParameter) && !bypassMixer.isSmoothing()))
     {
-        if (mode == 1 && ! buffer.hasBeenCleared())
+        if (mode == 1 && !buffer.hasBeenCleared())
         {
             if (outputs.getNumChannels() == buffer.getNumChannels())
                 buffer.clear(); // also marks it clear

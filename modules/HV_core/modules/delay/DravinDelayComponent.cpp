@@ -29,7 +29,8 @@ namespace hv
     {
         for (size_t i = 0; i < rows.size(); ++i)
             if (auto* parameter = moduleTree->getParameter (rowInfo[i].parameterId))
-                rows[i].attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, rows[i].slider, nullptr);
+                rows[i].attachment =
+                    std::make_unique<juce::SliderParameterAttachment> (*parameter, rows[i].slider, nullptr);
 
         for (size_t i = 0; i < rows.size(); ++i)
         {
@@ -67,7 +68,7 @@ namespace hv
         auto top = area.removeFromTop (rowHeight);
         const auto colWidth = top.getWidth() / 3;
         for (auto index : { 2, 0, 1 }) // High Pass, Cutoff, Static Filter
-            rows[(size_t) index].slider.setBounds (top.removeFromLeft (colWidth).withSizeKeepingCentre (120, 120));
+            rows[(size_t)index].slider.setBounds (top.removeFromLeft (colWidth).withSizeKeepingCentre (120, 120));
 
         auto middle = area.removeFromTop (rowHeight);
         rows[4].slider.setBounds (middle.removeFromLeft (middle.getWidth() / 2).withSizeKeepingCentre (110, 110));

@@ -28,7 +28,7 @@ namespace hv
 
         /** The rows in the order "Cutoff", "Static Filter", "High Pass", "Width", "Ping Pong Offset",
             "Ping Pong Right Offset". */
-        Row& getRow (int index) noexcept { return rows[(size_t) index]; }
+        Row& getRow (int index) noexcept { return rows[(size_t)index]; }
 
     private:
         juce::AudioProcessorValueTreeState* hostTree;

@@ -18,16 +18,16 @@ namespace hv
         // What the bucket-brigade line can hold; a synchronised time beyond it is held there.
         constexpr double longestDelayMs = 10000.0;
 
-        const std::array<const juce::ParameterID*, 6> devParameterIds { &ids::delayCutoff,   &ids::delayStaticCutoff,
-                                                                        &ids::delayHighPass, &ids::delayWidth,
-                                                                        &ids::delayPingPongOffset,
-                                                                        &ids::delayPingPongRightOffset };
+        const std::array<const juce::ParameterID*, 6> devParameterIds {
+            &ids::delayCutoff, &ids::delayStaticCutoff,   &ids::delayHighPass,
+            &ids::delayWidth,  &ids::delayPingPongOffset, &ids::delayPingPongRightOffset
+        };
     } // namespace
 
     //==============================================================================
     const juce::StringArray& DravinDelayProcessor::getNoteNames()
     {
-        static const juce::StringArray names { "1/16", "1/16D", "1/8T", "1/8", "1/8D", "1/4T", "1/4",
+        static const juce::StringArray names { "1/16", "1/16D", "1/8T", "1/8",  "1/8D", "1/4T", "1/4",
                                                "1/4D", "1/2T",  "1/2",  "1/2D", "1/1T", "1/1" };
         return names;
     }
@@ -38,17 +38,20 @@ namespace hv
         std::vector<std::unique_ptr<juce::RangedAudioParameter>> list;
 
         list.push_back (std::make_unique<juce::AudioParameterBool> (ids::delayOn, "Delay On", true));
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (ids::delayTime,
-                                                                     "Delay Time",
-                                                                     Range (30.0f, 910.0f, 5.0f),
-                                                                     330.0f,
-                                                                     juce::AudioParameterFloatAttributes().withLabel ("ms")));
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (ids::delayFeedback,
-                                                                     "Delay Feedback",
-                                                                     Range (0.0f, 100.0f, 1.0f),
-                                                                     35.0f,
-                                                                     juce::AudioParameterFloatAttributes().withLabel ("%")));
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (ids::delayLevel, "Delay Level", Range (0.0f, 100.0f, 1.0f), 35.0f));
+        list.push_back (
+            std::make_unique<juce::AudioParameterFloat> (ids::delayTime,
+                                                         "Delay Time",
+                                                         Range (30.0f, 910.0f, 5.0f),
+                                                         330.0f,
+                                                         juce::AudioParameterFloatAttributes().withLabel ("ms")));
+        list.push_back (
+            std::make_unique<juce::AudioParameterFloat> (ids::delayFeedback,
+                                                         "Delay Feedback",
+                                                         Range (0.0f, 100.0f, 1.0f),
+                                                         35.0f,
+                                                         juce::AudioParameterFloatAttributes().withLabel ("%")));
+        list.push_back (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayLevel, "Delay Level", Range (0.0f, 100.0f, 1.0f), 35.0f));
         list.push_back (std::make_unique<juce::AudioParameterChoice> (ids::delayNote, "Delay Note", getNoteNames(), 4));
         list.push_back (std::make_unique<juce::AudioParameterBool> (ids::delaySync, "Delay Sync", false));
         list.push_back (std::make_unique<juce::AudioParameterBool> (ids::delayPingPong, "Delay Ping-Pong", true));
@@ -62,54 +65,52 @@ namespace hv
         const auto db = juce::AudioParameterFloatAttributes().withLabel ("dB");
 
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (ids::delayCutoff, "Delay Cutoff", Range (500.0f, 5000.0f, 50.0f), 2500.0f, hz));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (ids::delayStaticCutoff,
-                                                                 "Delay Static Filter",
-                                                                 Range (500.0f, 5000.0f, 50.0f),
-                                                                 2720.0f,
-                                                                 hz));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayCutoff, "Delay Cutoff", Range (500.0f, 5000.0f, 50.0f), 2500.0f, hz));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayStaticCutoff, "Delay Static Filter", Range (500.0f, 5000.0f, 50.0f), 2720.0f, hz));
         // The skew puts 100 Hz at the middle of the control's travel.
-        layout.add (std::make_unique<juce::AudioParameterFloat> (ids::delayHighPass,
-                                                                 "Delay High Pass",
-                                                                 Range (10.0f, 250.0f, 1.0f, 0.7066951f),
-                                                                 100.0f,
-                                                                 hz));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (ids::delayWidth, "Delay Width", Range (0.3f, 1.0f, 0.01f), 0.8f));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (ids::delayPingPongOffset,
-                                                                 "Delay Ping-Pong Offset",
-                                                                 Range (-6.0f, 6.0f, 0.1f),
-                                                                 -2.0f,
-                                                                 db));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (ids::delayPingPongRightOffset,
-                                                                 "Delay Ping-Pong Right Offset",
-                                                                 Range (-6.0f, 6.0f, 0.1f),
-                                                                 -3.0f,
-                                                                 db));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayHighPass, "Delay High Pass", Range (10.0f, 250.0f, 1.0f, 0.7066951f), 100.0f, hz));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayWidth, "Delay Width", Range (0.3f, 1.0f, 0.01f), 0.8f));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayPingPongOffset, "Delay Ping-Pong Offset", Range (-6.0f, 6.0f, 0.1f), -2.0f, db));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            ids::delayPingPongRightOffset, "Delay Ping-Pong Right Offset", Range (-6.0f, 6.0f, 0.1f), -3.0f, db));
         return layout;
     }
 
     double DravinDelayProcessor::noteLengthMilliseconds (int noteIndex, double bpm) noexcept
     {
-        const auto length = (unsigned int) noteIndex > 12u ? 0.0 : noteLengthTable[(size_t) noteIndex];
+        const auto length = (unsigned int)noteIndex > 12u ? 0.0 : noteLengthTable[(size_t)noteIndex];
         return length / bpm * 1000.0;
     }
 
     //==============================================================================
-    DravinDelayProcessor::DravinDelayProcessor (juce::AudioProcessorValueTreeState& hostTree, const std::atomic<double>* tempo)
+    DravinDelayProcessor::DravinDelayProcessor (juce::AudioProcessorValueTreeState& hostTree,
+                                                const std::atomic<double>* tempo)
         : HalvaneProcessorModuleBase ("DravinDelay", 0)
         , tempoSource (tempo)
         , hostParameters (hostTree)
         , devParameters (*this, nullptr, "DravinDelayDevParams", createDevParameters())
     {
-        delayOnParameter = dynamic_cast<juce::AudioParameterBool*> (hostParameters.getParameter (ids::delayOn.getParamID()));
-        delayTimeParameter = dynamic_cast<juce::AudioParameterFloat*> (hostParameters.getParameter (ids::delayTime.getParamID()));
-        delayFeedbackParameter = dynamic_cast<juce::AudioParameterFloat*> (hostParameters.getParameter (ids::delayFeedback.getParamID()));
-        delayLevelParameter = dynamic_cast<juce::AudioParameterFloat*> (hostParameters.getParameter (ids::delayLevel.getParamID()));
-        delayNoteParameter = dynamic_cast<juce::AudioParameterChoice*> (hostParameters.getParameter (ids::delayNote.getParamID()));
-        delaySyncParameter = dynamic_cast<juce::AudioParameterBool*> (hostParameters.getParameter (ids::delaySync.getParamID()));
-        delayPingPongParameter = dynamic_cast<juce::AudioParameterBool*> (hostParameters.getParameter (ids::delayPingPong.getParamID()));
+        delayOnParameter =
+            dynamic_cast<juce::AudioParameterBool*> (hostParameters.getParameter (ids::delayOn.getParamID()));
+        delayTimeParameter =
+            dynamic_cast<juce::AudioParameterFloat*> (hostParameters.getParameter (ids::delayTime.getParamID()));
+        delayFeedbackParameter =
+            dynamic_cast<juce::AudioParameterFloat*> (hostParameters.getParameter (ids::delayFeedback.getParamID()));
+        delayLevelParameter =
+            dynamic_cast<juce::AudioParameterFloat*> (hostParameters.getParameter (ids::delayLevel.getParamID()));
+        delayNoteParameter =
+            dynamic_cast<juce::AudioParameterChoice*> (hostParameters.getParameter (ids::delayNote.getParamID()));
+        delaySyncParameter =
+            dynamic_cast<juce::AudioParameterBool*> (hostParameters.getParameter (ids::delaySync.getParamID()));
+        delayPingPongParameter =
+            dynamic_cast<juce::AudioParameterBool*> (hostParameters.getParameter (ids::delayPingPong.getParamID()));
 
-        if (! hasAllParameters())
+        if (!hasAllParameters())
         {
             std::cout << "Error: Could not get all parameters for DravinDelayProcessor" << std::endl;
             return;
@@ -118,8 +119,12 @@ namespace hv
         for (auto* parameter : hostParameterList())
             parameter->addListener (this);
 
-        for (auto* id : { &ids::delayCutoff, &ids::delayWidth, &ids::delayStaticCutoff, &ids::delayHighPass,
-                          &ids::delayPingPongOffset, &ids::delayPingPongRightOffset })
+        for (auto* id : { &ids::delayCutoff,
+                          &ids::delayWidth,
+                          &ids::delayStaticCutoff,
+                          &ids::delayHighPass,
+                          &ids::delayPingPongOffset,
+                          &ids::delayPingPongRightOffset })
             devParameters.addParameterListener (id->getParamID(), this);
 
         // Hand every current value to the engine through the listeners.
@@ -129,9 +134,13 @@ namespace hv
 
         // The host parameters are taken by this module's own reactions only: announcing them to
         // every listener would reach the host, which takes that as an edit.
-        for (auto* parameter : std::initializer_list<juce::AudioProcessorParameter*> {
-                 delayOnParameter, delayLevelParameter, delayFeedbackParameter, delayTimeParameter,
-                 delayNoteParameter, delaySyncParameter, delayPingPongParameter })
+        for (auto* parameter : std::initializer_list<juce::AudioProcessorParameter*> { delayOnParameter,
+                                                                                       delayLevelParameter,
+                                                                                       delayFeedbackParameter,
+                                                                                       delayTimeParameter,
+                                                                                       delayNoteParameter,
+                                                                                       delaySyncParameter,
+                                                                                       delayPingPongParameter })
             parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
 
         // Echoes only: the dry branch is elsewhere in the graph.
@@ -153,7 +162,7 @@ namespace hv
     {
         stopTimer();
 
-        if (! hasAllParameters())
+        if (!hasAllParameters())
             return;
 
         for (auto* parameter : hostParameterList())
@@ -180,7 +189,7 @@ namespace hv
     //==============================================================================
     void DravinDelayProcessor::updateDelayTime() noexcept
     {
-        if (! hasAllParameters())
+        if (!hasAllParameters())
             return;
 
         double milliseconds = delayTimeParameter->get();
@@ -192,18 +201,18 @@ namespace hv
 
             // A tempo of 0, a negative or a non-finite one would give an infinite or undefined time:
             // keep the time the engine has. Synchronised times may leave the "Delay-Time" range.
-            if (! std::isfinite (milliseconds) || milliseconds <= 0.0)
+            if (!std::isfinite (milliseconds) || milliseconds <= 0.0)
                 return;
             milliseconds = juce::jmin (milliseconds, longestDelayMs);
         }
 
-        delayTimeMs.store ((float) milliseconds);
-        dsp.setDelayTime ((float) milliseconds);
+        delayTimeMs.store ((float)milliseconds);
+        dsp.setDelayTime ((float)milliseconds);
     }
 
     void DravinDelayProcessor::parameterValueChanged (int parameterIndex, float newValue)
     {
-        if (! hasAllParameters())
+        if (!hasAllParameters())
             return;
 
         // Host parameters live in the product processor: tell them apart by object, not by index.
@@ -241,7 +250,7 @@ namespace hv
 
     void DravinDelayProcessor::parameterChanged (const juce::String& parameterID, float newValue)
     {
-        if (! std::isfinite (newValue))
+        if (!std::isfinite (newValue))
             return;
 
         if (parameterID == ids::delayCutoff.getParamID())
@@ -301,35 +310,36 @@ namespace hv
 
         // The echoes are written to the output channels only; the mono sum arrives on the last
         // input channel, which in the graph belongs to another node.
-        processWithBypass (1,
-                           buffer,
-                           [this, &buffer] (juce::AudioBuffer<float>& outputs)
-                           {
-                               const auto numSamples = outputs.getNumSamples();
-                               const auto channels = outputs.getNumChannels();
-                               if (channels == 0 || numSamples == 0)
-                                   return;
+        processWithBypass (
+            1,
+            buffer,
+            [this, &buffer] (juce::AudioBuffer<float>& outputs)
+            {
+                const auto numSamples = outputs.getNumSamples();
+                const auto channels = outputs.getNumChannels();
+                if (channels == 0 || numSamples == 0)
+                    return;
 
-                               if (channels == 1)
-                               {
-                                   dsp.processMono (outputs.getWritePointer (0), numSamples);
-                               }
-                               else
-                               {
-                                   if (pingPongOn.load (std::memory_order_relaxed) && ! buffer.hasBeenCleared())
-                                   {
-                                       const auto last = juce::jlimit (0, buffer.getNumChannels() - 1, getTotalNumInputChannels() - 1);
-                                       for (int ch = 0; ch < 2; ++ch)
-                                           if (ch != last)
-                                               outputs.copyFrom (ch, 0, buffer, last, 0, numSamples);
-                                       outputs.applyGain (pingPongInputGain);
-                                   }
+                if (channels == 1)
+                {
+                    dsp.processMono (outputs.getWritePointer (0), numSamples);
+                }
+                else
+                {
+                    if (pingPongOn.load (std::memory_order_relaxed) && !buffer.hasBeenCleared())
+                    {
+                        const auto last = juce::jlimit (0, buffer.getNumChannels() - 1, getTotalNumInputChannels() - 1);
+                        for (int ch = 0; ch < 2; ++ch)
+                            if (ch != last)
+                                outputs.copyFrom (ch, 0, buffer, last, 0, numSamples);
+                        outputs.applyGain (pingPongInputGain);
+                    }
 
-                                   dsp.processStereo (outputs.getWritePointer (0), outputs.getWritePointer (1), numSamples);
-                               }
+                    dsp.processStereo (outputs.getWritePointer (0), outputs.getWritePointer (1), numSamples);
+                }
 
-                               outputs.applyGain (outputLevel.load (std::memory_order_relaxed) * echoOutputGain);
-                           });
+                outputs.applyGain (outputLevel.load (std::memory_order_relaxed) * echoOutputGain);
+            });
     }
 
     //==============================================================================
@@ -353,7 +363,7 @@ namespace hv
             return;
 
         auto xml = juce::parseXML (text);
-        if (xml == nullptr || ! xml->hasTagName (devParameters.state.getType().toString()))
+        if (xml == nullptr || !xml->hasTagName (devParameters.state.getType().toString()))
             return;
 
         devParameters.replaceState (sanitiseParameterState (*xml, devParameters));

@@ -33,7 +33,7 @@ namespace hv
         static const juce::StringArray& getNoteNames();
 
         /** Length of each note value in seconds at one beat per minute (a quarter note is 60). */
-        static constexpr std::array<double, 13> noteLengthTable { 15.0, 22.5, 20.0, 30.0, 45.0,  40.0, 60.0,
+        static constexpr std::array<double, 13> noteLengthTable { 15.0, 22.5, 20.0,  30.0,  45.0,  40.0, 60.0,
                                                                   90.0, 80.0, 120.0, 180.0, 160.0, 240.0 };
 
         /** The developer parameters: cut-offs, high-pass, width and the ping-pong offsets. */

@@ -258,10 +258,10 @@ namespace hv
             if (!band.on.load (std::memory_order_relaxed))
                 continue;
 
-            const auto numChannels = juce::jmin (outputs.getNumChannels(), (int) band.filters.size());
+            const auto numChannels = juce::jmin (outputs.getNumChannels(), (int)band.filters.size());
 
             for (int ch = 0; ch < numChannels; ++ch)
-                band.filters[(size_t) ch].process (outputs.getWritePointer (ch), numSamples);
+                band.filters[(size_t)ch].process (outputs.getWritePointer (ch), numSamples);
         }
     }
 

@@ -65,7 +65,8 @@ namespace hv
     {
         // Takes the parameter afresh without announcing it: the host would take that as an edit.
         if (panParameter != nullptr)
-            parameterValueChanged (panParameter->getParameterIndex(), static_cast<juce::AudioProcessorParameter&> (*panParameter).getValue());
+            parameterValueChanged (panParameter->getParameterIndex(),
+                                   static_cast<juce::AudioProcessorParameter&> (*panParameter).getValue());
     }
 
     juce::AudioProcessorEditor* PannerProcessor::createEditor()
