@@ -1,6 +1,7 @@
 // The Amp module: one second of 48 kHz guitar-like audio in 128-sample blocks, mono and stereo,
 // with the full and the lighter model. The time per iteration is the cost per second of audio.
 // Run: build/bench/tonedial_bench --benchmark_filter=amp --benchmark_repetitions=5
+#include "BenchSupport.h"
 #include "modules/amp/AmpProcessor.h"
 #include "resources/BinaryData.h"
 
@@ -38,20 +39,7 @@ namespace
                     ch, i, (float)(envelope * std::sin (juce::MathConstants<double>::twoPi * 110.0 * (ch + 1) * t)));
             }
 
-        juce::AudioBuffer<float> buffer (numChannels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            for (int block = 0; block < numBlocks; ++block)
-            {
-                for (int ch = 0; ch < numChannels; ++ch)
-                    buffer.copyFrom (ch, 0, notes, ch, block * blockSize, blockSize);
-
-                amp.processBlock (buffer, midi);
-            }
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        bench_support::processInBlocks (state, amp, notes, numChannels, blockSize);
 
         state.SetLabel (lighter ? "lighter model" : "full model");
     }

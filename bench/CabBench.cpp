@@ -1,5 +1,6 @@
 // The Cab module: one second of 48 kHz noise in blocks, mono and stereo, through the built-in
 // response. The label tells which FFT the framework's convolution ended up with.
+#include "BenchSupport.h"
 #include "modules/cab/CabProcessor.h"
 #include "resources/BinaryData.h"
 
@@ -35,27 +36,8 @@ namespace
         cab.setPlayConfigDetails (numChannels, numChannels, rate, blockSize);
         cab.prepareToPlay (rate, blockSize);
 
-        const auto numBlocks = (int)rate / blockSize;
-        juce::AudioBuffer<float> noise (numChannels, numBlocks * blockSize);
-        juce::Random random (1);
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < noise.getNumSamples(); ++i)
-                noise.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
-
-        juce::AudioBuffer<float> buffer (numChannels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            for (int block = 0; block < numBlocks; ++block)
-            {
-                for (int ch = 0; ch < numChannels; ++ch)
-                    buffer.copyFrom (ch, 0, noise, ch, block * blockSize, blockSize);
-
-                cab.processBlock (buffer, midi);
-            }
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        bench_support::processInBlocks (
+            state, cab, bench_support::makeNoise (numChannels, (int)rate), numChannels, blockSize);
 
         state.SetLabel (fftInUse());
     }

@@ -1,6 +1,7 @@
 // The Doubler module with the product voicing: one second of 48 kHz audio, one input and two
 // outputs as the graph wires it, in 128-sample blocks. Depth 50 runs the pitch shifters only;
 // depth 100 adds the modulated delays.
+#include "BenchSupport.h"
 #include "identifiers/Identifiers.h"
 #include "modules/doubler/DoublerProcessor.h"
 #include "resources/BinaryData.h"
@@ -36,25 +37,7 @@ namespace
         doubler.prepareToPlay (rate, blockSize);
         juce::Logger::setCurrentLogger (previousLogger);
 
-        const auto numBlocks = (int)rate / blockSize;
-        juce::AudioBuffer<float> noise (1, numBlocks * blockSize);
-        juce::Random random (1);
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample (0, i, 0.2f * (random.nextFloat() - 0.5f));
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            for (int block = 0; block < numBlocks; ++block)
-            {
-                buffer.copyFrom (0, 0, noise, 0, block * blockSize, blockSize);
-                buffer.clear (1, 0, blockSize);
-                doubler.processBlock (buffer, midi);
-            }
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        bench_support::processInBlocks (state, doubler, bench_support::makeNoise (1, (int)rate), 2, blockSize);
     }
 } // namespace
 

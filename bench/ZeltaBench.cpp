@@ -1,5 +1,6 @@
 // The Zelta1 module: one second of 48 kHz noise in 128-sample blocks, mono and stereo, with the
 // default settings (20.7 dB drive, amount 0.4).
+#include "BenchSupport.h"
 #include "identifiers/Identifiers.h"
 #include "modules/zelta/Zelta1Processor.h"
 
@@ -18,27 +19,8 @@ namespace
         zelta.setPlayConfigDetails (numChannels, numChannels, rate, blockSize);
         zelta.prepareToPlay (rate, blockSize);
 
-        const auto numBlocks = (int)rate / blockSize;
-        juce::AudioBuffer<float> noise (numChannels, numBlocks * blockSize);
-        juce::Random random (1);
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < noise.getNumSamples(); ++i)
-                noise.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
-
-        juce::AudioBuffer<float> buffer (numChannels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            for (int block = 0; block < numBlocks; ++block)
-            {
-                for (int ch = 0; ch < numChannels; ++ch)
-                    buffer.copyFrom (ch, 0, noise, ch, block * blockSize, blockSize);
-
-                zelta.processBlock (buffer, midi);
-            }
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        bench_support::processInBlocks (
+            state, zelta, bench_support::makeNoise (numChannels, (int)rate), numChannels, blockSize);
     }
 } // namespace
 

@@ -348,7 +348,9 @@ namespace
             if (engine->isTransitionDone())
                 break;
             if (blocksUntilDone == 0)
+            {
                 EXPECT_FALSE (engine->isTransitionDone());
+            }
         }
         EXPECT_GE (blocksUntilDone + 1, 2 * 2400 / block);
         EXPECT_LE (blocksUntilDone + 1, 2 * 2400 / block + 3);
@@ -753,7 +755,7 @@ namespace
                          e.prepareToPlay (48000.0, 128);
                          e.setPingPong (true);
                      } }),
-        [] (const ::testing::TestParamInfo<Setter>& info) { return info.param.name; });
+        [] (const ::testing::TestParamInfo<Setter>& testInfo) { return testInfo.param.name; });
 
     //==============================================================================
     // The module's listeners call the setters from the message thread while the audio thread

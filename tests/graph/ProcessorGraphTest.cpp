@@ -1,5 +1,6 @@
 #include "ProcessorGraph.h"
 
+#include "support/BareProcessor.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,11 @@ namespace
 {
     /** A module with a settable state blob, buses that may be added and removed, and at most two
         channels per bus. */
-    class TestModule : public juce::AudioProcessor
+    class TestModule : public testing_support::BareProcessor
     {
     public:
         TestModule (juce::String moduleName, bool withAux)
-            : AudioProcessor (makeBuses (withAux))
+            : BareProcessor (makeBuses (withAux))
             , name (std::move (moduleName))
         {
             ++liveCount;
@@ -34,19 +35,6 @@ namespace
         int setStateCalls = 0;
 
         const juce::String getName() const override { return name; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
 
         void getStateInformation (juce::MemoryBlock& dest) override
         {

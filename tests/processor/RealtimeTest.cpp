@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P (Processor,
                                              Configuration { 2, 2, false, "Stereo" },
                                              Configuration { 2, 2, true, "MonoToStereoFromTwoInputs" },
                                              Configuration { 1, 2, true, "MonoToStereo" }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Realtime, DenormalsAreFlushedDuringTheBlock)
 {

@@ -9,6 +9,8 @@ namespace
     // thread-locals in the executable need no allocation to reach.
     thread_local int countingScopes = 0;
     thread_local std::size_t allocations = 0;
+    thread_local int freeCountingScopes = 0;
+    thread_local std::size_t frees = 0;
 
     [[maybe_unused]] void noteAllocation() noexcept
     {
@@ -26,6 +28,14 @@ extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
 extern "C" void* __libc_memalign (std::size_t, std::size_t);
+extern "C" void __libc_free (void*);
+
+extern "C" void free (void* p) noexcept
+{
+    if (p != nullptr && freeCountingScopes > 0)
+        ++frees;
+    __libc_free (p);
+}
 
 extern "C" void* malloc (std::size_t size) noexcept
 {
@@ -87,5 +97,21 @@ namespace testing_support
     std::size_t ScopedAllocationCount::count() const noexcept
     {
         return allocations - startCount;
+    }
+
+    ScopedFreeCount::ScopedFreeCount()
+        : startCount (frees)
+    {
+        ++freeCountingScopes;
+    }
+
+    ScopedFreeCount::~ScopedFreeCount()
+    {
+        --freeCountingScopes;
+    }
+
+    std::size_t ScopedFreeCount::count() const noexcept
+    {
+        return frees - startCount;
     }
 } // namespace testing_support

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 /** Counts heap allocations made on the calling thread while a ScopedAllocationCount is alive.
+    In sanitizer builds nothing is hooked and every count reads 0.
 
     It hooks the C allocator (malloc, calloc, realloc and the aligned forms), which both operator new
     and JUCE's HeapBlock use, so buffers that grow are seen as well as objects that are created. */
@@ -13,6 +14,19 @@ namespace testing_support
     public:
         ScopedAllocationCount();
         ~ScopedAllocationCount();
+
+        std::size_t count() const noexcept;
+
+    private:
+        std::size_t startCount;
+    };
+
+    /** Counts frees made on the calling thread while alive, the same way. */
+    class ScopedFreeCount
+    {
+    public:
+        ScopedFreeCount();
+        ~ScopedFreeCount();
 
         std::size_t count() const noexcept;
 

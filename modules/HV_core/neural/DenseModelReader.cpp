@@ -142,23 +142,6 @@ namespace hv::neural
                                  DenseNetwork& network,
                                  std::string& problem) noexcept
     {
-        try
-        {
-            network = readNetwork (text, numBytes);
-            return true;
-        }
-        catch (...)
-        {
-            try
-            {
-                problem = describeModelDocumentException();
-            }
-            catch (...)
-            {
-                problem.clear(); // out of memory even for the message
-            }
-        }
-
-        return false;
+        return readOrDescribe ([&] { network = readNetwork (text, numBytes); }, problem);
     }
 } // namespace hv::neural

@@ -145,23 +145,6 @@ namespace hv::neural
     bool LstmModelReader::read (
         const char* text, std::size_t numBytes, int hiddenSize, LstmWeightSet& weights, std::string& problem) noexcept
     {
-        try
-        {
-            weights = readWeights (text, numBytes, hiddenSize);
-            return true;
-        }
-        catch (...)
-        {
-            try
-            {
-                problem = describeModelDocumentException();
-            }
-            catch (...)
-            {
-                problem.clear(); // out of memory even for the message
-            }
-        }
-
-        return false;
+        return readOrDescribe ([&] { weights = readWeights (text, numBytes, hiddenSize); }, problem);
     }
 } // namespace hv::neural

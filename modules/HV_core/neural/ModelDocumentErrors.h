@@ -47,4 +47,29 @@ namespace hv::neural
             return "the document could not be read";
         }
     }
+
+    /** Runs read; if it throws, describes why in problem (cleared when even that fails) and
+        returns false. */
+    template <typename Read>
+    bool readOrDescribe (Read&& read, std::string& problem) noexcept
+    {
+        try
+        {
+            read();
+            return true;
+        }
+        catch (...)
+        {
+            try
+            {
+                problem = describeModelDocumentException();
+            }
+            catch (...)
+            {
+                problem.clear(); // out of memory even for the message
+            }
+        }
+
+        return false;
+    }
 } // namespace hv::neural

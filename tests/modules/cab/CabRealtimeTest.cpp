@@ -11,63 +11,12 @@
 #include <chrono>
 #include <thread>
 
-// Frees counted per thread, beside the support library's allocation counter. Left out under the
-// sanitizers, which must see every free themselves.
-#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-#define CAB_TESTS_COUNT_FREES 1
-#endif
-
-#if CAB_TESTS_COUNT_FREES
-extern "C" void __libc_free (void*);
-
-namespace
-{
-    thread_local int freeCountingScopes = 0;
-    thread_local std::size_t numFrees = 0;
-} // namespace
-
-extern "C" void free (void* p) noexcept
-{
-    if (p != nullptr && freeCountingScopes > 0)
-        ++numFrees;
-    __libc_free (p);
-}
-#endif
-
 namespace
 {
     using namespace cab_testing;
     using testing_support::ScopedAllocationCount;
+    using testing_support::ScopedFreeCount;
     using testing_support::ScopedLogCapture;
-
-    /** Counts frees on the calling thread while alive; reports 0 where frees can't be counted. */
-    class ScopedFreeCount
-    {
-    public:
-#if CAB_TESTS_COUNT_FREES
-        ScopedFreeCount()
-            : start (numFrees)
-        {
-            ++freeCountingScopes;
-        }
-        ~ScopedFreeCount()
-        {
-            --freeCountingScopes;
-        }
-        std::size_t count() const noexcept
-        {
-            return numFrees - start;
-        }
-
-    private:
-        std::size_t start;
-#else
-        std::size_t count() const noexcept
-        {
-            return 0;
-        }
-#endif
-    };
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 128;
@@ -282,7 +231,9 @@ namespace
             expected.applyGain (1.7782794f * cab->getSampleRateCompensation());
 
             if (block == 39)
+            {
                 EXPECT_LE (maxDifference (output, expected), 1.0e-5f * peak (expected));
+            }
         }
     }
 } // namespace
