@@ -479,11 +479,11 @@ void ToneDialProcessorBase::publishTempo()
         return;
     }
 
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = hostPlayHead->getPosition();
     if (!position.hasValue())
         return;
 

@@ -101,7 +101,7 @@ public:
     juce::AudioProcessorGraph::Node::Ptr addModuleNode (int moduleType, int instance);
     void connectNodes (juce::AudioProcessorGraph::Node::Ptr source,
                        juce::AudioProcessorGraph::Node::Ptr destination,
-                       bool stereo);
+                       bool stereoChain);
     void connectMonoToStereo (juce::AudioProcessorGraph::Node::Ptr source,
                               juce::AudioProcessorGraph::Node::Ptr destination,
                               int sourceOutputs);

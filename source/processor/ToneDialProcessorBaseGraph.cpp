@@ -117,14 +117,14 @@ void ToneDialProcessorBase::setNodeChannelsFromInputMode (NodePtr node)
     setNodeChannels (node, d, d);
 }
 
-void ToneDialProcessorBase::connectNodes (NodePtr source, NodePtr destination, bool stereo)
+void ToneDialProcessorBase::connectNodes (NodePtr source, NodePtr destination, bool stereoChain)
 {
     juce::Logger::writeToLog ("entering connectNodes (base tonedial)");
 
     if (source == nullptr || destination == nullptr)
         return;
 
-    const auto c = stereo ? getTotalNumOutputChannels() : 1;
+    const auto c = stereoChain ? getTotalNumOutputChannels() : 1;
     const bool toOutput = outputNode != nullptr && destination->nodeID == outputNode->nodeID;
 
     setNodeChannels (source, getChainInputChannels(), c);
@@ -132,7 +132,7 @@ void ToneDialProcessorBase::connectNodes (NodePtr source, NodePtr destination, b
 
     auto& g = graph->audioGraph;
     g.addConnection ({ { source->nodeID, 0 }, { destination->nodeID, 0 } }, syncUpdate);
-    if (stereo)
+    if (stereoChain)
         g.addConnection ({ { source->nodeID, 1 }, { destination->nodeID, 1 } }, syncUpdate);
 }
 
@@ -210,10 +210,10 @@ void ToneDialProcessorBase::updateNodeChannelsAndConnections()
 
     g.setPlayConfigDetails (getChainInputChannels(), getTotalNumOutputChannels(), getSampleRate(), getBlockSize());
 
-    const bool stereo = isStereoChain();
-    connectNodes (inputNode, ampNode, stereo);
-    connectNodes (ampNode, cabNode, stereo);
-    connectNodes (cabNode, zelta1Node, stereo);
+    const bool stereoChain = isStereoChain();
+    connectNodes (inputNode, ampNode, stereoChain);
+    connectNodes (ampNode, cabNode, stereoChain);
+    connectNodes (cabNode, zelta1Node, stereoChain);
 
     if (getChannelConfig() == monoToStereo)
     {
@@ -224,7 +224,7 @@ void ToneDialProcessorBase::updateNodeChannelsAndConnections()
     }
     else
     {
-        connectNodes (zelta1Node, outputNode, stereo);
+        connectNodes (zelta1Node, outputNode, stereoChain);
     }
 
     arrangeNodePositions (g);

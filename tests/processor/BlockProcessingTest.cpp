@@ -107,7 +107,9 @@ TEST (BlockProcessing, ChannelKindsCopyInAndOut)
         auto& out = rig.run (100, [] (int ch, int) { return ch == 0 ? 0.25f : 0.5f; });
         EXPECT_FLOAT_EQ (out.getSample (0, 99), c.expectedLeft) << c.inputs << "/" << c.outputs << " mono " << c.mono;
         if (c.outputs > 1)
+        {
             EXPECT_FLOAT_EQ (out.getSample (1, 99), c.expectedRight) << c.inputs << "/" << c.outputs;
+        }
     }
 }
 

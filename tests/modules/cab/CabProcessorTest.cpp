@@ -429,7 +429,9 @@ namespace
                 expected.applyGain (fiveDb * cab->getSampleRateCompensation());
 
                 if (block == oneSecond - 1)
+                {
                     EXPECT_LE (maxDifference (output, expected), 1.0e-5f * peak (expected));
+                }
             }
         }
     }
@@ -491,7 +493,9 @@ namespace
 
                 // The fade back in from "no cabinet" mixes the input in; after it only the cabinet.
                 if (block * 256 >= 2400)
+                {
                     ASSERT_LE (maxDifference (output, expected), 1.0e-5f * peak (expected)) << "block " << block;
+                }
             }
         }
     }

@@ -52,7 +52,9 @@ namespace
 
                     // Padded to whole groups of four samples, so the next row starts right after.
                     if (ch > 0)
+                    {
                         EXPECT_EQ ((row - r->getReadPointer (ch - 1)) % 4, 0);
+                    }
 
                     for (int i = 0; i < c.numSamples; ++i)
                         ASSERT_EQ (row[i], (float)(ch * 100000 + i));
