@@ -1,4 +1,4 @@
-// The Cab module: one second of 48 kHz noise in blocks, mono and stereo, through the built-in
+// The Cab module: one second of noise in blocks at 48 or 44.1 kHz, mono and stereo, through the built-in
 // response. The label tells which FFT the framework's convolution ended up with.
 #include "BenchSupport.h"
 #include "modules/cab/CabProcessor.h"
@@ -25,7 +25,7 @@ namespace
     {
         const auto numChannels = (int)state.range (0);
         const auto blockSize = (int)state.range (1);
-        constexpr double rate = 48000.0;
+        const auto rate = (double)state.range (2);
 
         CabProcessor cab (BinaryData::Vesp_Vovi_Final_IR_Mix6_wav,
                           BinaryData::Vesp_Vovi_Final_IR_Mix6_wavSize,
@@ -44,9 +44,10 @@ namespace
 } // namespace
 
 BENCHMARK (cabOneSecond)
-    ->ArgNames ({ "channels", "block" })
-    ->Args ({ 1, 128 })
-    ->Args ({ 2, 128 })
-    ->Args ({ 1, 512 })
-    ->Args ({ 2, 512 })
+    ->ArgNames ({ "channels", "block", "rate" })
+    ->Args ({ 1, 128, 48000 })
+    ->Args ({ 2, 128, 48000 })
+    ->Args ({ 1, 512, 48000 })
+    ->Args ({ 2, 512, 48000 })
+    ->Args ({ 1, 128, 44100 })
     ->Unit (benchmark::kMillisecond);

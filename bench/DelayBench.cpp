@@ -1,7 +1,12 @@
-// Cost of the bucket-brigade echo engine for one second of stereo audio in 128-sample blocks.
+// Cost of the bucket-brigade echo engine, and of the whole delay module around it, for one second
+// of stereo audio in 128-sample blocks.
 // One iteration is one second of audio, so its time is the share of a core: 10 ms is 1 %.
 // Run: build/bench/tonedial_bench --benchmark_filter=delay --benchmark_repetitions=5
+#include "BenchSupport.h"
+#include "modules/delay/DravinDelayProcessor.h"
 #include "modules/delay/engine/DravinDelayDSP.h"
+#include "resources/BinaryData.h"
+#include "support/DelayHostParameters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +63,27 @@ namespace
             benchmark::ClobberMemory();
         }
     }
+
+    using HostParameters = testing_support::DelayHostParameters;
+
+    /** The module as the product wires it in stereo (left, right and the mono sum in, two echo
+        channels out), with its default document and the given time and road. */
+    void delayModuleSecond (benchmark::State& state)
+    {
+        constexpr double rate = 48000.0;
+        HostParameters host;
+        host.set ("Delay-Time", (float)state.range (0));
+        host.set ("Delay-Ping-Pong", state.range (1) != 0 ? 1.0f : 0.0f);
+
+        std::atomic<double> tempo { 120.0 };
+        hv::DravinDelayProcessor module (host.tree, &tempo);
+        module.setStateInformation (BinaryData::Delay_Defaults_xml, BinaryData::Delay_Defaults_xmlSize);
+        module.setPlayConfigDetails (3, 2, rate, blockSize);
+        module.prepareToPlay (rate, blockSize);
+
+        const auto source = bench_support::makeNoise (3, (int)rate);
+        bench_support::processInBlocks (state, module, source, 3, blockSize);
+    }
 } // namespace
 
 BENCHMARK (delayEngineSecond)
@@ -69,4 +95,14 @@ BENCHMARK (delayEngineSecond)
     ->Args ({ 330, 1, 48000 })
     ->Args ({ 910, 1, 48000 })
     ->Args ({ 14, 1, 96000 }) // the shortest delay the line holds at 96 kHz: 100 half-ticks a sample
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (delayModuleSecond)
+    ->ArgNames ({ "ms", "pingPong" })
+    ->Args ({ 50, 0 })
+    ->Args ({ 330, 0 })
+    ->Args ({ 910, 0 })
+    ->Args ({ 50, 1 })
+    ->Args ({ 330, 1 })
+    ->Args ({ 910, 1 })
     ->Unit (benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 #include "identifiers/Identifiers.h"
 #include "resources/BinaryData.h"
 #include "support/AllocationCounter.h"
-#include "support/BareProcessor.h"
+#include "support/DelayHostParameters.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,28 +14,7 @@ using namespace testing_support;
 
 namespace
 {
-    /** The product's delay parameters in a processor of their own, as the module finds them. */
-    struct HostParameters : testing_support::BareProcessor
-    {
-        HostParameters()
-            : tree (*this, nullptr, "PARAMETERS", makeLayout())
-        {
-        }
-
-        static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-        {
-            auto list = hv::DravinDelayProcessor::getParameters();
-            return { std::make_move_iterator (list.begin()), std::make_move_iterator (list.end()) };
-        }
-
-        void set (const juce::String& id, float plain)
-        {
-            auto* p = tree.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        }
-
-        juce::AudioProcessorValueTreeState tree;
-    };
+    using HostParameters = testing_support::DelayHostParameters;
 
     struct Rig
     {
