@@ -24,7 +24,7 @@ namespace hv
         LevelDetector() = default;
 
         //==============================================================================
-        /** One level per channel of the spec, each at 0. */
+        /** One level per channel the processing will have, each at 0. */
         void prepare (const juce::dsp::ProcessSpec& spec)
         {
             sampleRate = spec.sampleRate;
