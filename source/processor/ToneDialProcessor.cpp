@@ -35,19 +35,11 @@ ToneDialProcessor::ToneDialProcessor()
     : ToneDialProcessorBase (std::make_unique<ModuleConstructorMap> (makeModuleConstructors (this)), makeParameters())
 {
     // Created in this order they get the node ids 6 to 10, which saved states rely on.
-    const auto addNode = [this] (int type, double x, double y)
-    {
-        auto node = graph->addModule (type, x, y);
-        if (node != nullptr)
-            node->properties.set (hv::ids::nodeInstanceId, 0);
-        return node;
-    };
-
-    pannerNode = addNode (moduleTypePanner, 0.1, 0.1);
-    doublerNode = addNode (moduleTypeDoubler, 0.5, 0.5);
-    delayNode = addNode (moduleTypeDelay, 0.5, 0.5);
+    pannerNode = addModuleNode (moduleTypePanner, 0);
+    doublerNode = addModuleNode (moduleTypeDoubler, 0);
+    delayNode = addModuleNode (moduleTypeDelay, 0);
     eqNode = addModuleNode (moduleTypeEq, 0);
-    gainerNode = addNode (moduleTypeGainer, 0.5, 0.5);
+    gainerNode = addModuleNode (moduleTypeGainer, 0);
 
     pannerProcessor = moduleOf<hv::PannerProcessor> (pannerNode);
     doublerProcessor = moduleOf<hv::DoublerProcessor> (doublerNode);
@@ -94,8 +86,6 @@ void ToneDialProcessor::initializeModules()
 
     // The modules take their parameters afresh. Nothing is announced again to the parameters'
     // listeners: the host is one of them and would take unchanged values as edits.
-    parameterChanged (hv::ids::ampGain.getParamID(), ampGainParam != nullptr ? ampGainParam->load() : 0.0f);
-
     for (auto* module :
          std::initializer_list<juce::AudioProcessor*> { pannerProcessor, doublerProcessor, delayProcessor })
         if (module != nullptr)

@@ -72,10 +72,6 @@ ToneDialProcessorBase::ToneDialProcessorBase (std::unique_ptr<ModuleConstructorM
 
     dspQualityParam =
         dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (hv::ids::dspQuality.getParamID()));
-    if (dspQualityParam == nullptr)
-        juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
-    else if (dspQualityParam->getIndex() != 1) // already High is not announced again: the host would take it as an edit
-        dspQualityParam->setValueNotifyingHost (1.0f);
 
     onBaseConstructed();
     setHostDependentMonoInputDefault();
@@ -174,7 +170,7 @@ void ToneDialProcessorBase::parameterChanged (const juce::String& parameterID, f
 //==============================================================================
 float ToneDialProcessorBase::decibelsToGain (float decibels) noexcept
 {
-    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+    return juce::Decibels::decibelsToGain (decibels, -100.0f);
 }
 
 int ToneDialProcessorBase::getLatencyForSampleRate()

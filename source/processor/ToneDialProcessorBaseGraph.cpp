@@ -236,12 +236,7 @@ void ToneDialProcessorBase::initializeModules()
 
     setModuleBypass (ampProcessor, guiState.getProperty (hv::ids::ampDspBypass, false));
 
-    if (cabProcessor != nullptr)
-    {
-        cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
-        appliedCabIrValue.store (cabIrValue.load());
-        cabProcessor->setSelectedIR (appliedCabIrValue.load(), true);
-    }
+    applyCabinetChoice();
 
     setModuleBypass (zelta1Processor, guiState.getProperty (hv::ids::zeltaBypass, false));
 
@@ -254,20 +249,13 @@ void ToneDialProcessorBase::initializeModules()
             zelta1Processor->linkedBypassParameter = cabProcessor->bypassParameter;
     }
 
-    bool usePerfModel = true;
-    if (dspQualityParam != nullptr)
-        usePerfModel = dspQualityParam->getIndex() != 1;
-    else
-        juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+    updateDspQuality();
 
     if (ampProcessor != nullptr)
     {
         const auto knob = ampGainParam != nullptr ? ampGainParam->load() * 0.1f : 0.67f;
         for (int ch = 0; ch < 2; ++ch)
-        {
-            ampProcessor->getDsp (ch).setUsePerfModel (usePerfModel);
             ampProcessor->getDsp (ch).setKnob (false, knob);
-        }
     }
 
     // Adding an already registered listener has no effect.

@@ -41,10 +41,6 @@ void HalvaneProcessorModuleBase::prepareToPlay (double sampleRate, int samplesPe
     const auto maximumBlockSize = juce::jmax (0, samplesPerBlock);
 
     bypassMixer.prepare ({ sampleRate, (juce::uint32)maximumBlockSize, (juce::uint32)numChannels });
-    bypassMixer.reset();
-
-    dryBuffer.setSize (numChannels, maximumBlockSize);
-    dryBuffer.clear();
 }
 
 juce::AudioProcessorParameter* HalvaneProcessorModuleBase::getBypassParameter() const
@@ -85,8 +81,7 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
     {
         const auto linkedOn = isOn (*linked);
 
-        if (linkedOn != isOn (*bypassParameter))
-            bypassParameter->setValueNotifyingHost (linkedOn ? 1.0f : 0.0f);
+        setBypassed (linkedOn);
     }
 
     const auto silent = silenceFlag != nullptr && silenceFlag->load (std::memory_order_acquire);
@@ -114,23 +109,23 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
         return;
     }
 
-    if (mode == 1)
-    {
-        // Stays within the prepared allocation for blocks up to the prepared size.
-        dryBuffer.setSize (outputs.getNumChannels(), outputs.getNumSamples(), false, false, true);
-
-        for (int ch = 0; ch < dryBuffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (dryBuffer.getWritePointer (ch), dryBuffer.getNumSamples());
-
-        bypassMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (std::as_const (dryBuffer)));
-    }
-    else
-    {
+    // A module that replaces its input (mode 1) has no dry signal: with nothing stored, the mixer
+    // moves the dry ramp over silence.
+    if (mode != 1)
         bypassMixer.pushDrySamples (juce::dsp::AudioBlock<const float> (std::as_const (outputs)));
-    }
 
     process (outputs);
     bypassMixer.mixWetSamples (juce::dsp::AudioBlock<float> (outputs));
+}
+
+void HalvaneProcessorModuleBase::setBypassed (bool shouldBeBypassed) noexcept
+{
+    if (shouldBeBypassed == isOn (*bypassParameter))
+        return;
+
+    const auto value = shouldBeBypassed ? 1.0f : 0.0f;
+    static_cast<juce::AudioProcessorParameter&> (*bypassParameter).setValue (value);
+    bypassMixer.parameterValueChanged (bypassParameter->getParameterIndex(), value);
 }
 
 juce::AudioBuffer<float> HalvaneProcessorModuleBase::outputChannelsOf (juce::AudioBuffer<float>& buffer) const noexcept

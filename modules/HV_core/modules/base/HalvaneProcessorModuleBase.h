@@ -78,6 +78,10 @@ public:
                             juce::AudioBuffer<float>& buffer,
                             const std::function<void (juce::AudioBuffer<float>&)>& process);
 
+    /** Sets the module's own switch without locking: the mixer is its only listener, so it is
+        told directly instead of through the parameter's listener list. Safe on the audio thread. */
+    void setBypassed (bool shouldBeBypassed) noexcept;
+
     /** A view of the buffer's first channels, as many as the module has outputs. */
     juce::AudioBuffer<float> outputChannelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
 
@@ -98,9 +102,6 @@ public:
 
 protected:
     hv::BypassMixer<float> bypassMixer;
-
-    /** Silence that stands in for the dry signal of parallel modules during a ramp. */
-    juce::AudioBuffer<float> dryBuffer;
 
 private:
     int getMaximumChannelCount() const;

@@ -128,19 +128,18 @@ void CabProcessor::setSelectedIR (int value, bool loadNow)
     selectedIR.store (value);
     writeLine (mayAllocate, "entering setSelectedIR with value: ", value);
 
-    bypassParameter->setValueNotifyingHost (value == 1 ? 1.0f : 0.0f);
+    setBypassed (value == 1);
 
     const auto slot = slotForChoice (value);
     if (slot < 0)
         return;
 
-    if (!leftConvolver.hasIR (slot))
+    if (!leftConvolver.setIR (slot, loadNow))
     {
         writeLine (mayAllocate, "Trying to select an IR with sampleRate 0.0!!!");
         return;
     }
 
-    leftConvolver.setIR (slot, loadNow);
     rightConvolver.setIR (slot, loadNow);
 }
 

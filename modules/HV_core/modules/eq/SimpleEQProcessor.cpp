@@ -76,12 +76,6 @@ namespace hv
             const auto number = readNumber (value, std::numeric_limits<double>::quiet_NaN());
             return std::isnan (number) ? fallback : number != 0.0;
         }
-
-        float decibelsToGain (float decibels)
-        {
-            // 10^(dB / 20); -100 dB and below is silence.
-            return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
-        }
     } // namespace
 
     //==============================================================================
@@ -153,7 +147,8 @@ namespace hv
         }
         else if (p.gain != nullptr && property == *p.gain)
         {
-            const auto gain = decibelsToGain ((float)readNumber (value, defaultGainDb));
+            // -100 dB and below is silence.
+            const auto gain = juce::Decibels::decibelsToGain ((float)readNumber (value, defaultGainDb), -100.0f);
 
             if (gain != band.gain)
             {

@@ -20,7 +20,7 @@ namespace hv
 
     float GainerProcessor::decibelsToGain (float decibels) noexcept
     {
-        return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+        return juce::Decibels::decibelsToGain (decibels, -100.0f);
     }
 
     void GainerProcessor::prepareToPlay (double, int)

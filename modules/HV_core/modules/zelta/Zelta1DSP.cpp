@@ -5,41 +5,17 @@
 #include <CabModelDataGenerated.h>
 
 #include <cmath>
-#include <cstdint>
 #include <utility>
-
-namespace
-{
-    /** The catalogue hash: h = 31 h + c over the name's bytes taken as signed chars, modulo 2^32. */
-    constexpr std::uint32_t hashResourceName (const char* name) noexcept
-    {
-        std::uint32_t hash = 0;
-
-        for (; *name != 0; ++name)
-            hash = 31u * hash + static_cast<std::uint32_t> (static_cast<signed char> (*name));
-
-        return hash;
-    }
-
-    constexpr auto modelHash = hashResourceName (Zelta1DSP::modelResourceName);
-} // namespace
 
 //==============================================================================
 const char* Zelta1DSP::getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes) noexcept
 {
     dataSizeInBytes = 0;
 
-    if (resourceNameUTF8 == nullptr)
+    if (resourceNameUTF8 == nullptr || *resourceNameUTF8 == 0)
         return nullptr;
 
-    switch (hashResourceName (resourceNameUTF8))
-    {
-        case modelHash:
-            dataSizeInBytes = CabModelDataGenerated::Cab1960Vintage_best_data_2x16_jsonSize;
-            return CabModelDataGenerated::Cab1960Vintage_best_data_2x16_json;
-        default:
-            return nullptr;
-    }
+    return CabModelDataGenerated::getNamedResource (resourceNameUTF8, dataSizeInBytes);
 }
 
 //==============================================================================
