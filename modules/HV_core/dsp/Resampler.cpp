@@ -17,6 +17,11 @@ namespace hv
         }
     } // namespace
 
+    bool Resampler::canPrepare (int maximumHostBlock, double hostSampleRate, double modelSampleRate) noexcept
+    {
+        return isUsableRate (hostSampleRate) && isUsableRate (modelSampleRate) && maximumHostBlock >= 0;
+    }
+
     int Resampler::prepare (int maximumHostBlock, double hostSampleRate, double modelSampleRate)
     {
         prepared = false;
@@ -29,7 +34,8 @@ namespace hv
             return 0;
         }
 
-        if (maximumHostBlock < 0)
+        // The rates are usable: only the block size is left to refuse.
+        if (!canPrepare (maximumHostBlock, hostSampleRate, modelSampleRate))
         {
             refuse ("refused maximum block size " + juce::String (maximumHostBlock));
             return 0;

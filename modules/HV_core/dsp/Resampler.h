@@ -45,6 +45,10 @@ namespace hv
         */
         int prepare (int maximumHostBlockSize, double hostSampleRate, double modelSampleRate);
 
+        /** True when prepare() would take these rates and this block size, sizes too large to index
+            aside: both rates finite and within 1 Hz to 16,777,216 Hz, the block size not negative. */
+        static bool canPrepare (int maximumHostBlockSize, double hostSampleRate, double modelSampleRate) noexcept;
+
         //==============================================================================
         /** Audio thread: converts channel 0 of the block, calls callback (juce::dsp::AudioBlock<float>&)
             once with the one-channel model-rate block to process in place, and writes the result back.

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <exception>
 
 namespace hv::neural
@@ -13,43 +12,20 @@ namespace hv::neural
     {
         using Json = nlohmann::json;
 
-        /** Thrown inside the reader only, with the line to report. */
-        using ShapeError = ModelShapeError;
-
-        std::string quoted (const std::string& path)
-        {
-            return "\"" + path + "\"";
-        }
-
-        std::string count (std::size_t n, const char* noun)
-        {
-            return std::to_string (n) + " " + noun + (n == 1 ? "" : "s");
-        }
-
         const Json& member (const Json& object, const char* key, const std::string& path)
         {
             const auto found = object.find (key);
 
             if (found == object.end())
-                throw ShapeError { quoted (path + "/" + key) + " is missing" };
+                throw ShapeError { quotedPath (path + "/" + key) + " is missing" };
 
             return *found;
-        }
-
-        void checkArray (const Json& value, const std::string& path, std::size_t expectedSize, const char* noun)
-        {
-            if (!value.is_array())
-                throw ShapeError { quoted (path) + " is not an array of " + count (expectedSize, noun) };
-
-            if (value.size() != expectedSize)
-                throw ShapeError { quoted (path) + " has " + count (value.size(), noun) + " instead of "
-                                   + std::to_string (expectedSize) };
         }
 
         void checkText (const Json& value, const std::string& path, const char* expected)
         {
             if (!value.is_string() || value.get_ref<const std::string&>() != expected)
-                throw ShapeError { quoted (path) + " is not \"" + expected + "\"" };
+                throw ShapeError { quotedPath (path) + " is not \"" + expected + "\"" };
         }
 
         /** A shape of the form [null, size]: any number of rows of size values. */
@@ -59,20 +35,12 @@ namespace hv::neural
                                  && value[1].is_number_integer() && value[1].get<long long>() == size;
 
             if (!matches)
-                throw ShapeError { quoted (path) + " is not [null, " + std::to_string (size) + "]" };
+                throw ShapeError { quotedPath (path) + " is not [null, " + std::to_string (size) + "]" };
         }
 
         float toFloat (const Json& value, const std::string& path)
         {
-            if (!value.is_number())
-                throw ShapeError { quoted (path) + " is not a number" };
-
-            const auto number = static_cast<float> (value.get<double>());
-
-            if (!std::isfinite (number))
-                throw ShapeError { quoted (path) + " is a number beyond the float range" };
-
-            return number;
+            return toFiniteFloat (value, path, "is not a number", "is a number beyond the float range");
         }
 
         template <typename Layer>
@@ -82,7 +50,7 @@ namespace hv::neural
             const auto& object = layers[(std::size_t)index];
 
             if (!object.is_object())
-                throw ShapeError { quoted (path) + " is not an object" };
+                throw ShapeError { quotedPath (path) + " is not an object" };
 
             checkText (member (object, "type", path), path + "/type", "dense");
             checkText (member (object, "activation", path), path + "/activation", activation);

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -14,20 +13,12 @@ namespace hv::neural
     {
         using Json = nlohmann::json;
 
-        /** Thrown inside the reader only, with the line to report. */
-        using ShapeError = ModelShapeError;
-
-        std::string quoted (const char* pointer)
-        {
-            return std::string ("\"") + pointer + "\"";
-        }
-
         const Json& find (const Json& document, const char* pointer)
         {
             const Json::json_pointer path (pointer);
 
             if (!document.contains (path))
-                throw ShapeError { quoted (pointer) + " is missing" };
+                throw ShapeError { quotedPath (pointer) + " is missing" };
 
             return document.at (path);
         }
@@ -44,31 +35,11 @@ namespace hv::neural
 
         float toFloat (const Json& value, const char* pointer, std::size_t row, std::size_t column)
         {
-            if (!value.is_number())
-                throw ShapeError { quoted (pointer) + " holds something other than a number" + position (row, column) };
-
-            const auto number = static_cast<float> (value.get<double>());
-
-            if (!std::isfinite (number))
-                throw ShapeError { quoted (pointer) + " holds a number beyond the float range"
-                                   + position (row, column) };
-
-            return number;
-        }
-
-        std::string count (std::size_t n, const char* noun)
-        {
-            return std::to_string (n) + " " + noun + (n == 1 ? "" : "s");
-        }
-
-        void checkArray (const Json& value, const char* pointer, std::size_t expectedSize, const char* noun)
-        {
-            if (!value.is_array())
-                throw ShapeError { quoted (pointer) + " is not an array of " + count (expectedSize, noun) };
-
-            if (value.size() != expectedSize)
-                throw ShapeError { quoted (pointer) + " has " + count (value.size(), noun) + " instead of "
-                                   + std::to_string (expectedSize) };
+            return toFiniteFloat (value,
+                                  pointer,
+                                  "holds something other than a number",
+                                  "holds a number beyond the float range",
+                                  [&] { return position (row, column); });
         }
 
         std::vector<float> readVector (const Json& document, const char* pointer, std::size_t size)
@@ -99,7 +70,7 @@ namespace hv::neural
                 const auto& row = array[r];
 
                 if (!row.is_array() || row.size() != columns)
-                    throw ShapeError { quoted (pointer) + " row " + std::to_string (r) + " is not an array of "
+                    throw ShapeError { quotedPath (pointer) + " row " + std::to_string (r) + " is not an array of "
                                        + count (columns, "number") };
 
                 for (std::size_t c = 0; c < columns; ++c)

@@ -24,15 +24,6 @@ namespace
     constexpr float highPassCutoff = 5.0f;
     constexpr float highPassDamping = 1.4142135f; // 1/Q with Q = 1/sqrt(2)
 
-    // Beyond these the resampler refuses; checked first so that a bad rate keeps the old preparation.
-    constexpr double lowestRate = 1.0;
-    constexpr double highestRate = 16777216.0;
-
-    float toGain (float decibels) noexcept
-    {
-        return decibels > MonoturnAmpDSP::minimumDecibels ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-    }
-
     float sanitised (float decibels, float previous) noexcept
     {
         if (std::isnan (decibels))
@@ -92,7 +83,8 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumBlockSize)
     {
-        if (!(sampleRate >= lowestRate && sampleRate <= highestRate) || maximumBlockSize < 0)
+        // Checked first so that what the resampler would refuse keeps the old preparation.
+        if (!hv::Resampler::canPrepare (maximumBlockSize, sampleRate, modelRate))
         {
             juce::Logger::writeToLog ("MonoturnAmpDSP: ignoring sample rate " + juce::String (sampleRate)
                                       + " and block size " + juce::String (maximumBlockSize)
@@ -192,9 +184,8 @@ public:
 
         highPass.process (samples, numSamples);
 
-        if (silenceGain.isSmoothing() || silenceGain.getCurrentValue() != 1.0f)
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] *= silenceGain.getNextValue();
+        if (silenceGain.isSmoothing())
+            silenceGain.applyGain (samples, numSamples);
 
         outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
     }
@@ -263,8 +254,10 @@ private:
 
     void applyGainSettings() noexcept
     {
-        inputGain.setGainLinear (toGain (inputDecibels.load (std::memory_order_relaxed)));
-        outputGain.setGainLinear (toGain (outputDecibels.load (std::memory_order_relaxed)));
+        inputGain.setGainLinear (
+            juce::Decibels::decibelsToGain (inputDecibels.load (std::memory_order_relaxed), minimumDecibels));
+        outputGain.setGainLinear (
+            juce::Decibels::decibelsToGain (outputDecibels.load (std::memory_order_relaxed), minimumDecibels));
 
         const auto clipIn = clipperInputDecibels.load (std::memory_order_relaxed);
         const auto clipOut = clipperOutputDecibels.load (std::memory_order_relaxed);
@@ -273,7 +266,8 @@ private:
         {
             appliedClipperInputDecibels = clipIn;
             appliedClipperOutputDecibels = clipOut;
-            clipper.setGains (toGain (clipIn), toGain (clipOut));
+            clipper.setGains (juce::Decibels::decibelsToGain (clipIn, minimumDecibels),
+                              juce::Decibels::decibelsToGain (clipOut, minimumDecibels));
         }
     }
 
