@@ -1,6 +1,7 @@
 #include "DravinDelayComponent.h"
 
 #include "DravinDelayProcessor.h"
+#include "identifiers/Identifiers.h"
 
 namespace hv
 {
@@ -9,26 +10,23 @@ namespace hv
         struct RowInfo
         {
             const char* text;
-            const char* parameterId;
+            const juce::ParameterID* parameterId;
         };
 
-        const RowInfo rowInfo[] = { { "Cutoff", "Delay-Cutoff" },
-                                    { "Static Filter", "Delay-Static-Cutoff" },
-                                    { "High Pass", "Delay-High-Pass" },
-                                    { "Width", "Delay-Width" },
-                                    { "Ping Pong Offset", "Delay-Ping-Pong-Offset" },
-                                    { "Ping Pong Right Offset", "Delay-Ping-Pong-Right-Offset" } };
+        const RowInfo rowInfo[] = { { "Cutoff", &ids::delayCutoff },
+                                    { "Static Filter", &ids::delayStaticCutoff },
+                                    { "High Pass", &ids::delayHighPass },
+                                    { "Width", &ids::delayWidth },
+                                    { "Ping Pong Offset", &ids::delayPingPongOffset },
+                                    { "Ping Pong Right Offset", &ids::delayPingPongRightOffset } };
     } // namespace
 
     DravinDelayComponent::DravinDelayComponent (DravinDelayProcessor& module,
-                                                juce::AudioProcessorValueTreeState& hostParameters,
                                                 juce::AudioProcessorValueTreeState& moduleParameters)
         : juce::AudioProcessorEditor (module)
-        , hostTree (&hostParameters)
-        , moduleTree (&moduleParameters)
     {
         for (size_t i = 0; i < rows.size(); ++i)
-            if (auto* parameter = moduleTree->getParameter (rowInfo[i].parameterId))
+            if (auto* parameter = moduleParameters.getParameter (rowInfo[i].parameterId->getParamID()))
                 rows[i].attachment =
                     std::make_unique<juce::SliderParameterAttachment> (*parameter, rows[i].slider, nullptr);
 

@@ -11,9 +11,7 @@ namespace hv
     class DravinDelayComponent : public juce::AudioProcessorEditor
     {
     public:
-        DravinDelayComponent (DravinDelayProcessor& module,
-                              juce::AudioProcessorValueTreeState& hostParameters,
-                              juce::AudioProcessorValueTreeState& moduleParameters);
+        DravinDelayComponent (DravinDelayProcessor& module, juce::AudioProcessorValueTreeState& moduleParameters);
         ~DravinDelayComponent() override;
 
         void paint (juce::Graphics& g) override;
@@ -31,8 +29,6 @@ namespace hv
         Row& getRow (int index) noexcept { return rows[(size_t)index]; }
 
     private:
-        juce::AudioProcessorValueTreeState* hostTree;
-        juce::AudioProcessorValueTreeState* moduleTree;
         std::array<Row, 6> rows;
         juce::LookAndFeel_V4 lookAndFeel;
 

@@ -5,7 +5,6 @@
 #include "processor/ParameterStateSanitiser.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace hv
 {
@@ -112,35 +111,23 @@ namespace hv
 
         if (!hasAllParameters())
         {
-            std::cout << "Error: Could not get all parameters for DravinDelayProcessor" << std::endl;
+            juce::Logger::writeToLog ("Error: Could not get all parameters for DravinDelayProcessor");
             return;
         }
 
         for (auto* parameter : hostParameterList())
             parameter->addListener (this);
 
-        for (auto* id : { &ids::delayCutoff,
-                          &ids::delayWidth,
-                          &ids::delayStaticCutoff,
-                          &ids::delayHighPass,
-                          &ids::delayPingPongOffset,
-                          &ids::delayPingPongRightOffset })
+        for (auto* id : devParameterIds)
             devParameters.addParameterListener (id->getParamID(), this);
 
-        // Hand every current value to the engine through the listeners.
+        // Every current value goes to this module's own reactions only: announcing them to every
+        // listener would reach the host, which takes that as an edit.
         for (auto* id : devParameterIds)
-            if (auto* parameter = devParameters.getParameter (id->getParamID()))
-                parameter->setValueNotifyingHost (parameter->getValue());
+            if (auto* value = devParameters.getRawParameterValue (id->getParamID()))
+                parameterChanged (id->getParamID(), value->load());
 
-        // The host parameters are taken by this module's own reactions only: announcing them to
-        // every listener would reach the host, which takes that as an edit.
-        for (auto* parameter : std::initializer_list<juce::AudioProcessorParameter*> { delayOnParameter,
-                                                                                       delayLevelParameter,
-                                                                                       delayFeedbackParameter,
-                                                                                       delayTimeParameter,
-                                                                                       delayNoteParameter,
-                                                                                       delaySyncParameter,
-                                                                                       delayPingPongParameter })
+        for (auto* parameter : hostParameterList())
             parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
 
         // Echoes only: the dry branch is elsewhere in the graph.
@@ -223,9 +210,7 @@ namespace hv
 
         if (changed == delayOnParameter)
         {
-            const auto bypass = newValue < 0.5f ? 1.0f : 0.0f;
-            if (static_cast<juce::AudioProcessorParameter&> (*bypassParameter).getValue() != bypass)
-                bypassParameter->setValueNotifyingHost (bypass);
+            setBypassed (newValue < 0.5f);
         }
         else if (changed == delayFeedbackParameter)
         {
@@ -371,6 +356,6 @@ namespace hv
 
     juce::AudioProcessorEditor* DravinDelayProcessor::createEditor()
     {
-        return new DravinDelayComponent (*this, hostParameters, devParameters);
+        return new DravinDelayComponent (*this, devParameters);
     }
 } // namespace hv

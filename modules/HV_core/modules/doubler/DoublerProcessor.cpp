@@ -261,6 +261,8 @@ namespace hv
 
     void DoublerProcessor::numChannelsChanged()
     {
+        HalvaneProcessorModuleBase::numChannelsChanged();
+
         const auto* input = getBus (true, 0);
         stereoInput.store (input != nullptr && input->getNumberOfChannels() > 1, std::memory_order_relaxed);
     }
@@ -378,7 +380,7 @@ namespace hv
             setDepth (valueOf (depthParameter));
 
         if (matches (powerParameter))
-            bypassParameter->setValueNotifyingHost (valueOf (powerParameter) < 0.5f ? 1.0f : 0.0f);
+            setBypassed (valueOf (powerParameter) < 0.5f);
     }
 
     //==============================================================================

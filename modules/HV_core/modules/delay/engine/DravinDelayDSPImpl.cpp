@@ -41,6 +41,9 @@ namespace hv
         for (int c = 0; c < numChannels; ++c)
             lines[(size_t)c].prepare (newSampleRate);
 
+        // The lines keep their cut-offs through prepare and reset.
+        setBucketBrigadeFilterFrequencies();
+
         for (auto* filter : { &movingLowPass, &highPass, &staticLowPass })
             filter->reset();
 
@@ -189,8 +192,6 @@ namespace hv
             }
         }
 
-        setBucketBrigadeFilterFrequencies();
-
         if (!cutoffSmoother.isSmoothing())
             designLoopFilters (s, true);
 
@@ -234,8 +235,6 @@ namespace hv
         cutoffSmoother.process (s.cutoff, numSamples);
         feedbackSmoother.process (s.feedback, numSamples);
         transitionSmoother.process (transitionTarget, numSamples);
-
-        setBucketBrigadeFilterFrequencies();
 
         const bool cutoffMoving = cutoffSmoother.isSmoothing();
         if (!cutoffMoving)
