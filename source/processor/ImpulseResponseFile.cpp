@@ -14,6 +14,19 @@ bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
     return true;
 }
 
+bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept
+{
+    return reader.numChannels > 0 && reader.lengthInSamples > 0 && reader.sampleRate > 0.0
+           && std::isfinite (reader.sampleRate);
+}
+
+bool readFiniteIr (juce::AudioFormatReader& reader, int numSamples, juce::AudioBuffer<float>& dest)
+{
+    const auto channels = (int)juce::jmin (reader.numChannels, 2u);
+    dest.setSize (channels, numSamples);
+    return reader.read (&dest, 0, numSamples, 0, true, channels > 1) && hasOnlyFiniteSamples (dest);
+}
+
 bool isUsableIrSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate) && sampleRate >= 1000.0 && sampleRate <= 1.0e6;
@@ -54,8 +67,7 @@ bool readIrFromWav (const void* data,
     if (reader == nullptr)
         return false;
 
-    const auto fileRate = reader->sampleRate;
-    if (reader->numChannels == 0 || reader->lengthInSamples <= 0 || !(fileRate > 0.0) || !std::isfinite (fileRate))
+    if (!describesReadableAudio (*reader))
         return false;
 
     // The header's length is outside input: never read (or allocate) beyond what the data holds.
@@ -66,12 +78,11 @@ bool readIrFromWav (const void* data,
     if (length <= 0)
         return false;
 
-    const auto channels = (int)juce::jmin (reader->numChannels, 2u);
-    juce::AudioBuffer<float> read (channels, (int)length);
-    if (!reader->read (&read, 0, (int)length, 0, true, channels > 1) || !hasOnlyFiniteSamples (read))
+    juce::AudioBuffer<float> read;
+    if (!readFiniteIr (*reader, (int)length, read))
         return false;
 
-    const auto ratio = fileRate / wantedSampleRate;
+    const auto ratio = reader->sampleRate / wantedSampleRate;
     dest.setSize (0, 0);
     if (ratio == 1.0)
         dest.makeCopyOf (read);

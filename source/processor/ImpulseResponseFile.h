@@ -27,6 +27,14 @@ bool readIrFromWav (const void* data,
     floor(n / ratio) samples, none when ratio is not a positive finite number. */
 void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio);
 
+/** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
+bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;
+
+/** Reads the first numSamples frames of the reader's first one or two channels into dest (resized).
+    False when the read fails or a sample is NaN or infinite: a float file can hold such samples,
+    which would turn a whole convolution into noise. */
+bool readFiniteIr (juce::AudioFormatReader& reader, int numSamples, juce::AudioBuffer<float>& dest);
+
 /** True when no sample of the buffer is NaN or infinite. */
 bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -373,15 +373,15 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
         return false;
     }
 
-    const auto fileRate = reader->sampleRate;
-    const auto length = reader->lengthInSamples;
-    if (reader->numChannels == 0 || length <= 0 || !(fileRate > 0.0) || !std::isfinite (fileRate))
+    if (!describesReadableAudio (*reader))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);
         return false;
     }
 
+    const auto fileRate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
     const auto duration = (double)length / fileRate;
     if (duration > longestCustomIrSeconds)
     {
@@ -391,11 +391,9 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
         return false;
     }
 
-    const auto channels = (int)juce::jlimit (1u, 2u, reader->numChannels);
     const auto samples = (int)juce::jmin (length, (juce::int64) (int)fileRate);
-    juce::AudioBuffer<float> read (channels, samples);
-    // A float file can hold NaN or infinite samples, which would turn the whole convolution into noise.
-    if (!reader->read (&read, 0, samples, 0, true, channels > 1) || !hasOnlyFiniteSamples (read))
+    juce::AudioBuffer<float> read;
+    if (!readFiniteIr (*reader, samples, read))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);
