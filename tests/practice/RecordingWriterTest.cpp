@@ -1,5 +1,6 @@
 // The take recorder: a background thread writes the first channel of each block to a WAV file.
 #include "practice/RecordingWriter.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,16 @@ namespace
 {
     juce::File tempTake()
     {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TmpRecTest.wav");
+        return testing_support::scratchFile ("TmpRecTest.wav");
     }
 
     std::unique_ptr<juce::AudioFormatReader> openTake (const juce::File& file)
     {
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return {};
         juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (
-            wav.createReaderFor (file.createInputStream().release(), true));
+        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
     }
 
     void writeBlocks (RecordingWriter& writer, int blocks, int blockSize, float left, float right)

@@ -8,13 +8,6 @@ using namespace testing_support;
 
 namespace
 {
-    juce::File scratch (const juce::String& name)
-    {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonedial-ir-tests");
-        folder.createDirectory();
-        return folder.getChildFile (name);
-    }
-
     enum class Flag
     {
         none,
@@ -38,10 +31,10 @@ namespace
 TEST (CustomImpulseResponse, FileTable)
 {
     constexpr double rate = 8000.0;
-    const auto fifo = scratch ("pipe.wav");
+    const auto fifo = scratchFile ("pipe.wav");
     fifo.deleteFile();
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    scratch ("text.wav").replaceWithText ("not audio at all");
+    scratchFile ("text.wav").replaceWithText ("not audio at all");
 
     struct Case
     {
@@ -53,45 +46,45 @@ TEST (CustomImpulseResponse, FileTable)
     };
 
     const Case cases[] = {
-        { writeWavFile (scratch ("half-second-stereo.wav"), 2, 4000, rate).getFullPathName(),
+        { writeWavFile (scratchFile ("half-second-stereo.wav"), 2, 4000, rate).getFullPathName(),
           true,
           Flag::none,
           2,
           4000,
           nullptr },
-        { writeWavFile (scratch ("six-channels.wav"), 6, 800, rate).getFullPathName(),
+        { writeWavFile (scratchFile ("six-channels.wav"), 6, 800, rate).getFullPathName(),
           true,
           Flag::none,
           2,
           800,
           nullptr },
-        { writeWavFile (scratch ("three-seconds.wav"), 1, 24000, rate).getFullPathName(),
+        { writeWavFile (scratchFile ("three-seconds.wav"), 1, 24000, rate).getFullPathName(),
           true,
           Flag::none,
           1,
           8000,
           nullptr },
-        { writeWavFile (scratch ("fifteen-seconds.wav"), 1, 120000, rate).getFullPathName(),
+        { writeWavFile (scratchFile ("fifteen-seconds.wav"), 1, 120000, rate).getFullPathName(),
           true,
           Flag::none,
           1,
           8000,
           nullptr },
-        { writeWavFile (scratch ("just-over.wav"), 1, 120800, rate).getFullPathName(),
+        { writeWavFile (scratchFile ("just-over.wav"), 1, 120800, rate).getFullPathName(),
           false,
           Flag::tooLong,
           0,
           0,
           "Error: IR too long: 120800 samples, 15.1 seconds" },
-        { writeWavFile (scratch ("empty.wav"), 1, 0, rate).getFullPathName(),
+        { writeWavFile (scratchFile ("empty.wav"), 1, 0, rate).getFullPathName(),
           false,
           Flag::read,
           0,
           0,
           "Error: Unable to read IR file" },
-        { scratch ("").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
-        { scratch ("missing.wav").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
-        { scratch ("text.wav").getFullPathName(),
+        { scratchFile ("").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
+        { scratchFile ("missing.wav").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
+        { scratchFile ("text.wav").getFullPathName(),
           false,
           Flag::file,
           0,
@@ -133,11 +126,11 @@ TEST (CustomImpulseResponse, FileTable)
 TEST (CustomImpulseResponse, AFailedLoadKeepsTheLastGoodFile)
 {
     ToneDialProcessor processor;
-    const auto good = writeWavFile (scratch ("good.wav"), 1, 2000, 44100.0).getFullPathName();
+    const auto good = writeWavFile (scratchFile ("good.wav"), 1, 2000, 44100.0).getFullPathName();
     ASSERT_TRUE (processor.setCustomIRPath (good));
     processor.setCabIrValue (1);
 
-    EXPECT_FALSE (processor.setCustomIRPath (scratch ("gone.wav").getFullPathName()));
+    EXPECT_FALSE (processor.setCustomIRPath (scratchFile ("gone.wav").getFullPathName()));
     EXPECT_EQ (processor.getCustomIrPath(), good);
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 2000);
     EXPECT_EQ (processor.cabIrValue.load(), 1);
@@ -153,7 +146,7 @@ TEST (CustomImpulseResponse, AFailedLoadKeepsTheLastGoodFile)
 
 TEST (CustomImpulseResponse, FloatFileWithNonFiniteSamplesIsRefused)
 {
-    const auto file = scratch ("nan.wav");
+    const auto file = scratchFile ("nan.wav");
     file.deleteFile();
     juce::AudioBuffer<float> audio (1, 100);
     audio.clear();

@@ -26,8 +26,7 @@ namespace
         setParameter (busy, "Amp-Gain", 9.1f);
         setParameter (busy, "pan", -40.0f);
         busy.guiState.setProperty (hv::ids::monoInputMode, false, nullptr);
-        const auto ir =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonedial-mutation-ir.wav");
+        const auto ir = scratchFile ("mutation-ir.wav");
         if (busy.setCustomIRPath (writeWavFile (ir, 1, 800, 48000.0).getFullPathName()))
             states.push_back (saveState (busy));
 

@@ -42,13 +42,6 @@ namespace
         return values;
     }
 
-    juce::File scratchFile (const juce::String& name)
-    {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tonedial-state-tests");
-        folder.createDirectory();
-        return folder.getChildFile (name);
-    }
-
     /** A processor whose every kind of state differs from the defaults. */
     void makeEverythingNonDefault (ToneDialProcessor& p)
     {

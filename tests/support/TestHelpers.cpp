@@ -63,6 +63,13 @@ namespace testing_support
                     amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
     }
 
+    juce::File scratchFile (const juce::String& name)
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("scratch");
+        folder.createDirectory();
+        return folder.getChildFile (name);
+    }
+
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample)
     {

@@ -32,6 +32,10 @@ namespace testing_support
     /** Fills every channel with a sine of the given frequency and amplitude. */
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
 
+    /** A file in this test process's own scratch folder, so tests running side by side never share
+        one. The folder lives in the per-run home and goes with it. */
+    juce::File scratchFile (const juce::String& name);
+
     /** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
