@@ -53,6 +53,18 @@ namespace testing_support
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMilliseconds;
+        while (!condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+            pumpMessages (10);
+        }
+        return true;
+    }
+
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

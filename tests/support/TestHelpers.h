@@ -4,6 +4,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace testing_support
 {
     /** Records every diagnostic line written through juce::Logger while it is alive. */
@@ -28,6 +30,10 @@ namespace testing_support
 
     /** Runs the message loop for a while so that timers and async calls are delivered. */
     void pumpMessages (int milliseconds);
+
+    /** Runs the message loop until the condition holds or the time runs out; returns the condition.
+        For results that arrive on a timer, which a busy machine can delay. */
+    bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
     /** Fills every channel with a sine of the given frequency and amplitude. */
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);

@@ -67,6 +67,15 @@ namespace
             t.join();
     }
 
+    bool treeMirrorsTheModule (const hv::DoublerProcessor& doubler)
+    {
+        const auto& state = doubler.moduleState;
+        return (float)(double)state[hv::ids::pitchLeft] == doubler.getPitchCents()
+            && (float)(double)state[hv::ids::pitchRight] == -doubler.getPitchCents()
+            && (float)(double)state[hv::ids::modDepth] == doubler.getModulationDepth()
+            && (float)(double)state[hv::ids::wetGain] == doubler.getWetGainLinear();
+    }
+
     void expectTreeMirrorsTheModule (const hv::DoublerProcessor& doubler)
     {
         const auto& state = doubler.moduleState;
@@ -151,7 +160,7 @@ namespace
         EXPECT_EQ (probe.changes.load(), 0);
         EXPECT_NEAR ((double)doubler->moduleState[hv::ids::pitchLeft], 9.0, 1.0e-4);
 
-        testing_support::pumpMessages (200);
+        testing_support::pumpMessagesUntil ([&] { return treeMirrorsTheModule (*doubler); });
         EXPECT_NEAR ((double)doubler->moduleState[hv::ids::pitchLeft], 15.0, 1.0e-4);
         EXPECT_NEAR ((double)doubler->moduleState[hv::ids::modDepth], 0.44, 1.0e-6);
         expectTreeMirrorsTheModule (*doubler);
@@ -174,7 +183,7 @@ namespace
         EXPECT_EQ (probe.changes.load(), changesBefore);
         EXPECT_NEAR (doubler->getPitchCents(), 3.0f, 1.0e-4f) << "the reset re-announced depth 0";
 
-        testing_support::pumpMessages (200);
+        testing_support::pumpMessagesUntil ([&] { return treeMirrorsTheModule (*doubler); });
         EXPECT_NEAR ((double)doubler->moduleState[hv::ids::pitchLeft], 3.0, 1.0e-4);
         expectTreeMirrorsTheModule (*doubler);
         EXPECT_EQ (probe.changesOffTheMessageThread.load(), 0);
@@ -256,7 +265,7 @@ namespace
         EXPECT_TRUE (allFinite.load());
 
         // Whatever came last, the tree catches up on the message thread.
-        testing_support::pumpMessages (200);
+        testing_support::pumpMessagesUntil ([&] { return treeMirrorsTheModule (*doubler); });
         expectTreeMirrorsTheModule (*doubler);
         EXPECT_EQ (probe.changesOffTheMessageThread.load(), 0);
 
