@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the in-process test suites under a sanitizer and runs them.
+# Builds the test suites under a sanitizer and runs them: the in-process suites, and the host suite,
+# which loads the VST3 bundle built under the same sanitizer.
 #   scripts/sanitizer-tests.sh            AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/
 #   scripts/sanitizer-tests.sh thread     ThreadSanitizer, in build-tsan/
-# Further arguments go to ctest, e.g. scripts/sanitizer-tests.sh thread -R CabRealtime
+# Further arguments go to ctest, e.g. scripts/sanitizer-tests.sh thread -R CabRealtime, or
+# scripts/sanitizer-tests.sh thread -R Vst3Stress for the host-side stress test alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +34,7 @@ if [ ! -f "$dir/build.ninja" ]; then
         -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
 fi
 
-suites="processor_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests amp_tests zelta_tests eq_panner_tests doubler_tests delay_engine_tests delay_module_tests practice_tests"
+suites="processor_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests amp_tests zelta_tests eq_panner_tests doubler_tests delay_engine_tests delay_module_tests practice_tests vst3_host_tests"
 targets=()
 for suite in $suites; do
     if cmake --build "$dir" --target help | grep -q "^$suite:"; then

@@ -39,17 +39,12 @@ ToneDialProcessorBase::ChannelConfigTimerCallback::ChannelConfigTimerCallback (T
 void ToneDialProcessorBase::ChannelConfigTimerCallback::timerCallback()
 {
     const auto config = owner.getChannelConfig();
-
-    if (config != lastConfig)
-    {
-        juce::Logger::writeToLog ("Channel config changed to " + getChannelConfigName (config));
-        owner.rewireGraph();
-        lastConfig = config;
+    if (config == lastConfig)
         return;
-    }
 
-    if (owner.rewirePending.load())
-        owner.rewireGraph();
+    juce::Logger::writeToLog ("Channel config changed to " + getChannelConfigName (config));
+    owner.rewireGraph();
+    lastConfig = config;
 }
 
 //==============================================================================
@@ -190,6 +185,7 @@ int ToneDialProcessorBase::getLatencyForSampleRate()
 void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     juce::Logger::writeToLog ("entering prepareToPlay (base tonedial)");
+    const HostCallScope scope (*this);
 
     if (!(sampleRate > 0.0) || samplesPerBlock <= 0)
     {
@@ -202,7 +198,8 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
     const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
     processSpec = { sampleRate, (juce::uint32)samplesPerBlock, (juce::uint32)juce::jmax (1, channels) };
 
-    workBuffer.setSize ((int)processSpec.numChannels, samplesPerBlock, false, false, false);
+    // The work buffer holds one or two channels whatever the buses, so no block ever grows it.
+    workBuffer.setSize (juce::jmax (2, (int)processSpec.numChannels), samplesPerBlock, false, false, false);
     crossfadeBuffer.setSize ((int)processSpec.numChannels, samplesPerBlock, false, false, false);
     metronomeBuffer.setSize ((int)processSpec.numChannels, samplesPerBlock, false, false, false);
 
@@ -241,8 +238,12 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
         ampProcessor->getDsp (1).setKnob (true, knob);
     }
 
+    // Everything the first block needs is ready when this returns: the wiring, the rendering plan
+    // and every module, whether or not a message loop runs.
+    graph->audioGraph.setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+    graphRenderer.setMaximumBlockSize (samplesPerBlock);
     rewireGraph();
-    graph->audioGraph.prepareToPlay (sampleRate, samplesPerBlock);
+    graphRenderer.prepareNodes (graph->audioGraph, sampleRate, samplesPerBlock);
 
     // The tuner keeps every second sample, so its frames run at half the host rate.
     pitchDetector.sampleRate = (float)(int)sampleRate * 0.5f;
@@ -256,9 +257,10 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void ToneDialProcessorBase::releaseResources()
 {
+    const HostCallScope scope (*this);
     monoGate.reset();
     stereoGate.reset();
-    graph->audioGraph.releaseResources();
+    graphRenderer.releaseNodes (graph->audioGraph);
 }
 
 void ToneDialProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
@@ -415,7 +417,7 @@ void ToneDialProcessorBase::processChunk (juce::AudioBuffer<float>& buffer, juce
             cabProcessor->setSelectedIR (requested, false);
     }
 
-    graph->audioGraph.processBlock (workBuffer, midi);
+    graphRenderer.process (workBuffer, midi);
 
     const auto outputDb = outputVolumeParam->load();
     applyGainRamp (workBuffer, numSamples, lastOutputGainDb, outputDb);
@@ -593,6 +595,7 @@ void ToneDialProcessorBase::applyGainRamp (juce::AudioBuffer<float>& buffer, int
 //==============================================================================
 void ToneDialProcessorBase::numChannelsChanged()
 {
+    const HostCallScope scope (*this);
     HalvaneProcessorBase::numChannelsChanged();
     rewireGraph();
     guiState.setProperty (hv::ids::channelConfig, getChannelConfig(), nullptr);

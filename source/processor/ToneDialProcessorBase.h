@@ -1,10 +1,12 @@
 #pragma once
 
+#include "GraphRenderer.h"
 #include "ModuleConstructorMap.h"
 #include "ProcessorGraph.h"
 #include "meters/TreeConnectedLevelMeterProcessor.h"
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
+#include "processor/ScopedMessageThreadHold.h"
 
 /** Module type numbers of the factory table; there is no type 9. */
 enum ModuleType
@@ -91,9 +93,12 @@ public:
     /** Copies each saved module state into the live module with the same node id and type. */
     void restoreGraphState (const juce::XmlElement& graphState);
 
-    /** Re-wires the graph for the current channel configuration under the callback lock. While
-        rendering offline the lock is only tried; a busy lock leaves the work to the 30 Hz timer. */
+    /** Re-wires the graph for the current channel configuration and installs a new rendering plan,
+        both under the callback lock, in one go; the lines the wiring logs are written afterwards. */
     void rewireGraph();
+
+    /** A log line of the wiring: held back while the graph is re-wired under the callback lock. */
+    void logWiringLine (const juce::String& line, bool toStandardOutput = false);
 
     //==============================================================================
     // Graph wiring
@@ -145,6 +150,7 @@ public:
     juce::dsp::NoiseGate<float> stereoGate;
 
     std::unique_ptr<Quillfern::ProcessorGraph> graph;
+    Quillfern::GraphRenderer graphRenderer;
     std::unique_ptr<ModuleConstructorMap> moduleConstructors;
     AmpProcessor* ampProcessor = nullptr;
     CabProcessor* cabProcessor = nullptr;
@@ -200,6 +206,22 @@ protected:
     /** dB to a linear factor; -100 dB and below is silence. */
     static float decibelsToGain (float decibels) noexcept;
 
+    /** Taken by every host call that changes or reads the graph and the modules (preparation,
+        release, state, bus changes): one such call at a time, with the message thread held still
+        when the call comes from another thread. */
+    class HostCallScope
+    {
+    public:
+        explicit HostCallScope (ToneDialProcessorBase& owner)
+            : serialise (owner.hostCallLock)
+        {
+        }
+
+    private:
+        ScopedMessageThreadHold hold;
+        const juce::ScopedLock serialise;
+    };
+
 private:
     void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void runBypassDelay (juce::AudioBuffer<float>& buffer);
@@ -214,8 +236,14 @@ private:
     void applyCabinetChoice();
     void notifyStateRestored();
 
-    std::atomic<bool> rewirePending { false };
+    void writeDeferredWiringLines();
+
     juce::MidiBuffer emptyMidi;
+
+    juce::CriticalSection hostCallLock;
+    juce::CriticalSection rewireLock;
+    bool deferWiringLines = false;
+    std::vector<std::pair<juce::String, bool>> deferredWiringLines;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ToneDialProcessorBase)
 

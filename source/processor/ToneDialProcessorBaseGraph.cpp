@@ -8,12 +8,16 @@
 #include "modules/eq/SimpleEQProcessor.h"
 #include "modules/zelta/Zelta1Processor.h"
 
+#include <iostream>
+
 namespace
 {
     using NodePtr = juce::AudioProcessorGraph::Node::Ptr;
     using Connection = juce::AudioProcessorGraph::Connection;
     using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
-    constexpr auto syncUpdate = juce::AudioProcessorGraph::UpdateKind::sync;
+    // The graph's own rendering is not used (GraphRenderer renders it), so edits never ask it to
+    // rebuild at once.
+    constexpr auto noRebuild = juce::AudioProcessorGraph::UpdateKind::async;
 } // namespace
 
 ModuleConstructorMap ToneDialProcessorBase::getModuleConstructors()
@@ -49,25 +53,49 @@ void ToneDialProcessorBase::rewireGraph()
     if (graph == nullptr)
         return;
 
-    // Layout changes reallocate buffers that the audio thread reads, so the wiring waits for the
-    // block in progress. Offline renders may hold the lock for long: try, and let the timer retry.
-    if (isNonRealtime())
-    {
-        const juce::ScopedTryLock lock (getCallbackLock());
-        if (!lock.isLocked())
-        {
-            rewirePending.store (true);
-            return;
-        }
+    // One re-wiring at a time, from whichever thread. Layout changes resize buffers that the
+    // modules use while processing, so the wiring and the plan that renders it change together
+    // between two blocks; nothing is written to the log while blocks wait.
+    const juce::ScopedLock serialise (rewireLock);
+    Quillfern::GraphRenderer::PlanPtr replaced;
+    juce::StringArray problems;
 
-        rewirePending.store (false);
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        deferWiringLines = true;
         updateNodeChannelsAndConnections();
+        replaced = graphRenderer.swapPlan (graphRenderer.makePlan (graph->audioGraph, problems));
+        deferWiringLines = false;
+    }
+
+    replaced.reset();
+    writeDeferredWiringLines();
+
+    for (auto& line : problems)
+        juce::Logger::writeToLog (line);
+}
+
+void ToneDialProcessorBase::logWiringLine (const juce::String& line, bool toStandardOutput)
+{
+    if (deferWiringLines)
+    {
+        deferredWiringLines.emplace_back (line, toStandardOutput);
         return;
     }
 
-    const juce::ScopedLock lock (getCallbackLock());
-    rewirePending.store (false);
-    updateNodeChannelsAndConnections();
+    if (toStandardOutput)
+        std::cout << line << std::endl;
+    else
+        juce::Logger::writeToLog (line);
+}
+
+void ToneDialProcessorBase::writeDeferredWiringLines()
+{
+    auto lines = std::move (deferredWiringLines);
+    deferredWiringLines.clear();
+
+    for (auto& [line, toStandardOutput] : lines)
+        logWiringLine (line, toStandardOutput);
 }
 
 void ToneDialProcessorBase::initializeGraph()
@@ -119,7 +147,7 @@ void ToneDialProcessorBase::setNodeChannelsFromInputMode (NodePtr node)
 
 void ToneDialProcessorBase::connectNodes (NodePtr source, NodePtr destination, bool stereoChain)
 {
-    juce::Logger::writeToLog ("entering connectNodes (base tonedial)");
+    logWiringLine ("entering connectNodes (base tonedial)");
 
     if (source == nullptr || destination == nullptr)
         return;
@@ -131,9 +159,9 @@ void ToneDialProcessorBase::connectNodes (NodePtr source, NodePtr destination, b
     setNodeChannels (destination, c, toOutput ? 0 : c);
 
     auto& g = graph->audioGraph;
-    g.addConnection ({ { source->nodeID, 0 }, { destination->nodeID, 0 } }, syncUpdate);
+    g.addConnection ({ { source->nodeID, 0 }, { destination->nodeID, 0 } }, noRebuild);
     if (stereoChain)
-        g.addConnection ({ { source->nodeID, 1 }, { destination->nodeID, 1 } }, syncUpdate);
+        g.addConnection ({ { source->nodeID, 1 }, { destination->nodeID, 1 } }, noRebuild);
 }
 
 void ToneDialProcessorBase::connectMonoToStereo (NodePtr source, NodePtr destination, int sourceOutputs)
@@ -146,8 +174,8 @@ void ToneDialProcessorBase::connectMonoToStereo (NodePtr source, NodePtr destina
     setNodeChannels (destination, 2, toOutput ? 0 : 2);
 
     auto& g = graph->audioGraph;
-    g.addConnection ({ { source->nodeID, 0 }, { destination->nodeID, 0 } }, syncUpdate);
-    g.addConnection ({ { source->nodeID, sourceOutputs > 1 ? 1 : 0 }, { destination->nodeID, 1 } }, syncUpdate);
+    g.addConnection ({ { source->nodeID, 0 }, { destination->nodeID, 0 } }, noRebuild);
+    g.addConnection ({ { source->nodeID, sourceOutputs > 1 ? 1 : 0 }, { destination->nodeID, 1 } }, noRebuild);
 }
 
 void ToneDialProcessorBase::disconnectOutputsOf (NodePtr node)
@@ -158,7 +186,7 @@ void ToneDialProcessorBase::disconnectOutputsOf (NodePtr node)
     auto& g = graph->audioGraph;
     for (auto& c : g.getConnections())
         if (c.source.nodeID == node->nodeID)
-            g.removeConnection (c, syncUpdate);
+            g.removeConnection (c, noRebuild);
 }
 
 void ToneDialProcessorBase::insertAfter (NodePtr newNode, NodePtr existing)
@@ -172,13 +200,13 @@ void ToneDialProcessorBase::insertAfter (NodePtr newNode, NodePtr existing)
     for (auto& c : connections)
         if (c.source.nodeID == existing->nodeID)
         {
-            g.removeConnection (c, syncUpdate);
-            g.addConnection ({ c.source, { newNode->nodeID, c.destination.channelIndex } }, syncUpdate);
+            g.removeConnection (c, noRebuild);
+            g.addConnection ({ c.source, { newNode->nodeID, c.destination.channelIndex } }, noRebuild);
         }
 
     for (auto& c : connections)
         if (c.source.nodeID == existing->nodeID)
-            g.addConnection ({ { newNode->nodeID, c.source.channelIndex }, c.destination }, syncUpdate);
+            g.addConnection ({ { newNode->nodeID, c.source.channelIndex }, c.destination }, noRebuild);
 
     arrangeNodePositions (g);
 }
@@ -195,18 +223,18 @@ NodePtr ToneDialProcessorBase::findNode (int moduleType, int instance)
 
 void ToneDialProcessorBase::updateNodeChannelsAndConnections()
 {
-    juce::Logger::writeToLog ("entering updateNodeChannelsAndConnections (base tonedial)");
+    logWiringLine ("entering updateNodeChannelsAndConnections (base tonedial)");
 
     if (outputNode == nullptr || inputNode == nullptr || cabNode == nullptr || zelta1Node == nullptr
         || ampNode == nullptr)
     {
-        juce::Logger::writeToLog ("One or more of the nodes is null, returning");
+        logWiringLine ("One or more of the nodes is null, returning");
         return;
     }
 
     auto& g = graph->audioGraph;
     for (auto& c : g.getConnections())
-        g.removeConnection (c, syncUpdate);
+        g.removeConnection (c, noRebuild);
 
     g.setPlayConfigDetails (getChainInputChannels(), getTotalNumOutputChannels(), getSampleRate(), getBlockSize());
 
@@ -219,8 +247,8 @@ void ToneDialProcessorBase::updateNodeChannelsAndConnections()
     {
         setNodeChannels (zelta1Node, 1, 1);
         setNodeChannels (outputNode, 2, 0);
-        g.addConnection ({ { zelta1Node->nodeID, 0 }, { outputNode->nodeID, 0 } }, syncUpdate);
-        g.addConnection ({ { zelta1Node->nodeID, 0 }, { outputNode->nodeID, 1 } }, syncUpdate);
+        g.addConnection ({ { zelta1Node->nodeID, 0 }, { outputNode->nodeID, 0 } }, noRebuild);
+        g.addConnection ({ { zelta1Node->nodeID, 0 }, { outputNode->nodeID, 1 } }, noRebuild);
     }
     else
     {

@@ -65,6 +65,7 @@ namespace
 void ToneDialProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::Logger::writeToLog ("entering getStateInformation (base tonedial)");
+    const HostCallScope scope (*this);
 
     juce::XmlElement root (stateTag);
     root.setAttribute (versionNumber, JucePlugin_VersionString);
@@ -94,6 +95,7 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
 {
     juce::Logger::writeToLog ("entering setStateInformation at " + juce::Time::getCurrentTime().toISO8601 (true));
 
+    const HostCallScope scope (*this);
     const ScopedSuspension suspension (*this);
 
     if (data == nullptr || sizeInBytes <= 8)
@@ -353,6 +355,7 @@ juce::AudioBuffer<float> ToneDialProcessorBase::decodeCustomIr (const juce::Stri
 bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
 {
     juce::Logger::writeToLog ("entering setCustomIRPath (base tonedial)");
+    const HostCallScope scope (*this);
     const juce::String path (pathRef);
 
     // Paths come from the editor and from saved projects: only absolute paths to regular files are

@@ -6,8 +6,6 @@
 #include "ToneDialProcessor.h"
 #include "identifiers/Identifiers.h"
 
-#include <iostream>
-
 namespace
 {
     using Connection = juce::AudioProcessorGraph::Connection;
@@ -21,15 +19,15 @@ namespace
 
 void ToneDialProcessor::addConnectionLogged (const Connection& c, NodePtr source, NodePtr destination)
 {
-    if (graph->audioGraph.addConnection (c, juce::AudioProcessorGraph::UpdateKind::sync))
+    if (graph->audioGraph.addConnection (c, juce::AudioProcessorGraph::UpdateKind::async))
         return;
 
-    std::cout << "Adding connection in ToneDialProcessor::updateNodeChannelsAndConnections: "
-              << "failure" << std::endl;
-    std::cout << "Connection source: " << source->getProcessor()->getName()
-              << ", destination: " << destination->getProcessor()->getName()
-              << ", source channel: " << c.source.channelIndex
-              << ", destination channel: " << c.destination.channelIndex << std::endl;
+    logWiringLine ("Adding connection in ToneDialProcessor::updateNodeChannelsAndConnections: failure", true);
+    logWiringLine ("Connection source: " + source->getProcessor()->getName()
+                       + ", destination: " + destination->getProcessor()->getName()
+                       + ", source channel: " + juce::String (c.source.channelIndex)
+                       + ", destination channel: " + juce::String (c.destination.channelIndex),
+                   true);
 }
 
 void ToneDialProcessor::updateNodeChannelsAndConnections()
@@ -43,7 +41,7 @@ void ToneDialProcessor::updateNodeChannelsAndConnections()
     if (eqNode == nullptr || doublerNode == nullptr || pannerNode == nullptr || delayNode == nullptr
         || gainerNode == nullptr || inputNode == nullptr || outputNode == nullptr || zelta1Node == nullptr)
     {
-        juce::Logger::writeToLog ("ToneDialProcessor::updateNodeChannelsAndConnections: One of the nodes is nullptr");
+        logWiringLine ("ToneDialProcessor::updateNodeChannelsAndConnections: One of the nodes is nullptr");
         return;
     }
 

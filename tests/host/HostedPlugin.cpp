@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace host
 {
     juce::String bundlePath()
@@ -37,30 +40,57 @@ namespace host
     void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
     {
         plugin.prepareToPlay (sampleRate, blockSize);
+    }
 
-        juce::AudioBuffer<float> probe (
-            juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
-        juce::MidiBuffer midi;
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples)
+    {
+        juce::AudioBuffer<float> phrase (1, numSamples);
+        phrase.clear();
+        juce::Random random (1234);
+        const double notes[] = { 82.41, 110.0, 146.83, 196.0 };
 
-        while (juce::Time::getMillisecondCounter() < deadline)
+        for (int n = 0; n < 4; ++n)
         {
-            probe.clear();
-            for (int ch = 0; ch < plugin.getTotalNumInputChannels(); ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    probe.setSample (ch, i, 0.1f);
+            const auto period = juce::jmax (2, (int)std::round (rate / notes[n]));
+            std::vector<float> line ((size_t)period);
+            for (auto& s : line)
+                s = random.nextFloat() - 0.5f;
 
-            plugin.processBlock (probe, midi);
-            if (probe.getMagnitude (0, 0, blockSize) > 0.0f)
+            const auto start = n * numSamples / 4;
+            for (int i = start, k = 0; i < numSamples; ++i, ++k)
             {
-                // Leave the plug-in as a fresh preparation would.
-                plugin.prepareToPlay (sampleRate, blockSize);
-                return;
+                auto& s = line[(size_t)(k % period)];
+                const auto next = line[(size_t)((k + 1) % period)];
+                phrase.addSample (0, i, 0.4f * s);
+                s = 0.996f * 0.5f * (s + next);
             }
-            juce::Thread::sleep (2);
         }
+        return phrase;
+    }
 
-        ADD_FAILURE() << "the plug-in stayed silent after preparation";
+    juce::AudioBuffer<float>
+    render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        const auto inputs = plugin.getTotalNumInputChannels();
+        const auto outputs = plugin.getTotalNumOutputChannels();
+        const auto numSamples = input.getNumSamples();
+
+        juce::AudioBuffer<float> rendered (outputs, numSamples);
+        juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const auto n = juce::jmin (blockSize, numSamples - start);
+            block.setSize (block.getNumChannels(), n, false, false, true);
+            block.clear();
+            for (int ch = 0; ch < inputs; ++ch)
+                block.copyFrom (ch, 0, input, 0, start, n);
+            plugin.processBlock (block, midi);
+            for (int ch = 0; ch < outputs; ++ch)
+                rendered.copyFrom (ch, start, block, ch, 0, n);
+        }
+        return rendered;
     }
 
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)

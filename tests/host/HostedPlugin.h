@@ -13,10 +13,16 @@ namespace host
     /** A new instance of the product, created as a DAW would; fails the test when it can't. */
     std::unique_ptr<juce::AudioPluginInstance> loadProduct (double sampleRate, int blockSize);
 
-    /** Prepares the plug-in and waits until it renders. Inside a plug-in JUCE rebuilds the module
-        graph on the plug-in's own message thread, so the first blocks after a preparation that
-        comes from another thread are silent; a DAW hears a few milliseconds of nothing. */
+    /** Prepares the plug-in. The first block after this already carries the processed signal. */
     void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
+
+    /** A phrase of four plucked notes (a Karplus-Strong string), the kind of signal a guitar gives. */
+    juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples);
+
+    /** Runs input (its first channel, into every input of the plug-in) through the plug-in in blocks
+        of blockSize and returns what comes out of every output. */
+    juce::AudioBuffer<float>
+    render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int blockSize);
 
     /** The hosted parameter whose name is given, or null. */
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name);

@@ -327,6 +327,8 @@ namespace
 
             DoublingModule module (0);
             module.prepareToPlay (44100.0, 512);
+            // The line is queued and written on the message thread: what construction wrote first.
+            hv::AudioThreadLog::getInstance().drain();
             capture.clear();
 
             if (widen)

@@ -152,33 +152,28 @@ TEST (GuiState, PropertiesWithoutAnEntryChangeNothing)
     EXPECT_EQ (connectionTexts (processor), before);
 }
 
-TEST (GuiState, OfflineRewireWaitsForABusyCallbackLockAndTheTimerRetries)
+TEST (GuiState, AnOfflineRewireWaitsForTheBlockInProgressAndIsDoneWhenItReturns)
 {
     ToneDialProcessor processor;
     processor.setNonRealtime (true);
     processor.channelConfigTimer.timerCallback();
 
-    std::atomic<bool> locked { false }, release { false };
+    // A long offline block holds the callback lock for a while, then lets go by itself.
+    std::atomic<bool> locked { false };
     std::thread renderer (
         [&]
         {
             const juce::ScopedLock lock (processor.getCallbackLock());
             locked = true;
-            while (!release)
-                std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
         });
     while (!locked)
         std::this_thread::yield();
 
-    // The render holds the lock: the change must neither block nor rewire now.
+    // Nothing is left to a timer: the wiring is complete when the change returns.
     setMonoInputMode (processor, false);
-    EXPECT_FALSE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
-
-    release = true;
-    renderer.join();
-
-    processor.channelConfigTimer.timerCallback();
     EXPECT_TRUE (connectionTexts (processor).contains ("SimpleEQ:1>Amp:1"));
+    renderer.join();
 }
 
 TEST (GuiState, EditorListenersRunOnTheMessageThread)

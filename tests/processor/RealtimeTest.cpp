@@ -20,7 +20,7 @@ namespace
     };
 } // namespace
 
-TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesWhileEveryParameterIsAutomated)
+TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesForAnyBlockLengthWhileEveryParameterIsAutomated)
 {
     const auto config = GetParam();
     constexpr int maxBlock = 256;
@@ -32,16 +32,15 @@ TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesWhileEveryParameterIsAutom
     processor.tunerActive = true;
 
     juce::AudioBuffer<float> buffer (juce::jmax (config.inputs, config.outputs), maxBlock);
-    buffer.clear();
     juce::MidiBuffer midi;
     juce::Random random (42);
     const auto& parameters = processor.getParameters();
 
-    // JUCE's graph sizes its output buffer to each block's length, so the first block of a new
-    // length allocates inside the framework; hosts keep their block length, and so does this run.
-    const int numSamples = config.inputs == 1 ? maxBlock : 160;
-    juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples);
-    processor.processBlock (view, midi);
+    // Hosts vary their block length from block to block, and some send more than they prepared
+    // for (the processor then works in chunks): from the very first block, any length in any
+    // order. Only the processing is counted.
+    juce::AudioBuffer<float> storage (buffer.getNumChannels(), 3 * maxBlock);
+    storage.clear();
 
     std::size_t allocations = 0;
     for (int block = 0; block < 400; ++block)
@@ -51,6 +50,8 @@ TEST_P (RealtimeAllocation, ProcessBlockNeverAllocatesWhileEveryParameterIsAutom
             if (random.nextInt (4) == 0)
                 p->setValueNotifyingHost (random.nextFloat());
 
+        const auto numSamples = block == 0 ? maxBlock : 1 + random.nextInt (block % 10 == 0 ? 3 * maxBlock : maxBlock);
+        juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), storage.getNumChannels(), numSamples);
         for (int ch = 0; ch < config.inputs; ++ch)
             for (int i = 0; i < numSamples; ++i)
                 view.setSample (ch, i, block % 7 == 0 ? 0.0f : 0.3f * (random.nextFloat() - 0.5f));

@@ -376,14 +376,23 @@ TEST (State, RestoreNotifiesTheEditorOnTheMessageThread)
     restore (*processor, block);
     EXPECT_EQ (calls.load(), 1);
 
-    std::thread host ([&] { restore (*processor, block); });
+    // From a host thread the restore holds the message thread while it runs, so the loop runs
+    // meanwhile; the notification follows on the message thread.
+    std::atomic<bool> restored { false };
+    std::thread host (
+        [&]
+        {
+            restore (*processor, block);
+            restored = true;
+        });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return restored.load() && calls.load() == 2; }));
     host.join();
-    EXPECT_EQ (calls.load(), 1);
-    pumpMessages (50);
     EXPECT_EQ (calls.load(), 2);
     EXPECT_TRUE (onMessageThread.load());
 
-    // A restore whose notification arrives after the processor is gone calls nothing.
+    // A restore whose notification arrives after the processor is gone calls nothing. The message
+    // loop does not run while the host thread restores: the restore stops waiting for the message
+    // thread after a while and goes on without holding it.
     std::thread lateHost ([&] { restore (*processor, block); });
     lateHost.join();
     processor.reset();

@@ -50,7 +50,10 @@ juce::AudioProcessorParameter* HalvaneProcessorModuleBase::getBypassParameter() 
 
 void HalvaneProcessorModuleBase::numChannelsChanged()
 {
-    juce::Logger::writeToLog ("numChannelsChanged called at " + juce::Time::getCurrentTime().toISO8601 (true));
+    // Layouts change while the processor holds its callback lock: the line is queued and the
+    // message thread writes it.
+    const auto line = "numChannelsChanged called at " + juce::Time::getCurrentTime().toISO8601 (true);
+    hv::AudioThreadLog::getInstance().post (line.toRawUTF8());
     bypassMixer.resizeDryFifo (getMaximumChannelCount());
 }
 

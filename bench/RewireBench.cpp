@@ -1,0 +1,50 @@
+// An input-mode change re-wires the module graph between two blocks. Each iteration switches the
+// mode once; a second thread stands in for the audio thread and records how long it had to wait
+// for the callback lock, the time the re-wiring holds blocks off.
+#include "identifiers/Identifiers.h"
+#include "processor/ToneDialProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    void switchInputMode (benchmark::State& state)
+    {
+        ToneDialProcessor processor;
+        processor.prepareToPlay (48000.0, 128);
+
+        std::atomic<bool> running { true };
+        std::atomic<double> longestWaitMs { 0.0 };
+        std::thread audio (
+            [&]
+            {
+                while (running)
+                {
+                    const auto start = juce::Time::getMillisecondCounterHiRes();
+                    {
+                        const juce::ScopedLock lock (processor.getCallbackLock());
+                    }
+                    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+                    if (waited > longestWaitMs.load())
+                        longestWaitMs = waited;
+                    std::this_thread::yield();
+                }
+            });
+
+        bool mono = true;
+        for (auto _ : state)
+        {
+            mono = !mono;
+            processor.guiState.setProperty (hv::ids::monoInputMode, mono, nullptr);
+        }
+
+        running = false;
+        audio.join();
+        state.counters["longestBlockWaitMs"] = longestWaitMs.load();
+    }
+} // namespace
+
+BENCHMARK (switchInputMode)->Unit (benchmark::kMicrosecond);
