@@ -1,6 +1,8 @@
 // An input-mode change re-wires the module graph between two blocks. Each iteration switches the
-// mode once; a second thread stands in for the audio thread and records how long it had to wait
-// for the callback lock, the time the re-wiring holds blocks off.
+// mode once, as the editor's switch does. A second thread stands in for the audio thread: every
+// 100 us it takes the callback lock, and the longest it had to wait is the time the re-wiring holds
+// blocks off. The iterations are spaced by a pause that is not timed, so one wait meets one
+// re-wiring.
 #include "identifiers/Identifiers.h"
 #include "processor/ToneDialProcessor.h"
 
@@ -30,7 +32,7 @@ namespace
                     const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
                     if (waited > longestWaitMs.load())
                         longestWaitMs = waited;
-                    std::this_thread::yield();
+                    std::this_thread::sleep_for (std::chrono::microseconds (100));
                 }
             });
 
@@ -39,6 +41,11 @@ namespace
         {
             mono = !mono;
             processor.guiState.setProperty (hv::ids::monoInputMode, mono, nullptr);
+            processor.updateChannelConfig();
+
+            state.PauseTiming();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            state.ResumeTiming();
         }
 
         running = false;
@@ -47,4 +54,4 @@ namespace
     }
 } // namespace
 
-BENCHMARK (switchInputMode)->Unit (benchmark::kMicrosecond);
+BENCHMARK (switchInputMode)->Unit (benchmark::kMicrosecond)->Iterations (500);

@@ -13,6 +13,7 @@ namespace Quillfern
         {
             graphInput,
             graphOutput,
+            midiEndpoint, // MIDI is not routed: nothing to render
             module
         };
 
@@ -24,6 +25,7 @@ namespace Quillfern
                     return StepKind::graphInput;
                 if (io->getType() == IOProcessor::audioOutputNode)
                     return StepKind::graphOutput;
+                return StepKind::midiEndpoint;
             }
             return StepKind::module;
         }
@@ -168,8 +170,11 @@ namespace Quillfern
                 step.id = id;
                 step.processor = processor;
                 step.kind = kindOf (*processor);
-                step.numInputs = processor->getTotalNumInputChannels();
-                step.numOutputs = processor->getTotalNumOutputChannels();
+                if (step.kind != StepKind::midiEndpoint)
+                {
+                    step.numInputs = processor->getTotalNumInputChannels();
+                    step.numOutputs = processor->getTotalNumOutputChannels();
+                }
                 step.numChannels = juce::jmax (step.numInputs, step.numOutputs);
                 newPlan->steps.push_back (step);
 
@@ -290,6 +295,9 @@ namespace Quillfern
 
                 case StepKind::graphOutput:
                     plan->fillInputs (step, numSamples);
+                    break;
+
+                case StepKind::midiEndpoint:
                     break;
 
                 case StepKind::module:
