@@ -1,7 +1,10 @@
 // The product as a DAW sees it: the built VST3 bundle, scanned and loaded through JUCE's hosting.
+#include "../support/HostParameterTable.h"
 #include "HostedPlugin.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
@@ -9,37 +12,7 @@
 
 namespace
 {
-    struct ParameterRow
-    {
-        const char* name;
-        const char* label;
-        float defaultValue; // normalised
-        bool automatable;
-        std::vector<std::pair<float, const char*>> texts; // normalised value -> text
-    };
-
-    // The host-visible list, in host order: the processor's eighteen, then the client layer's own bypass.
-    const std::vector<ParameterRow> expectedParameters {
-        { "Input Volume", "", 24.0f / 36.0f, true, { { 0.0f, "-24.0" }, { 1.0f, "12.0" }, { 24.0f / 36.0f, "0.0" } } },
-        { "Output Volume", "", 12.0f / 18.0f, true, { { 0.0f, "-12.0" }, { 1.0f, "6.0" } } },
-        { "Gate Enable", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "Gate Threshold", "", 0.5f, true, { { 0.0f, "-127.0" }, { 0.5f, "-60.0" }, { 1.0f, "20.0" } } },
-        { "Power", "Power", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "DSP Quality", "", 1.0f, false, { { 0.0f, "Normal" }, { 1.0f, "High" } } },
-        { "Amp Gain", "", 0.67f, true, { { 0.0f, "0.00" }, { 1.0f, "10.00" }, { 0.67f, "6.70" } } },
-        { "Vibrel On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "Vibrel Depth", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" }, { 0.5f, "50" } } },
-        { "Vibrel Amount", "", 0.5f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
-        { "Delay On", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "Delay Time", "ms", 300.0f / 880.0f, true, { { 0.0f, "30" }, { 1.0f, "910" }, { 300.0f / 880.0f, "330" } } },
-        { "Delay Feedback", "%", 0.35f, true, { { 0.0f, "0" }, { 1.0f, "100" } } },
-        { "Delay Level", "", 0.35f, true, { { 0.35f, "35" } } },
-        { "Delay Note", "", 4.0f / 12.0f, true, { { 0.0f, "1/16" }, { 4.0f / 12.0f, "1/8D" }, { 1.0f, "1/1" } } },
-        { "Delay Sync", "", 0.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "Delay Ping-Pong", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "Pan", "", 0.5f, true, { { 0.0f, "100>" }, { 0.5f, ">C<" }, { 1.0f, "<100" } } },
-        { "Bypass", "", 0.0f, true, {} },
-    };
+    using testing_support::hostParameterTable;
 
     float peakOf (const juce::AudioBuffer<float>& buffer)
     {
@@ -90,22 +63,60 @@ TEST (Vst3Host, StereoInputAndOutputBuses)
     EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 10.0);
 }
 
+TEST (Vst3Host, OneProgramNamedDefault)
+{
+    // Hosts and validators read the program list through the component's unit info. JUCE's hosted
+    // instance lists programs only through a program-change parameter, which the plug-in side
+    // makes for two programs or more, so the list is read here the way a validator reads it.
+    auto plugin = host::loadProduct (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+    ComponentFinder finder;
+    plugin->getExtensions (finder);
+    ASSERT_NE (finder.component, nullptr);
+
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (finder.component);
+    ASSERT_TRUE (units);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::UnitInfo root {};
+    ASSERT_EQ (units->getUnitInfo (0, root), Steinberg::kResultTrue);
+    EXPECT_EQ (root.id, Steinberg::Vst::kRootUnitId);
+    EXPECT_EQ (root.programListId, list.id);
+
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
+}
+
 TEST (Vst3Host, ParameterListMatchesTheProduct)
 {
     auto plugin = host::loadProduct (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
+    // The table's IDs and version hints don't cross VST3 (the hosted parameters report hint 0);
+    // the in-process parameter tests check those columns.
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ ((size_t)parameters.size(), expectedParameters.size());
+    ASSERT_EQ ((size_t)parameters.size(), hostParameterTable.size());
 
-    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    for (size_t i = 0; i < hostParameterTable.size(); ++i)
     {
-        const auto& expected = expectedParameters[i];
+        const auto& expected = hostParameterTable[i];
         auto* p = parameters[(int)i];
         SCOPED_TRACE (expected.name);
 
         EXPECT_EQ (p->getName (1024), expected.name);
-        if (i + 1 < expectedParameters.size())
+        if (i + 1 < hostParameterTable.size())
         {
             EXPECT_EQ (p->getLabel(), expected.label);
             EXPECT_NEAR (p->getDefaultValue(), expected.defaultValue, 1.0e-3f);

@@ -389,6 +389,64 @@ TEST (BlockProcessing, InvalidPreparationKeepsThePreviousOne)
     EXPECT_FLOAT_EQ (out.getSample (0, 255), 2.0f * monoSum * panCentreGain);
 }
 
+TEST (BlockProcessing, GateAtItsDefaultsLowersOnlyWhatIsBelowMinusSixtyDecibels)
+{
+    // The gate's detector follows a steady tone's peak, and below the threshold its gain is
+    // (level / threshold)^(ratio - 1): with the defaults (-60 dB, ratio 3) a tone 20 dB under comes
+    // out 40 dB down, one 6 dB under 12 dB down. -57 dB passes whole: the threshold is the
+    // parameter's -60, not the -55 the gate is built with.
+    struct Case
+    {
+        float peakDb;
+        bool gateOn;
+        float expectedGainDb;
+    };
+    const Case cases[] = {
+        { -80.0f, true, -40.0f }, { -66.0f, true, -12.0f }, { -57.0f, true, 0.0f },
+        { -20.0f, true, 0.0f },   { -80.0f, false, 0.0f },  { -66.0f, false, 0.0f },
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.peakDb) + " dB, gate " + (c.gateOn ? "on" : "off"));
+
+        // The chain with every sounding module switched off carries its input unchanged, so what
+        // comes out differs from what went in only by the gate. The rig switches the gate off;
+        // "on" is the parameter's default.
+        Rig rig (2, 2, false, rate, blockSize);
+        auto* enable = rig.processor.parameters.getParameter ("Gate-Enable");
+        if (c.gateOn)
+            enable->setValueNotifyingHost (enable->getDefaultValue());
+        ASSERT_EQ (enable->getValue() > 0.5f, c.gateOn);
+        ASSERT_NEAR (rig.processor.parameters.getRawParameterValue ("Gate-Threshold")->load(), -60.0f, 1.0e-4f);
+
+        const auto amplitude = juce::Decibels::decibelsToGain (c.peakDb);
+        const auto tone = [amplitude] (int n)
+        { return amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * 1000.0 * n / rate); };
+
+        // 0.5 s for the gate's release (100 ms) to settle, then 0.1 s measured.
+        double inputSquares = 0.0, outputSquares = 0.0;
+        for (int block = 0, n = 0; block < 60; ++block, n += blockSize)
+        {
+            auto& out = rig.run (blockSize, [&] (int, int i) { return tone (n + i); });
+            if (block < 50)
+                continue;
+            for (int i = 0; i < blockSize; ++i)
+            {
+                inputSquares += juce::square ((double)tone (n + i));
+                outputSquares +=
+                    0.5 * (juce::square ((double)out.getSample (0, i)) + juce::square ((double)out.getSample (1, i)));
+            }
+        }
+
+        const auto gainDb = 10.0 * std::log10 (outputSquares / inputSquares);
+        EXPECT_NEAR (gainDb, c.expectedGainDb, 0.1) << "measured " << gainDb << " dB";
+    }
+}
+
 TEST (BlockProcessing, MetersAndSilenceFlag)
 {
     Rig rig (2, 2, false);

@@ -1,5 +1,6 @@
 // Loading a user's impulse-response file, its checks and its error flags.
 #include "ProcessorTestHelpers.h"
+#include "modules/cab/CabProcessor.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
@@ -125,19 +126,119 @@ TEST (CustomImpulseResponse, FileTable)
 
 TEST (CustomImpulseResponse, AFailedLoadKeepsTheLastGoodFile)
 {
-    ToneDialProcessor processor;
-    const auto good = writeWavFile (scratchFile ("good.wav"), 1, 2000, 44100.0).getFullPathName();
-    ASSERT_TRUE (processor.setCustomIRPath (good));
-    processor.setCabIrValue (1);
+    // A response the cabinet's own can't be mistaken for: a click and, 400 samples on, its echo at
+    // half the level (the convolution trims leading silence, so a lone delayed click wouldn't do).
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+    constexpr int echoAt = 400;
+    const auto good = scratchFile ("good.wav");
+    {
+        good.deleteFile();
+        juce::AudioBuffer<float> response (1, 2000);
+        response.clear();
+        response.setSample (0, 0, 0.5f);
+        response.setSample (0, echoAt, 0.25f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (good.createOutputStream().release(), rate, 1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (response, 0, 2000);
+    }
 
+    // Everything else passes its input, so the output is the input through the cabinet alone.
+    ToneDialProcessor processor;
+    bypassTheSoundingModules (processor);
+    setParameter (processor, "Gate-Enable", 0.0f);
+    ASSERT_TRUE (processor.setCustomIRPath (good.getFullPathName()));
+    processor.prepareToPlay (rate, blockSize);
+
+    // A click after 0.2 s of a quiet hum (modules skip silent blocks, and a response change
+    // moves on only while they process), long enough for the previous click to have died away;
+    // the left output. The hum's blocks take 0.1 s of real time: the convolution builds a response
+    // it is handed on its own loader (which looks every 10 ms) and crossfades to it over 0.05 s,
+    // so a response change on its way sounds in this click.
+    const auto renderClick = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0e-4f, blockSize);
+            processor.processBlock (buffer, midi);
+            juce::Thread::sleep (5);
+        }
+        std::vector<float> out;
+        for (int block = 0; block < 3; ++block)
+        {
+            buffer.clear();
+            for (int ch = 0; ch < 2 && block == 0; ++ch)
+                buffer.setSample (ch, 0, 1.0f);
+            processor.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        return out;
+    };
+    const auto sameResponse = [] (const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs (a[i] - b[i]) > 1.0e-6f)
+                return false;
+        return true;
+    };
+
+    // The cabinet's second stage follows its switch and fades in after preparation: clicks until
+    // two in a row sound the same.
+    auto reference = renderClick();
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        auto next = renderClick();
+        if (sameResponse (next, reference))
+            break;
+        reference = std::move (next);
+    }
+    ASSERT_TRUE (sameResponse (renderClick(), reference)) << "the cabinet never settled";
+
+    // The file's click, and its echo 400 samples on at about half the level (the second stage
+    // colours both), with nothing of note between them.
+    const auto magnitudeBelow = [] (float a, float b) { return std::abs (a) < std::abs (b); };
+    const auto click = (size_t)std::distance (reference.begin(),
+                                              std::max_element (reference.begin(), reference.end(), magnitudeBelow));
+    ASSERT_GT (std::abs (reference[click]), 0.01f);
+    ASSERT_LT (click, 16u);
+    EXPECT_NEAR (reference[click + echoAt] / reference[click], 0.5f, 0.05f);
+    EXPECT_LT (std::abs (*std::max_element (reference.begin() + (long)click + 100,
+                                            reference.begin() + (long)click + echoAt - 1,
+                                            magnitudeBelow)),
+               0.01f * std::abs (reference[click]));
+
+    // A failed load while the file is in use: the path, the samples and the sound all stay.
     EXPECT_FALSE (processor.setCustomIRPath (scratchFile ("gone.wav").getFullPathName()));
-    EXPECT_EQ (processor.getCustomIrPath(), good);
+    EXPECT_EQ (processor.getCustomIrPath(), good.getFullPathName());
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 2000);
+    EXPECT_EQ (processor.cabIrValue.load(), 2);
+    EXPECT_EQ (processor.cabProcessor->getSelectedIR(), 2);
+    const auto& kept = processor.cabProcessor->getImpulseResponse (2);
+    ASSERT_EQ (kept.getNumSamples(), 2000);
+    EXPECT_EQ (kept.getReadPointer (0)[echoAt], 0.25f);
+    EXPECT_TRUE (sameResponse (renderClick(), reference));
+
+    // A failed load while another cabinet is chosen leaves that choice.
+    processor.setCabIrValue (1);
+    renderClick();
+    EXPECT_FALSE (processor.setCustomIRPath (scratchFile ("gone.wav").getFullPathName()));
+    EXPECT_EQ (processor.getCustomIrPath(), good.getFullPathName());
     EXPECT_EQ (processor.cabIrValue.load(), 1);
 
-    // Back to the custom choice: the kept samples are used, nothing is read again.
+    // Back to the custom choice: the kept samples are used, nothing is read again. The switch
+    // reaches the convolution through its loader and the second stage fades back in, so the
+    // clicks go on until it sounds.
     processor.setCabIrValue (2);
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 2000);
+    bool restored = false;
+    for (int attempt = 0; attempt < 50 && !restored; ++attempt)
+        restored = sameResponse (renderClick(), reference);
+    EXPECT_TRUE (restored);
 
     processor.irTooLongError = true;
     processor.resetIrErrorFlags();

@@ -1,8 +1,10 @@
-// How the processor reacts to its own host parameters: the knob reaches both amplifier engines, the
-// quality choice picks the model, and the chorus and delay settings lower the dry branch.
+// The processor's host parameters and how it reacts to them: their IDs and version hints, the knob
+// reaching both amplifier engines, the quality choice picking the model, and the chorus and delay
+// settings lowering the dry branch.
 #include "modules/amp/AmpProcessor.h"
 #include "modules/gainer/GainerProcessor.h"
 #include "processor/ToneDialProcessor.h"
+#include "support/HostParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,28 @@ namespace
         return p.gainerProcessor->getGainParameter().get();
     }
 } // namespace
+
+TEST (ParameterReactions, IdsAndVersionHintsFollowTheHostTable)
+{
+    // The host test's table, less its last row (the client layer's bypass, which the plug-in
+    // wrapper adds). A VST3 host never sees the version hints; hosts of other formats order and
+    // match parameters by them, so they are checked here, in the same order the host lists them.
+    const auto& table = testing_support::hostParameterTable;
+    ToneDialProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ ((size_t)parameters.size() + 1, table.size());
+
+    for (size_t i = 0; i + 1 < table.size(); ++i)
+    {
+        const auto& expected = table[i];
+        SCOPED_TRACE (expected.name);
+        auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[(int)i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getName (1024), expected.name);
+        EXPECT_EQ (parameter->getParameterID(), expected.id);
+        EXPECT_EQ (parameter->getVersionHint(), expected.versionHint);
+    }
+}
 
 TEST (ParameterReactions, KnobReachesBothEngines)
 {

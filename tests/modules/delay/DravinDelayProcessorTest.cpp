@@ -135,7 +135,7 @@ TEST (DravinDelayProcessor, FeedbackLevelAndSwitch)
 
 TEST (DravinDelayProcessor, EchoesAtTheSetTimeAndLevel)
 {
-    // Stereo road, no feedback: one echo per side at the set time, at -1 dB times the level.
+    // Stereo road, no feedback: one echo per side at the set time; level 0 silences it.
     Rig full;
     full.host.set ("Delay-Ping-Pong", 0.0f);
     full.host.set ("Delay-Feedback", 0.0f);
@@ -158,6 +158,129 @@ TEST (DravinDelayProcessor, EchoesAtTheSetTimeAndLevel)
     EXPECT_GT (std::abs (echoes.getSample (0, peak)), 0.01f);
     EXPECT_EQ (none.getMagnitude (0, 0, 24000), 0.0f);
     EXPECT_EQ (none.getMagnitude (1, 0, 24000), 0.0f);
+}
+
+namespace
+{
+    /** The delay's echoes of a tone burst, and the levels of the first few, by road. */
+    struct BurstEchoes
+    {
+        static constexpr double rate = 48000.0;
+        static constexpr double hz = 500.0;
+        static constexpr float amplitude = 0.02f; // tanh (0.75 x) is linear within 1e-4 here
+        static constexpr int delay = 9600;        // 200 ms
+        static constexpr int burst = 3840;        // 80 ms
+
+        /** The amplitude of the echo that arrives k delays after the burst, on one side: the
+            middle 50 ms, where every filter in the loop has settled. */
+        static float echo (const juce::AudioBuffer<float>& out, int channel, int k)
+        {
+            const auto start = k * delay + 960;
+            const auto rms = out.getRMSLevel (channel, start, 2400); // 25 periods
+            return juce::MathConstants<float>::sqrt2 * rms;
+        }
+
+        /** Renders the burst into input channel `into` of a module with the given settings. */
+        static juce::AudioBuffer<float> render (bool pingPong, float feedback, float level, int into)
+        {
+            HostParameters host;
+            std::atomic<double> tempo { 120.0 };
+            hv::DravinDelayProcessor module (host.tree, &tempo);
+            module.setPlayConfigDetails (3, 2, rate, 256);
+
+            host.set ("Delay-Ping-Pong", pingPong ? 1.0f : 0.0f);
+            host.set ("Delay-Time", 200.0f);
+            host.set ("Delay-Feedback", feedback);
+            host.set ("Delay-Level", level);
+
+            // Each line on its own side at 0 dB, so the ping-pong's left is line 0 and its right line 1.
+            const auto setDev = [&module] (const char* id, float plain)
+            {
+                auto* p = module.devParameters.getParameter (id);
+                p->setValueNotifyingHost (p->convertTo0to1 (plain));
+            };
+            setDev ("Delay-Width", 1.0f);
+            setDev ("Delay-Ping-Pong-Offset", 0.0f);
+            setDev ("Delay-Ping-Pong-Right-Offset", 0.0f);
+            module.prepareToPlay (rate, 256);
+
+            const auto length = 4 * delay;
+            juce::AudioBuffer<float> out (2, length);
+            juce::AudioBuffer<float> block (3, 256);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < length; start += 256)
+            {
+                block.clear();
+                for (int i = 0; i < 256 && start + i < burst; ++i)
+                    block.setSample (
+                        into,
+                        i,
+                        amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * hz * (start + i) / rate));
+                module.processBlock (block, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    out.copyFrom (ch, start, block, ch, 0, 256);
+            }
+            return out;
+        }
+
+        /** The static low-pass on the way out (bilinear, first order, at its default 2720 Hz). */
+        static float staticLowPassGain()
+        {
+            const auto ratio = std::tan (juce::MathConstants<double>::pi * hz / rate)
+                               / std::tan (juce::MathConstants<double>::pi * 2720.0 / rate);
+            return (float)(1.0 / std::sqrt (1.0 + ratio * ratio));
+        }
+    };
+} // namespace
+
+TEST (DravinDelayProcessor, EchoLevelsCarryTheFixedFactors)
+{
+    // A tone burst settles in the loop, so every pass through a line and the loop filters scales it
+    // by one gain |H| at that frequency. The ping-pong road shows |H| on its own: line 1's echo is
+    // line 0's passed once more with no feedback in between; the pass back to line 0 carries the
+    // feedback. From that: feedback 0.81 × the parameter, output 0.8912509 (-1 dB) × the level, and
+    // the mono sum at 0.56234133 (-5 dB) on both engine inputs, which the ping-pong road adds.
+    struct Case
+    {
+        float feedback, level; // parameter values, %
+    };
+    const Case cases[] = { { 100.0f, 100.0f }, { 50.0f, 100.0f }, { 100.0f, 50.0f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("feedback ") + juce::String (c.feedback) + " %, level " + juce::String (c.level)
+                      + " %");
+        using B = BurstEchoes;
+
+        const auto pingPong = B::render (true, c.feedback, c.level, 2);
+        const auto line0First = B::echo (pingPong, 0, 1);  // left, T: the input through line 0
+        const auto line1First = B::echo (pingPong, 1, 2);  // right, 2T: once more, through line 1
+        const auto line0Second = B::echo (pingPong, 0, 3); // left, 3T: fed back to line 0
+        ASSERT_GT (line0First, 1.0e-3f);
+        ASSERT_GT (line0Second, 1.0e-5f);
+
+        const auto loopGain = line1First / line0First;
+        const auto feedback = (line0Second / line1First) / loopGain;
+        EXPECT_NEAR (feedback, 0.81f * c.feedback / 100.0f, 0.002f * feedback);
+
+        // Stereo road, the burst on the left input: one pass, the static low-pass, the output gain.
+        const auto stereo = B::render (false, c.feedback, c.level, 0);
+        const auto stereoFirst = B::echo (stereo, 0, 1);
+        const auto outputGain = stereoFirst / (B::amplitude * loopGain * B::staticLowPassGain() * c.level / 100.0f);
+        EXPECT_NEAR (outputGain, 0.8912509f, 0.002f);
+
+        // The stereo road's second echo is the first passed once more at the feedback.
+        EXPECT_NEAR (B::echo (stereo, 0, 2) / stereoFirst, feedback * loopGain, 0.002f * feedback * loopGain);
+
+        // Same loop, same output: the two roads differ only by what enters line 0.
+        EXPECT_NEAR (line0First / stereoFirst, 2.0f * 0.56234133f, 0.001f);
+
+        // The loop gain at 500 Hz: tanh's slope 0.75 times the line and the loop filters (a little
+        // less than 1 here). The tolerances above hold what remains: the bursts' edges and tanh's
+        // curvature, about 1e-4.
+        EXPECT_GT (loopGain, 0.6f);
+        EXPECT_LT (loopGain, 0.75f);
+    }
 }
 
 TEST (DravinDelayProcessor, PingPongTakesTheMonoSumAndAlternates)
