@@ -37,11 +37,6 @@ namespace host
         return instance;
     }
 
-    void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize)
-    {
-        plugin.prepareToPlay (sampleRate, blockSize);
-    }
-
     juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples)
     {
         juce::AudioBuffer<float> phrase (1, numSamples);

@@ -13,9 +13,6 @@ namespace host
     /** A new instance of the product, created as a DAW would; fails the test when it can't. */
     std::unique_ptr<juce::AudioPluginInstance> loadProduct (double sampleRate, int blockSize);
 
-    /** Prepares the plug-in. The first block after this already carries the processed signal. */
-    void prepareAndSettle (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
-
     /** A phrase of four plucked notes (a Karplus-Strong string), the kind of signal a guitar gives. */
     juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples);
 

@@ -54,7 +54,7 @@ namespace
             if (auto* p = host::findParameter (*plugin, name))
                 p->setValueNotifyingHost (0.0f);
 
-        host::prepareAndSettle (*plugin, rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
 
         const auto note = pluck();
         std::vector<float> out;

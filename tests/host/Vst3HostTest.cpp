@@ -139,7 +139,7 @@ TEST (Vst3Host, ProcessesAudioAtCommonRatesAndUnloadsCleanly)
         auto plugin = host::loadProduct (rate, blockSize);
         ASSERT_NE (plugin, nullptr);
 
-        host::prepareAndSettle (*plugin, rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
@@ -190,7 +190,7 @@ TEST (Vst3Host, RendersEachChannelConfigurationAndItsPowerFade)
         layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.inputs));
         layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.outputs));
         ASSERT_TRUE (plugin->setBusesLayout (layout));
-        host::prepareAndSettle (*plugin, rate, blockSize);
+        plugin->prepareToPlay (rate, blockSize);
 
         const auto channels = juce::jmax (c.inputs, c.outputs);
         juce::AudioBuffer<float> buffer (channels, blockSize);
@@ -249,7 +249,7 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
         SCOPED_TRACE (rate);
         auto source = host::loadProduct (rate, 256);
         ASSERT_NE (source, nullptr);
-        host::prepareAndSettle (*source, rate, 256);
+        source->prepareToPlay (rate, 256);
 
         const std::pair<const char*, float> settings[] = { { "Amp Gain", 0.21f },          { "Pan", 0.8f },
                                                            { "Delay Note", 7.0f / 12.0f }, { "DSP Quality", 0.0f },
@@ -272,7 +272,7 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
                 << name;
 
         // The restored instance saves what it was given: a third instance restored from it agrees.
-        host::prepareAndSettle (*restored, rate, 256);
+        restored->prepareToPlay (rate, 256);
         juce::MemoryBlock again;
         restored->getStateInformation (again);
         auto third = host::loadProduct (rate, 256);
@@ -294,36 +294,6 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
     }
 }
 
-namespace
-{
-    /** A short phrase of plucked notes (a Karplus-Strong string), the kind of signal a guitar gives. */
-    juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples)
-    {
-        juce::AudioBuffer<float> phrase (1, numSamples);
-        phrase.clear();
-        juce::Random random (1234);
-        const double notes[] = { 82.41, 110.0, 146.83, 196.0 };
-
-        for (int n = 0; n < 4; ++n)
-        {
-            const auto period = juce::jmax (2, (int)std::round (rate / notes[n]));
-            std::vector<float> line ((size_t)period);
-            for (auto& s : line)
-                s = random.nextFloat() - 0.5f;
-
-            const auto start = n * numSamples / 4;
-            for (int i = start, k = 0; i < numSamples; ++i, ++k)
-            {
-                auto& s = line[(size_t)(k % period)];
-                const auto next = line[(size_t)((k + 1) % period)];
-                phrase.addSample (0, i, 0.4f * s);
-                s = 0.996f * 0.5f * (s + next);
-            }
-        }
-        return phrase;
-    }
-} // namespace
-
 TEST (Vst3Host, GuitarPhraseAtEveryRateAndConfiguration)
 {
     const auto artefacts = juce::File (TONEDIAL_ARTEFACT_DIR);
@@ -343,24 +313,9 @@ TEST (Vst3Host, GuitarPhraseAtEveryRateAndConfiguration)
             layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputs));
             layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (outputs));
             ASSERT_TRUE (plugin->setBusesLayout (layout));
-            host::prepareAndSettle (*plugin, rate, blockSize);
+            plugin->prepareToPlay (rate, blockSize);
 
-            const auto phrase = guitarPhrase (rate, numSamples);
-            juce::AudioBuffer<float> rendered (outputs, numSamples);
-            juce::AudioBuffer<float> block (juce::jmax (inputs, outputs), blockSize);
-            juce::MidiBuffer midi;
-
-            for (int start = 0; start < numSamples; start += blockSize)
-            {
-                const auto n = juce::jmin (blockSize, numSamples - start);
-                block.setSize (block.getNumChannels(), n, false, false, true);
-                block.clear();
-                for (int ch = 0; ch < inputs; ++ch)
-                    block.copyFrom (ch, 0, phrase, 0, start, n);
-                plugin->processBlock (block, midi);
-                for (int ch = 0; ch < outputs; ++ch)
-                    rendered.copyFrom (ch, start, block, ch, 0, n);
-            }
+            const auto rendered = host::render (*plugin, host::guitarPhrase (rate, numSamples), blockSize);
 
             ASSERT_TRUE (allFinite (rendered));
             EXPECT_GT (peakOf (rendered), 0.01f);
