@@ -234,6 +234,35 @@ namespace
         EXPECT_FALSE (rig.mixer.consumeWetSilencedFlag());
     }
 
+    // An owner that switches on the audio thread: a later rule or latency request from another
+    // thread must not bring back the mix asked for before the switch.
+    TEST (BypassMixer, SwitchSetOnTheAudioThreadOutlivesLaterRuleAndLatencyRequests)
+    {
+        for (const auto bypassed : { true, false })
+        {
+            SCOPED_TRACE (bypassed);
+            MixerRig<float> rig;
+            rig.switchTo (!bypassed); // an old request through the listener
+            rig.prepare (44100.0, 2205, 2);
+
+            rig.mixer.switchTo (bypassed);
+            EXPECT_EQ (rig.mixer.getTargetWetGain(), bypassed ? 0.0f : 1.0f);
+
+            std::thread other (
+                [&]
+                {
+                    rig.mixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+                    rig.mixer.setWetLatency (0.0f);
+                });
+            other.join();
+
+            const auto out = rig.run (2205, { 1, 0 }, { 0, 1 });
+            EXPECT_EQ (rig.mixer.getTargetWetGain(), bypassed ? 0.0f : 1.0f);
+            EXPECT_EQ (out.getSample (0, 2204), bypassed ? 0.0f : 1.0f);
+            EXPECT_EQ (out.getSample (1, 2204), bypassed ? 1.0f : 0.0f);
+        }
+    }
+
     TEST_F (BypassMixerLog, ZeroSampleBlocksPushAndMixNothing)
     {
         MixerRig<float> rig;

@@ -1,6 +1,6 @@
 // The Doubler on the audio thread: nothing allocated or freed while blocks run and parameters
-// move, the module tree left to the message thread, changes from other threads while another
-// thread renders, and long runs at extreme settings.
+// move, the module tree left to the message thread and its display values kept from the engines,
+// changes from other threads while another thread renders, and long runs at extreme settings.
 #include "DoublerTestHelpers.h"
 #include "support/AllocationCounter.h"
 #include "support/TestHelpers.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -186,6 +187,66 @@ namespace
         testing_support::pumpMessagesUntil ([&] { return treeMirrorsTheModule (*doubler); });
         EXPECT_NEAR ((double)doubler->moduleState[hv::ids::pitchLeft], 3.0, 1.0e-4);
         expectTreeMirrorsTheModule (*doubler);
+        EXPECT_EQ (probe.changesOffTheMessageThread.load(), 0);
+    }
+
+    /** Runs a hook once, just before the module's own reaction to a change of modDepth. */
+    class InterruptedDoubler final : public hv::DoublerProcessor
+    {
+    public:
+        using hv::DoublerProcessor::DoublerProcessor;
+
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            if (property == hv::ids::modDepth && beforeModDepthReaction != nullptr)
+                std::exchange (beforeModDepthReaction, nullptr)();
+
+            hv::DoublerProcessor::valueTreePropertyChanged (tree, property);
+        }
+
+        std::function<void()> beforeModDepthReaction;
+    };
+
+    TEST (DoublerRealtime, DisplayWritesNeverReachTheEngines)
+    {
+        ParameterHost host;
+        InterruptedDoubler doubler (host.amount, host.depth, host.power);
+        applyProductVoicing (doubler);
+        prepare (doubler, rate, blockSize);
+        TreeProbe probe (doubler.moduleState);
+
+        const auto onAnotherThread = [] (const std::function<void()>& body) { std::thread (body).join(); };
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto engineDepth = [&]
+        {
+            buffer.clear();
+            doubler.processBlock (buffer, midi);
+            return doubler.getModulator (1).getTargetDepth();
+        };
+
+        // Automation sets 78; off the message thread, publishing leaves the tree alone.
+        onAnotherThread (
+            [&]
+            {
+                ParameterHost::set (*host.depth, 78.0f);
+                doubler.publishDisplayValues();
+            });
+        EXPECT_EQ (probe.changes.load(), 0);
+        EXPECT_NEAR (engineDepth(), 0.22, 1.0e-6);
+
+        // The timer's write of 78's values, with the depth moving on to 100 while it runs.
+        doubler.beforeModDepthReaction = [&] { onAnotherThread ([&] { ParameterHost::set (*host.depth, 100.0f); }); };
+        doubler.publishDisplayValues();
+        ASSERT_TRUE (doubler.beforeModDepthReaction == nullptr);
+        EXPECT_NEAR ((double)doubler.moduleState[hv::ids::modDepth], 0.22, 1.0e-6);
+
+        // The next write shows 100, and the engine took 100, not the value on display before.
+        doubler.publishDisplayValues();
+        EXPECT_NEAR (engineDepth(), 0.44, 1.0e-6);
+        EXPECT_NEAR ((double)doubler.moduleState[hv::ids::modDepth], 0.44, 1.0e-6);
+        expectTreeMirrorsTheModule (doubler);
         EXPECT_EQ (probe.changesOffTheMessageThread.load(), 0);
     }
 

@@ -21,7 +21,8 @@ namespace hv
 
         The switch and the setters may be changed on any thread. They only publish the new mix;
         the audio-thread calls (pushDrySamples, mixWetSamples, isSmoothing) pick it up first
-        thing, so ramp state is only ever written by the thread that reads it.
+        thing, so ramp state is only ever written by the thread that reads it. An owner that
+        decides the switch on the audio thread itself follows no parameter and calls switchTo.
     */
     template <typename SampleType>
     class BypassMixer : public juce::AudioProcessorParameter::Listener
@@ -175,6 +176,20 @@ namespace hv
             return dryLevel.isSmoothing() || wetLevel.isSmoothing();
         }
 
+        /** Audio thread: sets the switch from the calling thread and starts its ramp at once.
+            Turning it back half-way ramps from the reached gains; an unchanged switch leaves a
+            running ramp alone. */
+        void switchTo (bool shouldBeBypassed) noexcept
+        {
+            applyPendingChanges();
+            mixProportion = shouldBeBypassed ? SampleType (0) : SampleType (1);
+            update();
+        }
+
+        /** The gain the processed signal is at or ramping to: 0 once switched to bypass. Audio
+            thread, or while no block runs. */
+        SampleType getTargetWetGain() const noexcept { return wetLevel.getTargetValue(); }
+
         /** Audio thread: true once after a mix left the wet gain at 0. */
         bool consumeWetSilencedFlag() noexcept
         {
@@ -188,7 +203,7 @@ namespace hv
         void parameterValueChanged (int, float newValue) override
         {
             requestedMixProportion.store (newValue < 0.5f ? SampleType (1) : SampleType (0), std::memory_order_relaxed);
-            changePending.store (true, std::memory_order_release);
+            mixPending.store (true, std::memory_order_release);
         }
 
         void parameterGestureChanged (int, bool) override {}
@@ -205,7 +220,7 @@ namespace hv
         {
             requestedMixProportion.store (juce::jlimit (SampleType (0), SampleType (1), newWetMixProportion),
                                           std::memory_order_relaxed);
-            changePending.store (true, std::memory_order_release);
+            mixPending.store (true, std::memory_order_release);
         }
 
         /** Delays the dry samples by this many samples; needs a maximum wet latency above 0. */
@@ -278,20 +293,31 @@ namespace hv
             inOutBlock.getSubsetChannelBlock (0, numChannels).getSubBlock ((size_t)offset, (size_t)length).add (run);
         }
 
-        /** Copies what other threads asked for into the audio thread's own state. */
+        /** Copies what other threads asked for into the audio thread's own state. The mix has its
+            own flag, so that a rule or latency request never brings back an old mix over one
+            set by switchTo. */
         bool takeRequests() noexcept
         {
-            if (!changePending.exchange (false, std::memory_order_acquire))
-                return false;
+            auto taken = false;
 
-            mixProportion = requestedMixProportion.load (std::memory_order_relaxed);
-            mixingRule = (juce::dsp::DryWetMixingRule)requestedMixingRule.load (std::memory_order_relaxed);
+            if (mixPending.exchange (false, std::memory_order_acquire))
+            {
+                mixProportion = requestedMixProportion.load (std::memory_order_relaxed);
+                taken = true;
+            }
 
-            const auto latency = requestedWetLatency.load (std::memory_order_relaxed);
-            if (latency != dryDelay.getDelay())
-                dryDelay.setDelay (latency);
+            if (changePending.exchange (false, std::memory_order_acquire))
+            {
+                mixingRule = (juce::dsp::DryWetMixingRule)requestedMixingRule.load (std::memory_order_relaxed);
 
-            return true;
+                const auto latency = requestedWetLatency.load (std::memory_order_relaxed);
+                if (latency != dryDelay.getDelay())
+                    dryDelay.setDelay (latency);
+
+                taken = true;
+            }
+
+            return taken;
         }
 
         void applyPendingChanges() noexcept
@@ -386,6 +412,7 @@ namespace hv
         std::atomic<SampleType> requestedMixProportion { 1 };
         std::atomic<int> requestedMixingRule { (int)juce::dsp::DryWetMixingRule::linear };
         std::atomic<SampleType> requestedWetLatency { 0 };
+        std::atomic<bool> mixPending { false };
         std::atomic<bool> changePending { false };
         int dryDelayChannels = 0;
 

@@ -14,7 +14,8 @@ HalvaneProcessorModuleBase::HalvaneProcessorModuleBase (const juce::String& name
     : bypassParameter (std::make_shared<juce::AudioParameterBool> (juce::ParameterID { "bypass", 0 }, "Bypass", false))
     , moduleName (name)
     , moduleState (juce::Identifier (name))
-    , bypassMixer (maximumWetLatencyInSamples, bypassParameter.get())
+    // The mixer follows no parameter: the audio thread tells it the switch it takes.
+    , bypassMixer (maximumWetLatencyInSamples, nullptr)
 {
     moduleState.addListener (this);
 }
@@ -40,6 +41,9 @@ void HalvaneProcessorModuleBase::prepareToPlay (double sampleRate, int samplesPe
     const auto numChannels = getMaximumChannelCount();
     const auto maximumBlockSize = juce::jmax (0, samplesPerBlock);
 
+    // Set before preparation, the switch acts at once: preparing snaps the ramp to it.
+    bypassTaken = isOn (*bypassParameter);
+    bypassMixer.switchTo (bypassTaken);
     bypassMixer.prepare ({ sampleRate, (juce::uint32)maximumBlockSize, (juce::uint32)numChannels });
 }
 
@@ -79,18 +83,13 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
                                                     juce::AudioBuffer<float>& buffer,
                                                     const std::function<void (juce::AudioBuffer<float>&)>& process)
 {
-    // Mirror a linked switch; the mixer starts its ramp from this call on.
-    if (auto linked = linkedBypassParameter.lock())
-    {
-        const auto linkedOn = isOn (*linked);
-
-        setBypassed (linkedOn);
-    }
+    // From here on the block reads only the switch taken now, never the parameter.
+    takeBypassRequest();
 
     const auto silent = silenceFlag != nullptr && silenceFlag->load (std::memory_order_acquire);
     auto outputs = outputChannelsOf (buffer);
 
-    if (silent || (isOn (*bypassParameter) && !bypassMixer.isSmoothing()))
+    if (silent || (bypassTaken && !bypassMixer.isSmoothing()))
     {
         if (mode == 1 && !buffer.hasBeenCleared())
         {
@@ -121,14 +120,35 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
     bypassMixer.mixWetSamples (juce::dsp::AudioBlock<float> (outputs));
 }
 
-void HalvaneProcessorModuleBase::setBypassed (bool shouldBeBypassed) noexcept
+void HalvaneProcessorModuleBase::takeBypassRequest() noexcept
 {
-    if (shouldBeBypassed == isOn (*bypassParameter))
+    // One read of the request: whatever other threads write meanwhile waits for the next block.
+    auto requested = isOn (*bypassParameter);
+
+    if (auto linked = linkedBypassParameter.lock())
+    {
+        requested = isOn (*linked);
+
+        if (requested != isOn (*bypassParameter))
+            setBypassed (requested);
+    }
+
+    if (requested == bypassTaken)
         return;
 
-    const auto value = shouldBeBypassed ? 1.0f : 0.0f;
-    static_cast<juce::AudioProcessorParameter&> (*bypassParameter).setValue (value);
-    bypassMixer.parameterValueChanged (bypassParameter->getParameterIndex(), value);
+    bypassTaken = requested;
+    bypassMixer.switchTo (requested);
+}
+
+void HalvaneProcessorModuleBase::setBypassed (bool shouldBeBypassed) noexcept
+{
+    // The parameter's value is an atomic: a plain store, told to no listener, is the request.
+    static_cast<juce::AudioProcessorParameter&> (*bypassParameter).setValue (shouldBeBypassed ? 1.0f : 0.0f);
+}
+
+bool HalvaneProcessorModuleBase::isMixerHeadingToBypass() const noexcept
+{
+    return bypassMixer.getTargetWetGain() == 0.0f;
 }
 
 juce::AudioBuffer<float> HalvaneProcessorModuleBase::outputChannelsOf (juce::AudioBuffer<float>& buffer) const noexcept

@@ -15,6 +15,10 @@
     named after the module; that tree's XML text is the module's saved state. It also carries a
     private bypass switch that no host sees, faded in and out by bypassMixer, and processWithBypass,
     the block road that modules with a crossfaded bypass run their processing through.
+
+    The switch may be set on any thread, but setting it only asks: the audio thread takes the
+    latest request at the start of each block (prepareToPlay at once) and starts the mixer's
+    ramp itself, so a block never sees a switch its mixer hasn't heard of.
 */
 class HalvaneProcessorModuleBase : public juce::AudioProcessor, public juce::ValueTree::Listener
 {
@@ -66,9 +70,10 @@ public:
     /** Audio thread: runs one block through the module's processing with its bypass crossfade.
 
         Mode 1 is for parallel branches, whose bypassed output is silence; any other mode passes
-        the input through when bypassed. The block follows a linked switch, is skipped while the
-        silence flag is set or the module is bypassed, and is crossfaded while the switch ramps.
-        The first skipped block after a fade-out to silence calls reset().
+        the input through when bypassed. The block first takes the switch (a linked one, mirrored
+        into the own switch, or else the own one), is skipped while the silence flag is set or
+        the module is bypassed, and is crossfaded while the switch ramps. The first skipped block
+        after a fade-out to silence calls reset().
 
         Only the module's output channels are cleared, mixed and handed to process: inside the
         graph, a channel that is only an input may be another node's buffer, or the graph's
@@ -78,18 +83,24 @@ public:
                             juce::AudioBuffer<float>& buffer,
                             const std::function<void (juce::AudioBuffer<float>&)>& process);
 
-    /** Sets the module's own switch without locking: the mixer is its only listener, so it is
-        told directly instead of through the parameter's listener list. Safe on the audio thread. */
+    /** Any thread, wait-free: asks for the module's own switch. The parameter reads the new
+        value at once; the sound follows from the next block on. */
     void setBypassed (bool shouldBeBypassed) noexcept;
+
+    /** Whether the crossfade is at, or ramping to, the bypassed side. After a block has run with
+        no switch change since, it matches the switch. Audio thread, or while no block runs. */
+    bool isMixerHeadingToBypass() const noexcept;
 
     /** A view of the buffer's first channels, as many as the module has outputs. */
     juce::AudioBuffer<float> outputChannelsOf (juce::AudioBuffer<float>& buffer) const noexcept;
 
     //==============================================================================
-    /** The module's own switch ("bypass"); 0.5 or more means bypassed. */
+    /** The module's own switch ("bypass"); 0.5 or more means bypassed. Writing it from any
+        thread, here or through setValueNotifyingHost, is a request the next block takes. */
     std::shared_ptr<juce::AudioParameterBool> bypassParameter;
 
-    /** Another module's switch that this one mirrors at each block; empty unless linked. */
+    /** Another module's switch that this one mirrors at each block; empty unless linked. Set it
+        while no block runs. */
     std::weak_ptr<juce::AudioParameterBool> linkedBypassParameter;
 
     juce::String moduleName;
@@ -105,6 +116,12 @@ protected:
 
 private:
     int getMaximumChannelCount() const;
+
+    /** Audio thread: takes the latest request and starts the ramp when it changes the switch. */
+    void takeBypassRequest() noexcept;
+
+    // The switch the mixer was told of; written only by the audio thread and prepareToPlay.
+    bool bypassTaken = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneProcessorModuleBase)
 };

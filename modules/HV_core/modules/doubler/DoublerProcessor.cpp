@@ -108,6 +108,22 @@ namespace hv
             ScopedProcessing() noexcept { ++processingDepth; }
             ~ScopedProcessing() { --processingDepth; }
         };
+
+        // The module whose display values this thread is writing into its tree, if any.
+        thread_local const void* displayWriter = nullptr;
+
+        struct ScopedDisplayWrite
+        {
+            explicit ScopedDisplayWrite (const void* module) noexcept
+                : previous (displayWriter)
+            {
+                displayWriter = module;
+            }
+
+            ~ScopedDisplayWrite() { displayWriter = previous; }
+
+            const void* previous;
+        };
     } // namespace
 
     //==============================================================================
@@ -290,7 +306,12 @@ namespace hv
         else if (property == ids::mute2_05)
             pitcherRight.setMuteTapB (readFlag (value, false));
         else if (property == ids::modDepth)
-            setModulationDepth ((float)readNumber (value, 0.0));
+        {
+            // A display write only describes the engine. Taken back, a value read before a newer
+            // setDepth on another thread would undo that depth.
+            if (displayWriter != this)
+                setModulationDepth ((float)readNumber (value, 0.0));
+        }
         else if (property == ids::modDepthMax)
         {
             modDepthMax.store ((float)readNumber (value, 0.0));
@@ -555,6 +576,11 @@ namespace hv
 
     void DoublerProcessor::publishDisplayValues()
     {
+        // The tree belongs to the message thread: elsewhere the values wait for the timer.
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        const ScopedDisplayWrite displayWrite (this);
         const auto bits = pendingDisplay.exchange (0, std::memory_order_acquire);
 
         if ((bits & depthDisplay) != 0)

@@ -26,7 +26,8 @@ namespace hv
         atomics, which the audio thread hands to the engines at the start of its next block. The
         display properties pitchLeft, pitchRight, modDepth (from setDepth) and wetGain are written on
         the message thread: at once when the change comes from there outside processing, otherwise
-        by a 30 Hz timer.
+        by a 30 Hz timer. Those writes never reach the engines; only other writes of modDepth set
+        the modulation depth.
     */
     class DoublerProcessor : public HalvaneProcessorModuleBase,
                              public juce::AudioProcessorParameter::Listener,
@@ -103,7 +104,8 @@ namespace hv
             corner frequency; the frequency is held within 1 Hz..0.49 x rate. */
         static float allPassCoefficientFor (double sampleRate, double frequency) noexcept;
 
-        /** Message thread: writes pending display values into the tree now. */
+        /** Message thread: writes pending display values into the tree now; elsewhere they stay
+            pending. */
         void publishDisplayValues();
 
         static constexpr int displayRefreshHz = 30;
