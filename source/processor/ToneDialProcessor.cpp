@@ -99,6 +99,8 @@ void ToneDialProcessor::initializeModules()
 
 ToneDialProcessor::~ToneDialProcessor()
 {
+    holdMessageThreadUntilDestroyed();
+
     for (auto* parameter : dryCompensationInputs)
         parameter->removeListener (this);
 
@@ -217,5 +219,8 @@ juce::AudioProcessorEditor* ToneDialProcessor::createEditor()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // A host may build the processor on a thread of its own while the plug-in's message thread
+    // runs: the timers that construction starts must not tick into a half-built processor.
+    const ScopedMessageThreadHold hold;
     return new ToneDialProcessor();
 }

@@ -39,12 +39,11 @@ ToneDialProcessorBase::ChannelConfigTimerCallback::ChannelConfigTimerCallback (T
 void ToneDialProcessorBase::ChannelConfigTimerCallback::timerCallback()
 {
     const auto config = owner.getChannelConfig();
-    if (config == lastConfig)
+    if (config == owner.wiredConfig.load())
         return;
 
     juce::Logger::writeToLog ("Channel config changed to " + getChannelConfigName (config));
     owner.rewireGraph();
-    lastConfig = config;
 }
 
 //==============================================================================

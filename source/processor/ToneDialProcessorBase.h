@@ -186,18 +186,18 @@ public:
     GuiStateListener::UpdateFunctions guiStateUpdateFunctions;
     GuiStateListener guiStateListener;
 
-    /** Catches channel-configuration changes that reached neither the property nor the bus path. */
+    /** Catches channel-configuration changes that reached neither the property nor the bus path:
+        re-wires when the configuration differs from the one the graph was last wired for. */
     class ChannelConfigTimerCallback : public juce::Timer
     {
     public:
         explicit ChannelConfigTimerCallback (ToneDialProcessorBase& ownerToUse);
         void timerCallback() override;
 
-        int getLastConfig() const noexcept { return lastConfig; }
+        int getLastConfig() const noexcept { return owner.wiredConfig.load(); }
 
     private:
         ToneDialProcessorBase& owner;
-        int lastConfig = 0;
     };
 
     ChannelConfigTimerCallback channelConfigTimer;
@@ -241,7 +241,7 @@ private:
     juce::MidiBuffer emptyMidi;
 
     juce::CriticalSection hostCallLock;
-    juce::CriticalSection rewireLock;
+    std::atomic<int> wiredConfig { -1 };
     bool deferWiringLines = false;
     std::vector<std::pair<juce::String, bool>> deferredWiringLines;
 

@@ -39,13 +39,13 @@ ModuleConstructorMap ToneDialProcessorBase::makeBaseModuleConstructors()
 int ToneDialProcessorBase::getChainInputChannels() const
 {
     const bool monoInput = guiState.getProperty (hv::ids::monoInputMode, true);
-    return monoInput ? 1 : getTotalNumInputChannels();
+    return monoInput ? 1 : getPublishedInputChannels();
 }
 
 bool ToneDialProcessorBase::isStereoChain() const
 {
     const bool monoInput = guiState.getProperty (hv::ids::monoInputMode, true);
-    return !monoInput && getTotalNumInputChannels() > 1;
+    return !monoInput && getPublishedInputChannels() > 1;
 }
 
 void ToneDialProcessorBase::rewireGraph()
@@ -53,10 +53,10 @@ void ToneDialProcessorBase::rewireGraph()
     if (graph == nullptr)
         return;
 
-    // One re-wiring at a time, from whichever thread. Layout changes resize buffers that the
+    // One re-wiring at a time, and none while a host call works on the graph. Layout changes resize buffers that the
     // modules use while processing, so the wiring and the plan that renders it change together
     // between two blocks; nothing is written to the log while blocks wait.
-    const juce::ScopedLock serialise (rewireLock);
+    const juce::ScopedLock serialise (hostCallLock);
     Quillfern::GraphRenderer::PlanPtr replaced;
     juce::StringArray problems;
 
@@ -65,6 +65,7 @@ void ToneDialProcessorBase::rewireGraph()
         deferWiringLines = true;
         updateNodeChannelsAndConnections();
         replaced = graphRenderer.swapPlan (graphRenderer.makePlan (graph->audioGraph, problems));
+        wiredConfig.store (getChannelConfig());
         deferWiringLines = false;
     }
 
@@ -152,7 +153,7 @@ void ToneDialProcessorBase::connectNodes (NodePtr source, NodePtr destination, b
     if (source == nullptr || destination == nullptr)
         return;
 
-    const auto c = stereoChain ? getTotalNumOutputChannels() : 1;
+    const auto c = stereoChain ? getPublishedOutputChannels() : 1;
     const bool toOutput = outputNode != nullptr && destination->nodeID == outputNode->nodeID;
 
     setNodeChannels (source, getChainInputChannels(), c);
@@ -236,7 +237,10 @@ void ToneDialProcessorBase::updateNodeChannelsAndConnections()
     for (auto& c : g.getConnections())
         g.removeConnection (c, noRebuild);
 
-    g.setPlayConfigDetails (getChainInputChannels(), getTotalNumOutputChannels(), getSampleRate(), getBlockSize());
+    g.setPlayConfigDetails (getChainInputChannels(),
+                            getPublishedOutputChannels(),
+                            processSpec.sampleRate,
+                            (int)processSpec.maximumBlockSize);
 
     const bool stereoChain = isStereoChain();
     connectNodes (inputNode, ampNode, stereoChain);

@@ -36,7 +36,7 @@ void ToneDialProcessor::updateNodeChannelsAndConnections()
 
     const auto config = getChannelConfig();
     const auto d = getChainInputChannels();
-    const auto outputs = getTotalNumOutputChannels();
+    const auto outputs = getPublishedOutputChannels();
 
     if (eqNode == nullptr || doublerNode == nullptr || pannerNode == nullptr || delayNode == nullptr
         || gainerNode == nullptr || inputNode == nullptr || outputNode == nullptr || zelta1Node == nullptr)

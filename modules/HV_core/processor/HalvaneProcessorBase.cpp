@@ -16,6 +16,8 @@ HalvaneProcessorBase::HalvaneProcessorBase (juce::AudioProcessorValueTreeState* 
     , parameterTree (tree)
 {
     juce::Logger::writeToLog ("entering halvane processor base, address is " + addressText (this));
+    publishedInputs.store (getTotalNumInputChannels());
+    publishedOutputs.store (getTotalNumOutputChannels());
 
     guiState.setProperty (hv::ids::monoInputMode, true, nullptr);
     updateChannelConfig();
@@ -74,8 +76,8 @@ bool HalvaneProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 int HalvaneProcessorBase::getChannelConfig() const
 {
-    const auto ins = getTotalNumInputChannels();
-    const auto outs = getTotalNumOutputChannels();
+    const auto ins = getPublishedInputChannels();
+    const auto outs = getPublishedOutputChannels();
     const bool monoInput = monoInputModeMirror.monoInputMode.load();
 
     if (ins >= 2)
@@ -91,6 +93,12 @@ int HalvaneProcessorBase::getChannelConfig() const
     }
 
     return stereo;
+}
+
+void HalvaneProcessorBase::holdMessageThreadUntilDestroyed()
+{
+    if (teardownHold == nullptr)
+        teardownHold = std::make_unique<ScopedMessageThreadHold>();
 }
 
 void HalvaneProcessorBase::updateChannelConfig()
@@ -115,6 +123,8 @@ juce::String HalvaneProcessorBase::getChannelConfigName (int config)
 
 void HalvaneProcessorBase::publishChannelCounts()
 {
+    publishedInputs.store (getTotalNumInputChannels());
+    publishedOutputs.store (getTotalNumOutputChannels());
     guiState.setProperty (hv::ids::numInputChannels, getTotalNumInputChannels(), nullptr);
     guiState.setProperty (hv::ids::numOutputChannels, getTotalNumOutputChannels(), nullptr);
     updateChannelConfig();

@@ -3,6 +3,7 @@
 #include "practice/MetronomeEngine.h"
 #include "practice/PitchDetector.h"
 #include "practice/RecordingWriter.h"
+#include "processor/ScopedMessageThreadHold.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -45,13 +46,24 @@ public:
     static BusesProperties makeBusesProperties();
 
     //==============================================================================
-    /** 0 Mono, 1 Stereo or 2 Mono to Stereo, from the channel counts and "monoInputMode". */
+    /** 0 Mono, 1 Stereo or 2 Mono to Stereo, from the published channel counts and "monoInputMode". */
     int getChannelConfig() const;
 
     /** Publishes getChannelConfig() into GuiState "channelConfig". */
     void updateChannelConfig();
 
+    /** The bus channel counts as numChannelsChanged() last saw them. Any thread may read these:
+        the framework's own counts change on the host's thread while timers run on the message
+        thread. */
+    int getPublishedInputChannels() const noexcept { return publishedInputs.load(); }
+    int getPublishedOutputChannels() const noexcept { return publishedOutputs.load(); }
+
     static juce::String getChannelConfigName (int config);
+
+    /** Called first thing by the most derived destructor: when the host destroys the processor on
+        a thread of its own, the message thread stays still until the last member is gone, so no
+        timer or asynchronous call of this processor runs into the teardown. */
+    void holdMessageThreadUntilDestroyed();
 
     //==============================================================================
     const juce::String getName() const override;
@@ -71,6 +83,9 @@ public:
     void numChannelsChanged() override;
 
     //==============================================================================
+    // Declared first, so destroyed last: see holdMessageThreadUntilDestroyed().
+    std::unique_ptr<ScopedMessageThreadHold> teardownHold;
+
     juce::AudioProcessorValueTreeState* parameterTree;
     RecordingWriter recorder;
     MetronomeEngine metronome;
@@ -97,6 +112,9 @@ public:
 
 private:
     void publishChannelCounts();
+
+    std::atomic<int> publishedInputs { 0 };
+    std::atomic<int> publishedOutputs { 0 };
 
     /** Mirrors "monoInputMode" into an atomic, so the audio thread never reads the tree itself. */
     struct MonoInputModeMirror : juce::ValueTree::Listener
