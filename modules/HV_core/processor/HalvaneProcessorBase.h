@@ -14,7 +14,7 @@
 /** The maker-wide processor base: stereo buses, the GuiState tree shared with the editor, the
     practice-tool engines and the channel-configuration rule. Products derive from it and supply
     processing, preparation, state and the editor. */
-class HalvaneProcessorBase : public juce::AudioProcessor
+class HalvaneProcessorBase : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
@@ -70,6 +70,11 @@ public:
     void numChannelsChanged() override;
 
     //==============================================================================
+    /** Reads the VST3 host's name: under a host that hands over every channel of a bus whatever
+        arrangement it set, both main buses keep their full width. */
+    void setIHostApplication (Steinberg::FUnknown* hostContext) override;
+
+    //==============================================================================
     juce::AudioProcessorValueTreeState* parameterTree;
     RecordingWriter recorder;
     MetronomeEngine metronome;
@@ -96,6 +101,8 @@ public:
 
 private:
     void publishChannelCounts();
+
+    std::atomic<bool> hostIgnoresArrangements { false };
 
     /** Mirrors "monoInputMode" into an atomic, so the audio thread never reads the tree itself. */
     struct MonoInputModeMirror : juce::ValueTree::Listener
