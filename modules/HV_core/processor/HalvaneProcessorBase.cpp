@@ -3,11 +3,22 @@
 #include "ParameterFactory.h"
 #include "identifiers/Identifiers.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/vst/ivsthostapplication.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 namespace
 {
     juce::String addressText (const void* object)
     {
         return juce::String (static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (object)));
+    }
+
+    /** Hosts that hand over a bus's scanned channel count in every process call: Ardour 7 sets an
+        arrangement per connected pin, then still passes the channels it read when scanning. */
+    bool ignoresBusArrangements (const juce::String& hostName)
+    {
+        return hostName.containsIgnoreCase ("Ardour");
     }
 } // namespace
 
@@ -68,10 +79,42 @@ bool HalvaneProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) c
     if (ins > 2 || outs > 2)
         return false;
 
+    // Such a host narrows a bus to its connected pins yet hands over all its channels, and JUCE's
+    // VST3 wrapper then replaces the whole input with silence: keep one-channel buses from it.
+    if (hostIgnoresArrangements.load() && (ins == 1 || outs == 1))
+        return false;
+
     if (wrapperType == wrapperType_AAX && ins > outs)
         return false;
 
     return true;
+}
+
+void HalvaneProcessorBase::setIHostApplication (Steinberg::FUnknown* hostContext)
+{
+    if (hostContext == nullptr)
+        return;
+
+    void* object = nullptr;
+    if (hostContext->queryInterface (Steinberg::Vst::IHostApplication_iid, &object) != Steinberg::kResultOk
+        || object == nullptr)
+        return;
+
+    auto* host = static_cast<Steinberg::Vst::IHostApplication*> (object);
+    Steinberg::Vst::String128 name {};
+    const auto named = host->getName (name) == Steinberg::kResultOk;
+    host->release();
+
+    if (!named)
+        return;
+
+    const auto hostName =
+        juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+    if (ignoresBusArrangements (hostName))
+    {
+        hostIgnoresArrangements.store (true);
+        juce::Logger::writeToLog ("VST3 host " + hostName + ": main buses keep their full width");
+    }
 }
 
 int HalvaneProcessorBase::getChannelConfig() const

@@ -15,7 +15,7 @@
 /** The maker-wide processor base: stereo buses, the GuiState tree shared with the editor, the
     practice-tool engines and the channel-configuration rule. Products derive from it and supply
     processing, preparation, state and the editor. */
-class HalvaneProcessorBase : public juce::AudioProcessor
+class HalvaneProcessorBase : public juce::AudioProcessor, public juce::VST3ClientExtensions
 {
 public:
     using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
@@ -83,6 +83,11 @@ public:
     void numChannelsChanged() override;
 
     //==============================================================================
+    /** Reads the VST3 host's name: under a host that hands over every channel of a bus whatever
+        arrangement it set, both main buses keep their full width. */
+    void setIHostApplication (Steinberg::FUnknown* hostContext) override;
+
+    //==============================================================================
     // Declared first, so destroyed last: see holdMessageThreadUntilDestroyed().
     std::unique_ptr<ScopedMessageThreadHold> teardownHold;
 
@@ -115,6 +120,7 @@ private:
 
     std::atomic<int> publishedInputs { 0 };
     std::atomic<int> publishedOutputs { 0 };
+    std::atomic<bool> hostIgnoresArrangements { false };
 
     /** Mirrors "monoInputMode" into an atomic, so the audio thread never reads the tree itself. */
     struct MonoInputModeMirror : juce::ValueTree::Listener
