@@ -41,6 +41,7 @@ void HalvaneProcessorModuleBase::prepareToPlay (double sampleRate, int samplesPe
     const auto maximumBlockSize = juce::jmax (0, samplesPerBlock);
 
     bypassMixer.prepare ({ sampleRate, (juce::uint32)maximumBlockSize, (juce::uint32)numChannels });
+    firstBlockPending = true;
 }
 
 juce::AudioProcessorParameter* HalvaneProcessorModuleBase::getBypassParameter() const
@@ -83,6 +84,9 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
 
         setBypassed (linkedOn);
     }
+
+    if (std::exchange (firstBlockPending, false))
+        bypassMixer.jumpToTargets();
 
     const auto silent = silenceFlag != nullptr && silenceFlag->load (std::memory_order_acquire);
     auto outputs = outputChannelsOf (buffer);
