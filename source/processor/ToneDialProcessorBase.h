@@ -214,7 +214,11 @@ private:
     void applyCabinetChoice();
     void notifyStateRestored();
 
+    /** The input and output volumes and the power crossfade jump to their settings. */
+    void takeSettingsWithoutRamps() noexcept;
+
     std::atomic<bool> rewirePending { false };
+    bool hasRenderedSincePrepare = false; // audio thread
     juce::MidiBuffer emptyMidi;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ToneDialProcessorBase)
