@@ -40,13 +40,13 @@ namespace
     const Configuration stereo { "Stereo", 2, 2, false };
     const Configuration monoToStereo { "MonoToStereo", 1, 2, true };
 
-    /** As an exporting host sets the processor up: offline, the chorus and the delay on (their
-        defaults). */
-    void setUp (ToneDialProcessor& processor, const Configuration& configuration)
+    /** As an exporting host sets the processor up: offline (so with the full amplifier model),
+        the chorus and the delay on (their defaults). */
+    void setUp (ToneDialProcessor& processor, const Configuration& configuration, bool offline = true)
     {
         setLayout (processor, configuration.inputs, configuration.outputs);
         setMonoInputMode (processor, configuration.monoInputMode);
-        processor.setNonRealtime (true);
+        processor.setNonRealtime (offline);
         ASSERT_TRUE (processor.parameters.getParameter ("doubler_power")->getValue() > 0.5f);
         ASSERT_TRUE (processor.parameters.getParameter ("Delay-On")->getValue() > 0.5f);
     }
@@ -127,6 +127,7 @@ namespace
     {
         double rate;
         Configuration configuration;
+        bool offline = true; // live runs the lighter amplifier model
     };
 
     class PrepareAgain : public ::testing::TestWithParam<Case>
@@ -139,7 +140,7 @@ namespace
         const auto input = pluckedPhrase (c.rate, c.configuration.inputs, wholeBlocks (3.0, c.rate));
 
         ToneDialProcessor processor;
-        setUp (processor, c.configuration);
+        setUp (processor, c.configuration, c.offline);
         processor.prepareToPlay (c.rate, blockSize);
         const auto first = render (processor, input);
 
@@ -147,7 +148,7 @@ namespace
         const auto again = render (processor, input);
 
         ToneDialProcessor fresh;
-        setUp (fresh, c.configuration);
+        setUp (fresh, c.configuration, c.offline);
         fresh.prepareToPlay (c.rate, blockSize);
         const auto fromFresh = render (fresh, input);
 
@@ -163,11 +164,32 @@ namespace
                                                  Case { 44100.0, monoToStereo },
                                                  Case { 48000.0, mono },
                                                  Case { 48000.0, stereo },
-                                                 Case { 48000.0, monoToStereo }),
-                              [] (const auto& testInfo) {
+                                                 Case { 48000.0, monoToStereo },
+                                                 Case { 48000.0, stereo, false }),
+                              [] (const auto& testInfo)
+                              {
                                   return std::string (testInfo.param.configuration.name) + "At"
-                                         + std::to_string ((int)testInfo.param.rate);
+                                         + std::to_string ((int)testInfo.param.rate)
+                                         + (testInfo.param.offline ? "" : "Live");
                               });
+
+    TEST (PreparedAtAnotherRate, RendersAsAnInstancePreparedOnlyAtThatRate)
+    {
+        ToneDialProcessor processor;
+        setUp (processor, monoToStereo);
+        processor.prepareToPlay (48000.0, blockSize);
+        render (processor, pluckedPhrase (48000.0, 1, wholeBlocks (1.0, 48000.0)));
+
+        constexpr double rate = 44100.0;
+        const auto input = pluckedPhrase (rate, 1, wholeBlocks (1.0, rate));
+        processor.prepareToPlay (rate, blockSize);
+        const auto output = render (processor, input);
+
+        ToneDialProcessor fresh;
+        setUp (fresh, monoToStereo);
+        fresh.prepareToPlay (rate, blockSize);
+        EXPECT_EQ (differences (output, render (fresh, input), rate), "");
+    }
 
     //==============================================================================
     struct SettingChange
