@@ -157,7 +157,7 @@ namespace
         EXPECT_EQ (differences (fromFresh, first, c.rate), "") << "another instance";
     }
 
-    INSTANTIATE_TEST_SUITE_P (RatesAndConfigurations,
+    INSTANTIATE_TEST_SUITE_P (Determinism,
                               PrepareAgain,
                               ::testing::Values (Case { 44100.0, mono },
                                                  Case { 44100.0, stereo },
@@ -173,7 +173,7 @@ namespace
                                          + (testInfo.param.offline ? "" : "Live");
                               });
 
-    TEST (PreparedAtAnotherRate, RendersAsAnInstancePreparedOnlyAtThatRate)
+    TEST (Determinism, PreparedAtAnotherRateRendersAsAnInstancePreparedOnlyThere)
     {
         ToneDialProcessor processor;
         setUp (processor, monoToStereo);
@@ -281,7 +281,7 @@ namespace
         return cases;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Settings,
+    INSTANTIATE_TEST_SUITE_P (Determinism,
                               SettingChangedAroundPreparing,
                               ::testing::ValuesIn (allChangeCases()),
                               [] (const auto& testInfo)
@@ -335,7 +335,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (
-        Modules,
+        Determinism,
         ModulePreparedAgain,
         ::testing::Values (
             ModuleCase { "Amp", [] (ToneDialProcessor& p) -> juce::AudioProcessor* { return p.ampProcessor; } },
