@@ -8,6 +8,7 @@
 #include "processor/ParameterFactory.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -204,6 +205,8 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
 
     powerDryRamp.reset (sampleRate, powerFadeSeconds);
     powerWetRamp.reset (sampleRate, powerFadeSeconds);
+    hasRenderedSincePrepare = false;
+    inputIsSilent.store (false);
 
     const auto latency = getLatencyForSampleRate();
     setLatencySamples (latency);
@@ -221,8 +224,7 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
     postGateMeter.prepare (processSpec);
     outputMeter.prepare (processSpec);
 
-    lastInputGainDb = inputVolumeParam->load();
-    lastOutputGainDb = outputVolumeParam->load();
+    takeSettingsWithoutRamps();
 
     appliedCabIrValue.store (cabIrValue.load());
     if (cabProcessor != nullptr)
@@ -252,6 +254,16 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
         recorder.setSampleRate (sampleRate);
         metronome.setSampleRate (sampleRate);
     }
+}
+
+void ToneDialProcessorBase::takeSettingsWithoutRamps() noexcept
+{
+    lastInputGainDb = inputVolumeParam->load();
+    lastOutputGainDb = outputVolumeParam->load();
+
+    const bool powerOff = powerParam->load() < 0.5f;
+    powerDryRamp.setCurrentAndTargetValue (powerOff ? 1.0f : 0.0f);
+    powerWetRamp.setCurrentAndTargetValue (powerOff ? 0.0f : 1.0f);
 }
 
 void ToneDialProcessorBase::releaseResources()
@@ -339,6 +351,10 @@ void ToneDialProcessorBase::runBypassDelay (juce::AudioBuffer<float>& buffer)
 
 void ToneDialProcessorBase::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Nothing has played since preparing: settings changed meanwhile apply without a ramp.
+    if (!std::exchange (hasRenderedSincePrepare, true))
+        takeSettingsWithoutRamps();
+
     const auto numSamples = buffer.getNumSamples();
     const auto totalIns = getTotalNumInputChannels();
     const auto totalOuts = getTotalNumOutputChannels();

@@ -238,6 +238,10 @@ private:
 
     void writeDeferredWiringLines();
 
+    /** The input and output volumes and the power crossfade jump to their settings. */
+    void takeSettingsWithoutRamps() noexcept;
+
+    bool hasRenderedSincePrepare = false; // audio thread
     juce::MidiBuffer emptyMidi;
 
     juce::CriticalSection hostCallLock;

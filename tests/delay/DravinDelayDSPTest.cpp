@@ -379,6 +379,49 @@ namespace
                                                  SwitchCase { false, true },
                                                  SwitchCase { true, true }));
 
+    // Preparing ends a road fade under way, and a road change or a clear asked for between
+    // preparing and the first block needs no fade: the lines are empty. The engine then plays, bit
+    // for bit, as one prepared with that road.
+    TEST (DravinDelayDSPTest, AfterPreparingTheRequestedRoadPlaysWithoutAFade)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 128;
+        const auto input = noise (samplesOf (0.5, rate), 0.5f, 3u);
+
+        for (const bool pingPong : { false, true })
+        {
+            SCOPED_TRACE (pingPong ? "to ping-pong" : "to stereo");
+
+            auto reference = makeEchoEngine (rate, 60.0f, block);
+            reference->setFeedback (0.5f);
+            reference->setPingPong (pingPong);
+            reference->prepareToPlay (rate, block);
+            auto expected = input;
+            processStereo (*reference, expected, block);
+
+            auto engine = makeEchoEngine (rate, 60.0f, block);
+            engine->setFeedback (0.5f);
+            engine->setPingPong (pingPong);
+            auto played = input;
+            processStereo (*engine, played, block);
+
+            engine->setPingPong (!pingPong);
+            auto fading = noise (block, 0.5f, 4u);
+            processStereo (*engine, fading, block);
+            ASSERT_FALSE (engine->isTransitionDone());
+
+            engine->prepareToPlay (rate, block);
+            engine->setPingPong (pingPong);
+            engine->fadeOutAndClear();
+
+            auto output = input;
+            processStereo (*engine, output, block);
+            EXPECT_TRUE (engine->isTransitionDone());
+            EXPECT_EQ (output.left, expected.left);
+            EXPECT_EQ (output.right, expected.right);
+        }
+    }
+
     //==============================================================================
     struct GainCase
     {

@@ -506,4 +506,32 @@ namespace
         EXPECT_LT (std::abs (step[3]), 0.01f);
         EXPECT_NEAR (step[127], 1.0f, 1.0e-3f);
     }
+
+    // reset() returns to the state prepare() leaves, without allocating: what follows it is what
+    // follows a fresh preparation, bit for bit, at rates up and down.
+    TEST (ResamplerTest, ResetGivesWhatAFreshPreparationGives)
+    {
+        for (const auto rate : { 44100.0, 192000.0 })
+        {
+            SCOPED_TRACE (rate);
+            std::function<void (Block&)> model = [] (Block& b) { b.multiplyBy (0.5f); };
+            const auto input = sine (rate, 300.0, 2000, 0.7f);
+
+            hv::Resampler fresh;
+            fresh.prepare (256, rate, modelRate);
+            const auto expected = runStream (fresh, input, fixedBlocks (200), model);
+
+            hv::Resampler used;
+            used.prepare (256, rate, modelRate);
+            runStream (used, sine (rate, 1234.0, 3001, 0.9f), fixedBlocks (97), model);
+
+            {
+                testing_support::ScopedAllocationCount allocations;
+                used.reset();
+                EXPECT_EQ (allocations.count(), 0u);
+            }
+
+            EXPECT_EQ (runStream (used, input, fixedBlocks (200), model), expected);
+        }
+    }
 } // namespace

@@ -128,6 +128,14 @@ namespace
         return std::string (static_cast<const char*> (block.getData()), block.getSize());
     }
 
+    /** Prepares the module and plays one block: from then on a switch fades (the first block after
+        preparing takes it at once). */
+    void prepareAndPlay (DoublingModule& module, Runner& runner)
+    {
+        module.prepareToPlay (44100.0, 512);
+        runner.run (512);
+    }
+
     void loadState (HalvaneProcessorModuleBase& module, const std::string& text)
     {
         module.setStateInformation (text.data(), (int)text.size());
@@ -201,8 +209,8 @@ namespace
             SCOPED_TRACE (testing::Message() << "mode " << c.mode << (c.switchOn ? ", switched on" : ", switched off"));
             DoublingModule module (c.mode);
             setSwitch (*module.bypassParameter, !c.switchOn);
-            module.prepareToPlay (44100.0, 512);
             Runner runner (module);
+            prepareAndPlay (module, runner);
 
             setSwitch (*module.bypassParameter, c.switchOn);
 
@@ -226,6 +234,35 @@ namespace
             }
 
             EXPECT_EQ (module.numProcessCalls, processCalls + (c.switchOn ? 0 : 3));
+        }
+    }
+
+    TEST (HalvaneProcessorModuleBase, ASwitchSetBetweenPreparingAndTheFirstBlockAppliesAtOnce)
+    {
+        // Nothing has played since preparing, so there is nothing to fade from; later changes fade.
+        for (const auto mode : { 0, 1 })
+        {
+            for (const auto bypassed : { true, false })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << (bypassed ? ", bypassed" : ", processing"));
+                DoublingModule module (mode);
+                setSwitch (*module.bypassParameter, !bypassed);
+                module.prepareToPlay (44100.0, 512);
+                Runner runner (module);
+
+                setSwitch (*module.bypassParameter, bypassed);
+                const auto& first = runner.run (512);
+                const auto expected = bypassed ? expectedOutput (mode, 0.0f) : 2.0f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_EQ (first.getSample (ch, i), expected) << "channel " << ch << ", frame " << i;
+
+                EXPECT_FALSE (module.isRamping());
+                EXPECT_EQ (module.numResets, 0);
+
+                setSwitch (*module.bypassParameter, !bypassed);
+                expectFrames (runner.run (512), mode, 0, bypassed ? fadingIn : fadingOut);
+            }
         }
     }
 
@@ -284,8 +321,8 @@ namespace
     {
         DoublingModule leader (0), follower (0);
         follower.linkedBypassParameter = leader.bypassParameter;
-        follower.prepareToPlay (44100.0, 512);
         Runner runner (follower);
+        prepareAndPlay (follower, runner);
 
         setSwitch (*leader.bypassParameter, true);
         EXPECT_EQ (follower.bypassParameter->get(), false);
@@ -306,8 +343,8 @@ namespace
         auto leader = std::make_shared<juce::AudioParameterBool> (juce::ParameterID { "bypass", 0 }, "Bypass", false);
         DoublingModule follower (0);
         follower.linkedBypassParameter = leader;
-        follower.prepareToPlay (44100.0, 512);
         Runner runner (follower);
+        prepareAndPlay (follower, runner);
 
         leader.reset();
         setSwitch (*follower.bypassParameter, true);
@@ -337,8 +374,9 @@ namespace
                 ASSERT_TRUE (module.setChannelLayoutOfBus (false, 0, juce::AudioChannelSet::discreteChannels (4)));
             }
 
-            setSwitch (*module.bypassParameter, true);
             Runner runner (module, 512, 4);
+            runner.run (512);
+            setSwitch (*module.bypassParameter, true);
             const auto& out = runner.run (512);
             hv::AudioThreadLog::getInstance().drain();
 

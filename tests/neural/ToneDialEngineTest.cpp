@@ -39,14 +39,15 @@ namespace
             return engine;
         }
 
-        /** A bare model in the state prepare() leaves: warmUpSamples of 1e-6 at the given drive. */
+        /** A bare model in the state prepare() leaves: warmUpSamples of 1e-6 at a drive of 1,
+            whatever the knob. */
         template <typename Model>
-        std::unique_ptr<Model> makeWarmModel (const LstmWeightSet& weights, int warmUpSamples, float drive) const
+        std::unique_ptr<Model> makeWarmModel (const LstmWeightSet& weights, int warmUpSamples) const
         {
             auto model = std::make_unique<Model>();
             model->setWeights (weights);
             std::vector<float> input (static_cast<std::size_t> (warmUpSamples), 1.0e-6f);
-            const std::vector<float> drives (input.size(), drive);
+            const std::vector<float> drives (input.size(), 1.0f);
             model->process (input.data(), drives.data(), warmUpSamples);
             return model;
         }
@@ -119,7 +120,7 @@ namespace
 
         const float from = decibelsToGain (-50.0);
         const float to = decibelsToGain (10.0);
-        auto reference = models.makeWarmModel<FullModel> (models.full, 9600, from);
+        auto reference = models.makeWarmModel<FullModel> (models.full, 9600);
 
         // Ramp: 4800 samples at 96 kHz, one drive value per sample, across block boundaries.
         engine->setKnob (false, 1.0f);
@@ -164,7 +165,8 @@ namespace
         {
             const auto row = gate * h;
             std::fill_n (weights.recurrent.begin() + static_cast<std::ptrdiff_t> (row * h), h, 0.0f);
-            weights.input[row] = gate == 2 ? 1000.0f : 0.0f;
+            // Small enough that the cell stays clear of tanh's flat ends over a warm-up.
+            weights.input[row] = gate == 2 ? 300.0f : 0.0f;
             weights.bias[row] = gate == 1 ? 20.0f : 0.0f;
         }
 
@@ -194,17 +196,15 @@ namespace
             std::vector<float> expected, zeroState;
             if (lighter)
             {
-                expected =
-                    processed (*models.makeWarmModel<LighterModel> (models.lighter, c.expectedWarmUpSamples, drive),
-                               silence,
-                               drive);
-                zeroState = processed (*models.makeWarmModel<LighterModel> (models.lighter, 0, drive), silence, drive);
+                expected = processed (
+                    *models.makeWarmModel<LighterModel> (models.lighter, c.expectedWarmUpSamples), silence, drive);
+                zeroState = processed (*models.makeWarmModel<LighterModel> (models.lighter, 0), silence, drive);
             }
             else
             {
-                expected = processed (
-                    *models.makeWarmModel<FullModel> (models.full, c.expectedWarmUpSamples, drive), silence, drive);
-                zeroState = processed (*models.makeWarmModel<FullModel> (models.full, 0, drive), silence, drive);
+                expected =
+                    processed (*models.makeWarmModel<FullModel> (models.full, c.expectedWarmUpSamples), silence, drive);
+                zeroState = processed (*models.makeWarmModel<FullModel> (models.full, 0), silence, drive);
             }
 
             expectClose (output, expected, 1.0e-6f);
@@ -212,12 +212,12 @@ namespace
             // Settled: no transient left, unlike a start from the zero state. And the warm-up was
             // exactly as long as it should be: one block more or less moves the integrator.
             const auto oneBlockMore =
-                lighter ? processed (*models.makeWarmModel<LighterModel> (
-                                         models.lighter, c.expectedWarmUpSamples + c.maximumBlockSize, drive),
-                                     silence,
-                                     drive)
-                        : processed (*models.makeWarmModel<FullModel> (
-                                         models.full, c.expectedWarmUpSamples + c.maximumBlockSize, drive),
+                lighter ? processed (
+                    *models.makeWarmModel<LighterModel> (models.lighter, c.expectedWarmUpSamples + c.maximumBlockSize),
+                    silence,
+                    drive)
+                        : processed (*models.makeWarmModel<FullModel> (models.full,
+                                                                       c.expectedWarmUpSamples + c.maximumBlockSize),
                                      silence,
                                      drive);
             EXPECT_GT (std::abs (oneBlockMore.front() - output.front()), 1.0e-5f);
@@ -239,6 +239,24 @@ namespace
                                          + std::to_string (static_cast<int> (testInfo.param.sampleRate));
                               });
 
+    TEST (ToneDialEngine, PreparingLeavesTheSameStateWhateverTheKnob)
+    {
+        // A knob that arrives just after preparing sounds exactly as one set before it.
+        const SyntheticModels models;
+        const auto sweep = makeSweep (512, 1.0f);
+
+        auto setBefore = models.makeEngine();
+        setBefore->setKnob (true, 0.9f);
+        setBefore->prepare (256, 96000.0);
+
+        auto setAfter = models.makeEngine();
+        setAfter->setKnob (true, 0.2f);
+        setAfter->prepare (256, 96000.0);
+        setAfter->setKnob (true, 0.9f);
+
+        EXPECT_EQ (processed (*setAfter, sweep), processed (*setBefore, sweep));
+    }
+
     TEST (ToneDialEngine, ResetStartsFromTheZeroStateWithoutWarmUp)
     {
         const SyntheticModels models;
@@ -259,8 +277,8 @@ namespace
             const auto output = processed (*engine, silence);
 
             const auto expected =
-                lighter ? processed (*models.makeWarmModel<LighterModel> (models.lighter, 0, drive), silence, drive)
-                        : processed (*models.makeWarmModel<FullModel> (models.full, 0, drive), silence, drive);
+                lighter ? processed (*models.makeWarmModel<LighterModel> (models.lighter, 0), silence, drive)
+                        : processed (*models.makeWarmModel<FullModel> (models.full, 0), silence, drive);
             expectClose (output, expected, 1.0e-6f);
         }
     }
@@ -274,8 +292,8 @@ namespace
         engine->setKnob (true, 0.5f);
         engine->prepare (256, 96000.0);
 
-        auto full = models.makeWarmModel<FullModel> (models.full, 9728, drive);
-        auto lighter = models.makeWarmModel<LighterModel> (models.lighter, 9728, drive);
+        auto full = models.makeWarmModel<FullModel> (models.full, 9728);
+        auto lighter = models.makeWarmModel<LighterModel> (models.lighter, 9728);
 
         const auto sweep = makeSweep (768, 1.0f);
         const std::vector<float> first (sweep.begin(), sweep.begin() + 256);

@@ -178,8 +178,11 @@ TEST (BlockProcessing, PowerCrossfadeThenDelayedInputThenFadeBackIn)
 TEST (BlockProcessing, OneInputTwoOutputsWhenBypassed)
 {
     Rig rig (1, 2, true);
-    setParameter (rig.processor, "Bypass", 0.0f);
     const auto ramp = [] (int, int i) { return 0.001f * (float)(i + 1); };
+
+    // Switched off once playing: the first block after preparing would take it at once.
+    rig.run (441, ramp);
+    setParameter (rig.processor, "Bypass", 0.0f);
 
     // During the fade the untouched part reaches only the first output (the second was cleared).
     auto& fading = rig.run (441, ramp);
@@ -233,6 +236,8 @@ TEST (BlockProcessing, InputGainRampsAcrossTheNextBlockAndSilencesAtMinus100)
 TEST (BlockProcessing, OutputGainRamps)
 {
     Rig rig (1, 1, true);
+    rig.run (100, constant (0.5f));
+
     setParameter (rig.processor, "Output-Volume", 6.0f);
     auto& ramped = rig.run (100, constant (0.5f));
     EXPECT_FLOAT_EQ (ramped.getSample (0, 0), 0.5f);

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 
 #include <cmath>
+#include <vector>
 
 namespace testing_support
 {
@@ -73,6 +74,38 @@ namespace testing_support
                     ch,
                     i,
                     amplitude * (float)std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+    }
+
+    juce::AudioBuffer<float> pluckedPhrase (double sampleRate, int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<float> phrase (numChannels, numSamples);
+        phrase.clear();
+
+        const double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
+        const auto noteLength = juce::jmax (1, (int)(0.5 * sampleRate));
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            juce::Random random (1234 + ch);
+
+            for (int start = 0, n = ch; start < numSamples; start += noteLength, ++n)
+            {
+                const auto period = juce::jmax (2, (int)std::round (sampleRate / notes[n % 6]));
+                std::vector<float> line ((size_t)period);
+                for (auto& s : line)
+                    s = random.nextFloat() - 0.5f;
+
+                // Each pass round the loop averages two neighbours: the string's damping.
+                for (int i = start, k = 0; i < numSamples; ++i, ++k)
+                {
+                    auto& s = line[(size_t)(k % period)];
+                    phrase.addSample (ch, i, 0.4f * s);
+                    s = 0.996f * 0.5f * (s + line[(size_t)((k + 1) % period)]);
+                }
+            }
+        }
+
+        return phrase;
     }
 
     juce::File scratchFile (const juce::String& name)

@@ -38,6 +38,11 @@ namespace testing_support
     /** Fills every channel with a sine of the given frequency and amplitude. */
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
 
+    /** A guitar-like phrase: plucked strings (Karplus-Strong), one new note every half second, each
+        decaying under the next. Every channel plays its own notes; the same arguments always give the
+        same samples. */
+    juce::AudioBuffer<float> pluckedPhrase (double sampleRate, int numChannels, int numSamples);
+
     /** A file in this test process's own scratch folder, so tests running side by side never share
         one. The folder lives in the per-run home and goes with it. */
     juce::File scratchFile (const juce::String& name);

@@ -67,15 +67,10 @@ namespace hv
         outputHistory = history;
         passThrough = host == model;
 
-        // Both FIFOs start with their history in front of the stream, all zero.
-        inputFifo.assign ((size_t)block + inputHistory, 0.0f);
-        inputFill = inputHistory;
-        inputStart = -inputHistory;
+        inputFifo.resize ((size_t)block + inputHistory);
 
         // One spare sample over N96: the capacity promised to callers.
-        outputFifo.assign ((size_t)nominal + 1 + (size_t)history, 0.0f);
-        outputFill = history;
-        outputStart = -history;
+        outputFifo.resize ((size_t)nominal + 1 + (size_t)history);
         outputChannel = outputFifo.data();
 
         // Designed for the model rate (and never above 0.49 of it). On the way down from a higher host
@@ -87,13 +82,30 @@ namespace hv
         antiAliasFilters.clear();
         antiAliasFilters.reserve ((size_t)coefficients.size());
         for (auto* c : coefficients)
-        {
             antiAliasFilters.emplace_back (c);
-            antiAliasFilters.back().reset();
-        }
 
         prepared = true;
+        reset();
         return nominalModelBlockSize + 1;
+    }
+
+    void Resampler::reset() noexcept
+    {
+        if (!prepared)
+            return;
+
+        // Both FIFOs start with their history in front of the stream, all zero.
+        std::fill (inputFifo.begin(), inputFifo.end(), 0.0f);
+        inputFill = inputHistory;
+        inputStart = -inputHistory;
+
+        std::fill (outputFifo.begin(), outputFifo.end(), 0.0f);
+        outputFill = outputHistory;
+        outputStart = -outputHistory;
+        newModelSamples = 0;
+
+        for (auto& filter : antiAliasFilters)
+            filter.reset();
     }
 
     void Resampler::refuse (const juce::String& reason)

@@ -45,6 +45,10 @@ namespace hv
         */
         int prepare (int maximumHostBlockSize, double hostSampleRate, double modelSampleRate);
 
+        /** Returns a prepared resampler to the state prepare() left it in: positions, history and
+            filter state from zero. Allocates nothing. */
+        void reset() noexcept;
+
         /** True when prepare() would take these rates and this block size, sizes too large to index
             aside: both rates finite and within 1 Hz to 16,777,216 Hz, the block size not negative. */
         static bool canPrepare (int maximumHostBlockSize, double hostSampleRate, double modelSampleRate) noexcept;

@@ -71,7 +71,8 @@ namespace hv
         double getDecayCoefficient() const noexcept { return decayCoefficient; }
 
         //==============================================================================
-        /** Sizes the work buffer for the largest block and clears the envelope and the levels. */
+        /** Sizes the work buffer for the largest block and clears the envelope, the levels and the
+            news of a measured block. */
         void prepare (const juce::dsp::ProcessSpec& spec)
         {
             levelFilter.prepare (spec);
@@ -84,6 +85,8 @@ namespace hv
 
             for (auto& level : levels)
                 level.store (0.0f, std::memory_order_relaxed);
+
+            hasNewData.store (false);
         }
 
         /** Audio thread: measures one block. Channels the block doesn't have keep their level.

@@ -111,6 +111,7 @@ void ToneDialEngine<F, L, O>::prepare (int maximumBlockSize, double sampleRate)
     driveJumpPending.store (false);
 
     warmUpBuffer.assign (static_cast<std::size_t> (blockSize), 0.0f);
+    warmUpDrive.assign (static_cast<std::size_t> (blockSize), 1.0f);
     prepared = true;
 
     warmUp (blockSize, sampleRate);
@@ -120,21 +121,18 @@ template <int F, int L, int O>
 void ToneDialEngine<F, L, O>::warmUp (int blockSize, double sampleRate)
 {
     // Settle both models on a near-silent input, so that the first real block does not start
-    // with the transient of the zero state.
+    // with the transient of the zero state. The drive is 1 whatever the knob: every preparation
+    // leaves the same state, and a knob set just after preparing sounds as one set before it.
     const double wanted = std::isfinite (sampleRate) ? sampleRate * warmUpSeconds : 0.0;
     const auto samplesToRun = static_cast<long long> (std::clamp (wanted, 0.0, 1.0e9));
-    const float currentDrive = drive.load();
 
     for (long long done = 0; done < samplesToRun; done += blockSize)
     {
-        driveSmoother.process (currentDrive, blockSize);
-        const float* driveBuffer = driveSmoother.getSmoothedBuffer();
+        std::fill (warmUpBuffer.begin(), warmUpBuffer.end(), warmUpLevel);
+        lighterModel.process (warmUpBuffer.data(), warmUpDrive.data(), blockSize);
 
         std::fill (warmUpBuffer.begin(), warmUpBuffer.end(), warmUpLevel);
-        lighterModel.process (warmUpBuffer.data(), driveBuffer, blockSize);
-
-        std::fill (warmUpBuffer.begin(), warmUpBuffer.end(), warmUpLevel);
-        fullModel.process (warmUpBuffer.data(), driveBuffer, blockSize);
+        fullModel.process (warmUpBuffer.data(), warmUpDrive.data(), blockSize);
     }
 }
 

@@ -83,6 +83,7 @@ private:
 
     hv::SmoothedBufferValue<float, juce::ValueSmoothingTypes::Linear> driveSmoother;
     std::vector<float> warmUpBuffer;
+    std::vector<float> warmUpDrive;
     bool prepared = false;
 
     juce::NormalisableRange<float> knobRange { 0.0f, 1.0f };

@@ -22,7 +22,8 @@ public:
     loadModels (const juce::String& fullDocumentName, const juce::String& lighterDocumentName, double sampleRate) = 0;
 
     /** Zeroes the state, prepares the drive for blocks of up to maximumBlockSize + 1 samples and
-        warms both models up. */
+        warms both models up on 1e-6 at a drive of 1, so that the state it leaves doesn't depend
+        on the knob. */
     virtual void prepare (int maximumBlockSize, double sampleRate) = 0;
 
     /** True runs the lighter model from the next block on. */

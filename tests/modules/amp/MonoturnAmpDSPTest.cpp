@@ -216,6 +216,8 @@ namespace
         EXPECT_EQ (dsp->getSmoothedKnob(), from);
         EXPECT_NEAR (dsp->getModelDrive(), driveForKnob (from), 1.0e-5f * driveForKnob (from));
 
+        // Playing already: the first block after preparing would take the knob at once.
+        runBlocks (*dsp, guitarSignal (c.rate, c.blockSize), c.blockSize);
         dsp->setKnob (false, to);
         EXPECT_EQ (dsp->getKnob(), to);
         EXPECT_EQ (dsp->getSmoothedKnob(), from) << "stored only, until the next block";
@@ -260,6 +262,27 @@ namespace
         runBlocks (*dsp, guitarSignal (c.rate, c.blockSize), c.blockSize);
         EXPECT_EQ (dsp->getSmoothedKnob(), jumpTo);
         EXPECT_NEAR (dsp->getModelDrive(), driveForKnob (jumpTo), 1.0e-5f * driveForKnob (jumpTo));
+    }
+
+    TEST_P (MonoturnAmpDSPKnob, AKnobStoredBeforeTheFirstBlockSoundsAsOnePreparedWith)
+    {
+        // Nothing has played since preparing (or a reset), so there is nothing to ramp from.
+        const auto c = GetParam();
+        const auto signal = guitarSignal (c.rate, 8 * c.blockSize);
+        const auto expected = runBlocks (*makePreparedDsp (c.rate, c.blockSize, 0.9f), signal, c.blockSize);
+
+        auto prepared = makePreparedDsp (c.rate, c.blockSize, 0.2f);
+        prepared->setKnob (false, 0.9f);
+        EXPECT_EQ (runBlocks (*prepared, signal, c.blockSize), expected) << "after preparing";
+        EXPECT_EQ (prepared->getSmoothedKnob(), 0.9f);
+
+        prepared->setKnob (false, 0.2f);
+        prepared->reset();
+        prepared->setKnob (false, 0.9f);
+        const auto afterReset = runBlocks (*prepared, signal, c.blockSize);
+        EXPECT_EQ (prepared->getSmoothedKnob(), 0.9f) << "after a reset";
+        EXPECT_NEAR (prepared->getModelDrive(), driveForKnob (0.9f), 1.0e-5f * driveForKnob (0.9f));
+        EXPECT_TRUE (allFinite (afterReset));
     }
 
     INSTANTIATE_TEST_SUITE_P (RatesAndBlocks,

@@ -109,6 +109,9 @@ namespace
         PannerProcessor panner (&pan.get());
         prepare (panner, 1, 2);
 
+        // Playing already: the first block after preparing would take the pan at once.
+        auto played = makeInput (blockSize);
+        processInBlocks (panner, played);
         pan.get().setValueNotifyingHost (1.0f); // centre to hard right
 
         juce::AudioBuffer<float> output (2, 2 * rampSamples);
@@ -138,6 +141,20 @@ namespace
         auto centred = input;
         processInBlocks (panner, centred);
         expectGains (input, centred, minus3dB, minus3dB);
+    }
+
+    TEST (PannerProcessor, APanSetBeforeTheFirstBlockAppliesAtOnce)
+    {
+        PanParameter pan;
+        PannerProcessor panner (&pan.get());
+        prepare (panner, 1, 2);
+
+        // Nothing has played since preparing, so there is nothing to ramp from.
+        pan.get().setValueNotifyingHost (1.0f);
+        const auto input = makeInput (blockSize);
+        auto output = input;
+        processInBlocks (panner, output);
+        expectGains (input, output, 0.0f, hardPanGain);
     }
 
     TEST (PannerProcessor, BypassReturnsTheBlockUntouched)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -125,6 +126,7 @@ public:
         engine.setUsePerfModel (usePerfModel.load (std::memory_order_relaxed));
         engine.prepare (modelBlockCapacity, modelRate);
 
+        firstBlock = true;
         prepared = true;
     }
 
@@ -132,12 +134,14 @@ public:
     {
         knobSmoother.reset();
         engine.reset();
+        resampler.reset();
         inputGain.reset();
         outputGain.reset();
         highPass.reset();
         inputDcBlock.reset();
         detector.reset();
         silenceGain.setCurrentAndTargetValue (0.0f);
+        firstBlock = true;
     }
 
     void process (float* samples, int numSamples) noexcept
@@ -227,6 +231,7 @@ public:
     juce::String lighterModelName { "Vesper_Vovi_perf_json" };
 
     bool prepared = false;
+    bool firstBlock = true; // audio thread: nothing processed since prepareToPlay or reset
     std::atomic<std::uint64_t> numModelBlocks { 0 };
 
     hv::SmoothedBufferValue<float, juce::ValueSmoothingTypes::Linear> knobSmoother;
@@ -234,15 +239,26 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> silenceGain { 1.0f };
 
 private:
-    /** Takes over what other threads stored since the last block. */
+    /** Takes over what other threads stored since the last block. In the first block after
+        prepareToPlay or reset nothing has played yet, so the knob and the gains jump to their
+        settings instead of ramping there. */
     void takeSettings() noexcept
     {
         engine.setUsePerfModel (usePerfModel.load (std::memory_order_relaxed));
 
-        if (knobJumpPending.exchange (false, std::memory_order_acquire))
+        const auto jumpRequested = knobJumpPending.exchange (false, std::memory_order_acquire);
+        const auto isFirstBlock = std::exchange (firstBlock, false);
+
+        if (jumpRequested || isFirstBlock)
             jumpToKnob();
 
         applyGainSettings();
+
+        if (isFirstBlock)
+        {
+            inputGain.reset();
+            outputGain.reset();
+        }
     }
 
     void jumpToKnob() noexcept

@@ -27,8 +27,8 @@ public:
         an unprepared DSP outputs silence). */
     void prepareToPlay (double sampleRate, int maximumBlockSize);
 
-    /** Clears the running state: filter, gains, detector and the model's recurrent state. The
-        next silent block is cleared without running the model. */
+    /** Clears the running state: filter, gains, detector, resampler and the model's recurrent
+        state. The next silent block is cleared without running the model. */
     void reset();
 
     /** Audio thread: processes one channel in place. */
@@ -36,7 +36,8 @@ public:
 
     //==============================================================================
     /** Stores the knob (0..1); updateNow makes the next block (or a following prepareToPlay)
-        take it without a ramp, otherwise it ramps over 0.1 s. */
+        take it without a ramp, otherwise it ramps over 0.1 s. The first block after
+        prepareToPlay or reset takes the knob and the gains without a ramp in any case. */
     void setKnob (bool updateNow, float newKnob) noexcept;
     float getKnob() const noexcept;
 

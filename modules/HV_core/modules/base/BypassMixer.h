@@ -81,6 +81,16 @@ namespace hv
 
             dryDelay.reset();
             resizeDryFifo (bufferDry.getNumChannels());
+            wetSilenced = false;
+        }
+
+        /** Audio thread: takes any change asked for and ends a running ramp at its target, so the
+            next block mixes at the requested gains from its first sample. */
+        void jumpToTargets() noexcept
+        {
+            applyPendingChanges();
+            dryLevel.setCurrentAndTargetValue (dryLevel.getTargetValue());
+            wetLevel.setCurrentAndTargetValue (wetLevel.getTargetValue());
         }
 
         /** Gives the FIFO a new channel count; its length stays a power of two. */

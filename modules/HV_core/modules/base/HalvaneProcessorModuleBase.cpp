@@ -45,6 +45,7 @@ void HalvaneProcessorModuleBase::prepareToPlay (double sampleRate, int samplesPe
     bypassTaken = isOn (*bypassParameter);
     bypassMixer.switchTo (bypassTaken);
     bypassMixer.prepare ({ sampleRate, (juce::uint32)maximumBlockSize, (juce::uint32)numChannels });
+    firstBlockPending = true;
 }
 
 juce::AudioProcessorParameter* HalvaneProcessorModuleBase::getBypassParameter() const
@@ -85,6 +86,9 @@ void HalvaneProcessorModuleBase::processWithBypass (int mode,
 {
     // From here on the block reads only the switch taken now, never the parameter.
     takeBypassRequest();
+
+    if (std::exchange (firstBlockPending, false))
+        bypassMixer.jumpToTargets();
 
     const auto silent = silenceFlag != nullptr && silenceFlag->load (std::memory_order_acquire);
     auto outputs = outputChannelsOf (buffer);

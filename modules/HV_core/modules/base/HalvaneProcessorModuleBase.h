@@ -75,6 +75,9 @@ public:
         the module is bypassed, and is crossfaded while the switch ramps. The first skipped block
         after a fade-out to silence calls reset().
 
+        The first call after prepareToPlay mixes at the switch's current setting without a ramp:
+        nothing has played since, so a change made meanwhile applies at once.
+
         Only the module's output channels are cleared, mixed and handed to process: inside the
         graph, a channel that is only an input may be another node's buffer, or the graph's
         shared silent one, and must not be written.
@@ -122,6 +125,9 @@ private:
 
     // The switch the mixer was told of; written only by the audio thread and prepareToPlay.
     bool bypassTaken = false;
+
+    // Set by prepareToPlay: the next block takes the switch without a ramp.
+    bool firstBlockPending = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneProcessorModuleBase)
 };

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace hv
 {
@@ -234,6 +235,7 @@ namespace hv
 
         inputCopy.setSize (2, samplesPerBlock);
         inputCopy.clear();
+        firstBlock = true;
     }
 
     void DoublerProcessor::releaseResources()
@@ -247,6 +249,16 @@ namespace hv
         const juce::ScopedNoDenormals noDenormals;
 
         applyPendingChanges();
+
+        // Nothing has played since preparing: what changed meanwhile applies without a ramp.
+        if (std::exchange (firstBlock, false))
+        {
+            pitcherLeft.jumpToTargets();
+            pitcherRight.jumpToTargets();
+            modulatorLeft.jumpToTargets();
+            modulatorRight.jumpToTargets();
+        }
+
         processWithBypass (1, buffer, wetProcess);
     }
 

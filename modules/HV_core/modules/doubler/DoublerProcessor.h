@@ -20,6 +20,7 @@ namespace hv
         all-pass, the wet gain with its polarity, and an optional part of the dry input. The host
         parameters "amount" (wet level), "depth" (detune and modulation) and "doubler_power" (the
         bypass crossfade, silence when off) drive it; 26 properties of its tree hold the voicing.
+        Changes ramp, except in the first block after prepareToPlay, which starts at the targets.
 
         Threads: property handlers and parameter reactions may run on any thread, including the audio
         thread (automation, and the reset at the end of a bypass fade). They only store values in
@@ -185,6 +186,8 @@ namespace hv
         std::atomic<float> lastDepth { 0.5f };
 
         std::atomic<std::uint32_t> pendingDisplay { 0 };
+
+        bool firstBlock = true; // audio thread: no block processed since prepareToPlay
 
         std::function<void (juce::AudioBuffer<float>&)> wetProcess;
 

@@ -32,6 +32,15 @@ namespace hv
     {
         delayLine.reset();
         lfo.reset();
+
+        // The LFO stands at phase 0 already.
+        restartLfoWhenIdle = false;
+    }
+
+    void ModulatedDelay::jumpToTargets() noexcept
+    {
+        modulationDepth.setCurrentAndTargetValue (modulationDepth.getTargetValue());
+        lfo.setFrequency (usableLfoFrequency(), true);
     }
 
     void ModulatedDelay::setMaxDelay (double milliseconds) noexcept

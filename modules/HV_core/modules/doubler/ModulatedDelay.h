@@ -31,6 +31,9 @@ namespace hv
         /** Empties the line, sets the LFO phase to 0 and snaps its frequency to the target. */
         void reset() noexcept;
 
+        /** Ends the running changes of the depth and the LFO frequency at their targets. */
+        void jumpToTargets() noexcept;
+
         /** The delay at full depth and LFO peak, milliseconds; limited to 0..1e6. */
         void setMaxDelay (double milliseconds) noexcept;
 

@@ -29,6 +29,17 @@ namespace hv
         tapB.reset();
     }
 
+    void Pitcher::jumpToTargets() noexcept
+    {
+        rate.setCurrentAndTargetValue (rate.getTargetValue());
+        currentRate = rate.getCurrentValue();
+        phaseIncrement = (float)(currentRate / sampleRate);
+        rateIsPositive = currentRate > 0.0f;
+
+        tapA.jumpToTarget();
+        tapB.jumpToTarget();
+    }
+
     void Pitcher::setMaxDelay (float milliseconds) noexcept
     {
         // !(x >= 1) also turns NaN into the 1 ms floor.

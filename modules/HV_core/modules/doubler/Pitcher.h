@@ -30,6 +30,9 @@ namespace hv
         /** Empties both taps' delay lines; the ramp phase and rate are kept. */
         void reset() noexcept;
 
+        /** Ends every running change (the rate, the taps' lengths) at its target; the phase stays. */
+        void jumpToTargets() noexcept;
+
         /** The ramp length in milliseconds, at least 1. The rate follows, so the shift stays. */
         void setMaxDelay (float milliseconds) noexcept;
 

@@ -36,6 +36,9 @@ namespace hv
         /** Empties the delay line. */
         void reset() noexcept;
 
+        /** Ends a running change of the ramp length at its target. */
+        void jumpToTarget() noexcept { maxDelaySamples.setCurrentAndTargetValue (maxDelaySamples.getTargetValue()); }
+
         /** Sets the ramp length; the delay reaches it over 0.1 s once prepared, and never exceeds
             maximumDelaySamples. */
         void setMaxDelayMs (float milliseconds) noexcept;

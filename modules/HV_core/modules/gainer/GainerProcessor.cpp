@@ -51,7 +51,8 @@ namespace hv
             return;
 
         // May run on the audio thread (automation) or the message thread: only the atomic is written.
-        const auto decibels = gainParameter->getNormalisableRange().convertFrom0to1 (newValue);
+        // The parameter's own legal value, as get() gives it when preparing.
+        const auto decibels = gainParameter->convertFrom0to1 (newValue);
         targetGain.store (decibelsToGain (decibels), std::memory_order_relaxed);
     }
 } // namespace hv

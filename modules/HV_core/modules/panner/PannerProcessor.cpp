@@ -4,6 +4,7 @@
 #include "identifiers/Identifiers.h"
 
 #include <cmath>
+#include <utility>
 
 namespace hv
 {
@@ -38,6 +39,7 @@ namespace hv
 
         // Preparing ends any ramp, so the first block starts at the current pan.
         panner.prepare ({ sampleRate > 0.0 ? sampleRate : 44100.0, (juce::uint32)juce::jmax (0, samplesPerBlock), 2 });
+        firstBlock = true;
     }
 
     void PannerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -52,6 +54,10 @@ namespace hv
             appliedPan = pan;
             panner.setPan (pan);
         }
+
+        // Nothing has played since preparing: a pan set meanwhile applies without a ramp.
+        if (std::exchange (firstBlock, false))
+            panner.reset();
 
         const auto numSamples = buffer.getNumSamples();
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);

@@ -14,7 +14,8 @@ namespace hv
         Channel 0 is copied to channel 1, both are lowered by 3 dB and then panned with the
         framework's square-root (3 dB) rule, following the product's "pan" parameter: the normalised
         value n gives the pan 2 n - 1, so the parameter's +100 (normalised 0) is hard left. A change
-        ramps over 0.05 s. The bypass switch returns the block untouched.
+        ramps over 0.05 s, except in the first block after prepareToPlay, which starts at the current
+        pan. The bypass switch returns the block untouched.
 
         The parameter's listener may run on the audio thread (automation) or the message thread: it
         only stores the new pan, which the next block hands to the panner.
@@ -58,6 +59,7 @@ namespace hv
 
         std::atomic<float> requestedPan { 0.0f };
         float appliedPan = 0.0f; // audio thread
+        bool firstBlock = true;  // audio thread: no block processed since prepareToPlay
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerProcessor)
     };

@@ -24,7 +24,9 @@ namespace hv
         DravinDelayDSP& operator= (const DravinDelayDSP&) = delete;
 
         //==============================================================================
-        /** Two channels, or one after setMonoOnly (true). Makes the requested road active at once. */
+        /** Two channels, or one after setMonoOnly (true). Empties the lines; the first block after
+            it starts every smoothed setting and the road at what is requested then, with no ramp or
+            fade. */
         void prepareToPlay (double sampleRate, int maximumBlockSize);
 
         /** Empties the lines and filters and ends every ramp where it stands. Audio thread safe. */

@@ -75,7 +75,11 @@ namespace hv
             gain->reset (gain->getTargetValue());
         }
 
+        // No road fade carries over: the requested road plays from the first block.
         activePingPong = pingPong.load (relaxed);
+        transitionTarget = 1.0f;
+        transitionDone.store (true, relaxed);
+        fadeOutRequested.store (false, relaxed);
         firstBlock = true;
     }
 
@@ -151,6 +155,9 @@ namespace hv
         std::copy (left, left + numSamples, dryBuffer.data());
         std::copy (right, right + numSamples, dryBuffer.data() + maxBlockSize);
 
+        if (firstBlock)
+            startOnTheRequestedRoad (s);
+
         if (fadeOutRequested.exchange (false, relaxed))
         {
             transitionTarget = 0.0f;
@@ -222,6 +229,7 @@ namespace hv
 
         if (firstBlock)
         {
+            startOnTheRequestedRoad (s);
             delayTimeSmoother.reset (s.delayTimeMs);
             cutoffSmoother.reset (s.cutoff);
             feedbackSmoother.reset (s.feedback);
@@ -323,6 +331,16 @@ namespace hv
             left[i] = staticLowPass.processSample (p * (m * e + (1.0f - m) * q * f), 0);
             right[i] = staticLowPass.processSample (p * ((1.0f - m) * e + m * q * f), 1);
         }
+    }
+
+    void DravinDelayDSP::Impl::startOnTheRequestedRoad (const Settings& s) noexcept
+    {
+        // Nothing has played since preparing and the lines are empty: a road changed or a clear
+        // asked for meanwhile needs no fade.
+        fadeOutRequested.store (false, relaxed);
+        activePingPong = s.pingPong;
+        transitionTarget = 1.0f;
+        transitionDone.store (true, relaxed);
     }
 
     //==============================================================================

@@ -73,6 +73,7 @@ namespace hv
         void processStereoRoad (float* left, float* right, int numSamples) noexcept;
         void processPingPongRoad (float* left, float* right, int numSamples, const Settings&) noexcept;
 
+        void startOnTheRequestedRoad (const Settings&) noexcept;
         void setBucketBrigadeFilterFrequencies() noexcept;
         void designLoopFilters (const Settings&, bool withStaticLowPass) noexcept;
         void updateMovingLowPass (int sample) noexcept;
