@@ -67,3 +67,60 @@ TEST (Vst3Prepare, TheFirstBlocksAfterPreparingCarryTheProcessedSignal)
         EXPECT_EQ (largestDifference, 0.0f) << "the same input renders the same output";
     }
 }
+
+// A DAW prepares the plug-in again between two exports of the same input: the second export is
+// the first one, bit for bit.
+TEST (Vst3Prepare, PreparingAgainRendersTheSameInputTheSameWay)
+{
+    const auto phrase = host::guitarPhrase (rate, (int)rate);
+    auto plugin = host::loadProduct (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->setNonRealtime (true);
+
+    plugin->prepareToPlay (rate, blockSize);
+    const auto first = host::render (*plugin, phrase, blockSize);
+    // Deactivated and activated again, as a DAW does (JUCE's hosting skips a second preparation
+    // with the same settings otherwise).
+    plugin->releaseResources();
+    plugin->prepareToPlay (rate, blockSize);
+    const auto second = host::render (*plugin, phrase, blockSize);
+
+    ASSERT_EQ (first.getNumChannels(), second.getNumChannels());
+    for (int ch = 0; ch < first.getNumChannels(); ++ch)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+            ASSERT_EQ (first.getSample (ch, i), second.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+// A VST3 host hands a parameter change over inside the next process call. Made after preparing
+// and before anything was rendered, the change sounds from the first sample, as in an instance
+// that had the setting all along.
+TEST (Vst3Prepare, AGainChangedBeforeTheFirstBlockSoundsFromItsFirstSample)
+{
+    const auto phrase = host::guitarPhrase (rate, (int)rate / 2);
+    constexpr float lowGain = 0.2f;
+
+    auto changedLate = host::loadProduct (rate, blockSize);
+    auto hadItAllAlong = host::loadProduct (rate, blockSize);
+    ASSERT_NE (changedLate, nullptr);
+    ASSERT_NE (hadItAllAlong, nullptr);
+
+    // The second instance takes the setting in a block of its own, then starts afresh.
+    host::findParameter (*hadItAllAlong, "Amp Gain")->setValueNotifyingHost (lowGain);
+    hadItAllAlong->prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    hadItAllAlong->processBlock (silence, midi);
+    hadItAllAlong->releaseResources();
+    hadItAllAlong->prepareToPlay (rate, blockSize);
+
+    changedLate->prepareToPlay (rate, blockSize);
+    host::findParameter (*changedLate, "Amp Gain")->setValueNotifyingHost (lowGain);
+
+    const auto late = host::render (*changedLate, phrase, blockSize);
+    const auto reference = host::render (*hadItAllAlong, phrase, blockSize);
+
+    for (int ch = 0; ch < late.getNumChannels(); ++ch)
+        for (int i = 0; i < late.getNumSamples(); ++i)
+            ASSERT_EQ (late.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
