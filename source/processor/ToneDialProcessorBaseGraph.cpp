@@ -105,6 +105,15 @@ void ToneDialProcessorBase::setNodeChannels (NodePtr node, int numInputs, int nu
     if (node == nullptr)
         return;
 
+    // The graph's own input and output nodes take their channels from the graph, as the framework
+    // sets them again at each rebuild of a prepared graph; set any other way, a saved state would
+    // show whether a rebuild had come since.
+    if (auto* io = dynamic_cast<IOProcessor*> (node->getProcessor()))
+    {
+        io->setParentGraph (io->getParentGraph());
+        return;
+    }
+
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numInputs));
     layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numOutputs));
