@@ -1,6 +1,7 @@
 #include "ImpulseResponseFile.h"
 
 #include <cmath>
+#include <limits>
 
 bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
 {
@@ -52,6 +53,16 @@ void writeIrAsWav (const juce::AudioBuffer<float>& ir,
     writer->writeFromAudioSampleBuffer (ir, 0, ir.getNumSamples());
 }
 
+namespace
+{
+    /** floor (n / ratio) for a positive finite ratio, held to 0..limit without overflowing. */
+    int resampledLength (juce::int64 n, double ratio, int limit) noexcept
+    {
+        const auto exact = std::floor ((double)n / ratio);
+        return exact >= (double)limit ? limit : juce::jmax (0, (int)exact);
+    }
+} // namespace
+
 bool readIrFromWav (const void* data,
                     size_t size,
                     juce::AudioBuffer<float>& dest,
@@ -59,7 +70,7 @@ bool readIrFromWav (const void* data,
                     int maxSamples,
                     double wantedSampleRate)
 {
-    if (data == nullptr || size == 0 || !isUsableIrSampleRate (wantedSampleRate))
+    if (data == nullptr || size == 0 || maxSamples <= 0 || !isUsableIrSampleRate (wantedSampleRate))
         return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (
@@ -71,28 +82,48 @@ bool readIrFromWav (const void* data,
         return false;
 
     // The header's length is outside input: never read (or allocate) beyond what the data holds.
-    const auto bytesPerFrame = (juce::int64)juce::jmax (1u, reader->numChannels * (reader->bitsPerSample / 8));
-    auto length = juce::jmin (reader->lengthInSamples, (juce::int64)size / bytesPerFrame);
-    if (maxSamples > 0)
-        length = juce::jmin (length, (juce::int64)maxSamples);
-    if (length <= 0)
+    const auto bytesPerFrame =
+        (juce::int64)juce::jmax (1u, reader->numChannels) * (juce::int64)juce::jmax (1u, reader->bitsPerSample / 8);
+    const auto available = juce::jmin (reader->lengthInSamples, (juce::int64)size / bytesPerFrame);
+    if (available <= 0)
         return false;
+
+    // The header's rate is outside input too: the result is held to maxSamples at the wanted rate,
+    // and only the part of the file that it covers is read. All lengths in 64 bits.
+    const auto ratio = reader->sampleRate / wantedSampleRate;
+    const auto outputSamples = resampledLength (available, ratio, maxSamples);
+    if (outputSamples <= 0)
+        return false;
+
+    // The interpolator looks a few samples ahead of the last one it uses.
+    const auto covered = std::ceil ((double)outputSamples * ratio) + 8.0;
+    const auto length = covered >= (double)available ? available : (juce::int64)covered;
+
+    if (resampledLength (available, ratio, std::numeric_limits<int>::max()) > outputSamples)
+        juce::Logger::writeToLog ("Warning: the impulse response of " + juce::String (available) + " samples at "
+                                  + juce::String (reader->sampleRate) + " Hz is longer than "
+                                  + juce::String (maxSamples) + " samples at " + juce::String (wantedSampleRate)
+                                  + " Hz: cut there");
 
     juce::AudioBuffer<float> read;
     if (!readFiniteIr (*reader, (int)length, read))
         return false;
 
-    const auto ratio = reader->sampleRate / wantedSampleRate;
-    dest.setSize (0, 0);
+    juce::AudioBuffer<float> result;
     if (ratio == 1.0)
-        dest.makeCopyOf (read);
+        result.makeCopyOf (
+            juce::AudioBuffer<float> (read.getArrayOfWritePointers(), read.getNumChannels(), outputSamples));
     else
-        resampleIr (read, dest, ratio);
+        resampleIr (read, result, ratio, outputSamples);
 
-    return dest.getNumSamples() > 0;
+    if (result.getNumSamples() <= 0)
+        return false;
+
+    dest = std::move (result);
+    return true;
 }
 
-void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio)
+void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio, int maxSamples)
 {
     const auto channels = source.getNumChannels();
     if (!(ratio > 0.0) || !std::isfinite (ratio))
@@ -101,8 +132,7 @@ void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float
         return;
     }
 
-    const auto outputSamples = (int)std::floor (source.getNumSamples() / ratio);
-    dest.setSize (channels, juce::jmax (0, outputSamples));
+    dest.setSize (channels, resampledLength (source.getNumSamples(), ratio, juce::jmax (0, maxSamples)));
     dest.clear();
 
     for (int ch = 0; ch < channels; ++ch)

@@ -11,11 +11,12 @@ void writeIrAsWav (const juce::AudioBuffer<float>& ir,
                    juce::WavAudioFormat& format,
                    double sampleRate);
 
-/** Reads a WAV image into dest at wantedSampleRate, resampling when the file's rate differs. At most
-    maxSamples samples of the file are read (0: all), never more than the data really holds and never
-    more than two channels. Returns false, leaving dest unchanged, when the image is not a usable WAV
-    file (no reader, no channels, no samples, no valid rate, samples that are not finite) or the
-    wanted rate is not usable. */
+/** Reads a WAV image into dest at wantedSampleRate, resampling when the file's rate differs. The
+    result holds at most maxSamples samples at the wanted rate: a longer response is cut there, with
+    a diagnostic line. Never more than the data really holds is read, and never more than two
+    channels. Returns false, leaving dest unchanged, when the image is not a usable WAV file (no
+    reader, no channels, no samples, no valid rate, samples that are not finite), the wanted rate is
+    not usable or maxSamples is not above 0. */
 bool readIrFromWav (const void* data,
                     size_t size,
                     juce::AudioBuffer<float>& dest,
@@ -24,8 +25,9 @@ bool readIrFromWav (const void* data,
                     double wantedSampleRate);
 
 /** Resamples every channel of source with its own 5-point Lagrange interpolator: dest gets
-    floor(n / ratio) samples, none when ratio is not a positive finite number. */
-void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio);
+    floor(n / ratio) samples but at most maxSamples, none when ratio is not a positive finite
+    number. */
+void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio, int maxSamples);
 
 /** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;

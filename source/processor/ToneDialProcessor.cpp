@@ -63,7 +63,8 @@ void ToneDialProcessor::loadDefaultModulesSettings()
 {
     juce::Logger::writeToLog ("ToneDialProcessor::loadDefaultModulesSettings");
 
-    const std::pair<const char*, juce::AudioProcessor*> defaults[] = {
+    // Each document becomes its module's defaults: a restored state starts from them.
+    const std::pair<const char*, HalvaneProcessorModuleBase*> defaults[] = {
         { "Vesper_Vovi_EQ_xml", eqProcessor },    { "Vibrel_Defaults_xml", doublerProcessor },
         { "Delay_Defaults_xml", delayProcessor }, { "Amp_Defaults_xml", ampProcessor },
         { "Cab_Defaults_xml", cabProcessor },     { "Zelta_Defaults_xml", zelta1Processor },
@@ -76,7 +77,7 @@ void ToneDialProcessor::loadDefaultModulesSettings()
 
         int size = 0;
         const char* data = hv::getCheckedBinaryResource (resource, size);
-        module->setStateInformation (data, size);
+        module->setDefaultStateInformation (data, size);
     }
 }
 

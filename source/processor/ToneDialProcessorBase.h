@@ -78,9 +78,9 @@ public:
 
     //==============================================================================
     // The custom impulse response
-    /** Loads an impulse-response file (an absolute path to a regular file, at most 15 s, of which
-        the first second is kept) and selects it. On failure one error flag is raised and nothing
-        else changes. Message thread. */
+    /** Loads an impulse-response file (an absolute path to a regular file, recorded at 1 kHz to
+        1 MHz, at most 15 s, of which the first second is kept) and selects it. On failure one error
+        flag is raised and nothing else changes. Message thread. */
     bool setCustomIRPath (juce::StringRef path);
     juce::String getCustomIrPath() const { return customIrPath; }
     void resetIrErrorFlags();
@@ -223,6 +223,13 @@ protected:
     };
 
 private:
+    /** Reads and applies a saved state; may throw, which setStateInformation catches. */
+    void restoreState (const void* data, int sizeInBytes);
+
+    /** Reads the first second of an impulse-response file without applying it; on failure one
+        error flag is raised and false returned. */
+    bool readCustomIrFile (const juce::String& path, juce::AudioBuffer<float>& dest, double& rate);
+
     void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void runBypassDelay (juce::AudioBuffer<float>& buffer);
     void publishTempo();

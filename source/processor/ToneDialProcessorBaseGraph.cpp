@@ -134,6 +134,14 @@ void ToneDialProcessorBase::setNodeChannels (NodePtr node, int numInputs, int nu
     if (node == nullptr)
         return;
 
+    // The graph's own input and output nodes take their channels from the graph, the form the
+    // framework gives them, so that the saved layout never depends on what came before.
+    if (auto* io = dynamic_cast<IOProcessor*> (node->getProcessor()))
+    {
+        io->setParentGraph (io->getParentGraph());
+        return;
+    }
+
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numInputs));
     layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numOutputs));

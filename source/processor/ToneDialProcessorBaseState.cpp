@@ -6,10 +6,13 @@
 #include "ImpulseResponseFile.h"
 #include "ToneDialProcessorBase.h"
 #include "identifiers/Identifiers.h"
+#include "modules/base/HalvaneProcessorModuleBase.h"
 #include "modules/cab/CabProcessor.h"
 #include "processor/ParameterStateSanitiser.h"
 
 #include <filesystem>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -59,6 +62,79 @@ namespace
                 found = property->getStringAttribute (hv::ids::value);
         return found;
     }
+
+    /** Every saved module state of a graph document, decoded. */
+    std::vector<SavedModuleState> decodeModuleStates (const juce::XmlElement& graphState)
+    {
+        std::vector<SavedModuleState> saved;
+        for (auto* filter : graphState.getChildWithTagNameIterator (hv::ids::filter))
+        {
+            SavedModuleState entry;
+            entry.uid = savedNodeProperty (*filter, hv::ids::uid).toString().getIntValue();
+            entry.factoryId = savedNodeProperty (*filter, hv::ids::factoryId).isVoid()
+                                  ? -1
+                                  : savedNodeProperty (*filter, hv::ids::factoryId).toString().getIntValue();
+            entry.instanceId = savedNodeProperty (*filter, hv::ids::nodeInstanceId.toString());
+
+            if (auto* stateXml = filter->getChildByName (hv::ids::state))
+            {
+                entry.hasState = Quillfern::ProcessorGraph::decodeStateText (stateXml->getAllSubText(), entry.state);
+                if (!entry.hasState)
+                    juce::Logger::writeToLog ("Refused the saved state of node " + juce::String (entry.uid));
+            }
+
+            saved.push_back (std::move (entry));
+        }
+        return saved;
+    }
+
+    /** Gives each live module its saved state, or its defaults when the saved graph has no usable
+        state for it, so that no setting survives from what was loaded before. */
+    void applyModuleStates (juce::AudioProcessorGraph& graph, const std::vector<SavedModuleState>& saved)
+    {
+        std::set<juce::uint32> restored;
+
+        for (auto& entry : saved)
+        {
+            auto* node = entry.uid > 0
+                             ? graph.getNodeForId (juce::AudioProcessorGraph::NodeID { (juce::uint32)entry.uid })
+                             : nullptr;
+
+            if (node == nullptr)
+            {
+                juce::Logger::writeToLog ("Node not found in graph. Factory ID: " + juce::String (entry.factoryId)
+                                          + " Instance ID: " + entry.instanceId.toString());
+                continue;
+            }
+
+            const int liveType = node->properties.getWithDefault (hv::ids::factoryId, -1);
+            if (liveType != entry.factoryId)
+            {
+                juce::Logger::writeToLog ("Node " + juce::String (entry.uid) + " is of type " + juce::String (liveType)
+                                          + ", the saved one of type " + juce::String (entry.factoryId) + ": skipped");
+                continue;
+            }
+
+            juce::Logger::writeToLog ("Found Node of type: " + node->getProcessor()->getName()
+                                      + " with instance ID: " + entry.instanceId.toString());
+
+            if (entry.hasState)
+            {
+                node->getProcessor()->setStateInformation (entry.state.getData(), (int)entry.state.getSize());
+                restored.insert (node->nodeID.uid);
+            }
+        }
+
+        for (auto* node : graph.getNodes())
+            if (auto* module = dynamic_cast<HalvaneProcessorModuleBase*> (node->getProcessor()))
+                if (restored.count (node->nodeID.uid) == 0)
+                {
+                    if (!saved.empty())
+                        juce::Logger::writeToLog ("No saved state for " + module->getName()
+                                                  + ": its defaults are used");
+                    module->resetToDefaultState();
+                }
+    }
 } // namespace
 
 //==============================================================================
@@ -67,28 +143,41 @@ void ToneDialProcessorBase::getStateInformation (juce::MemoryBlock& destData)
     juce::Logger::writeToLog ("entering getStateInformation (base tonedial)");
     const HostCallScope scope (*this);
 
-    juce::XmlElement root (stateTag);
-    root.setAttribute (versionNumber, JucePlugin_VersionString);
+    try
+    {
+        juce::XmlElement root (stateTag);
+        root.setAttribute (versionNumber, JucePlugin_VersionString);
 
-    if (auto parameterXml = parameters.copyState().createXml())
-        root.addChildElement (parameterXml.release());
+        if (auto parameterXml = parameters.copyState().createXml())
+            root.addChildElement (parameterXml.release());
 
-    root.setAttribute (uiWidthAttribute, uiWidth);
-    root.setAttribute (monoOn, (bool)guiState.getProperty (hv::ids::monoInputMode, true) ? 1 : 0);
-    root.setAttribute (cabIrValueAttribute, cabIrValue.load());
+        root.setAttribute (uiWidthAttribute, uiWidth);
+        root.setAttribute (monoOn, (bool)guiState.getProperty (hv::ids::monoInputMode, true) ? 1 : 0);
+        root.setAttribute (cabIrValueAttribute, cabIrValue.load());
 
-    if (dspQualityParam == nullptr)
-        juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
-    root.setAttribute (ultraQualityOn, dspQualityParam != nullptr && dspQualityParam->getIndex() == 1 ? 1 : 0);
+        if (dspQualityParam == nullptr)
+            juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+        root.setAttribute (ultraQualityOn, dspQualityParam != nullptr && dspQualityParam->getIndex() == 1 ? 1 : 0);
 
-    root.setAttribute (customIrPathAttribute, customIrPath);
-    root.setAttribute (customIrWavData, encodeCustomIr (customIrBuffer, customIrSampleRate));
-    root.setAttribute (customIrSampleRateAttribute, customIrSampleRate);
+        root.setAttribute (customIrPathAttribute, customIrPath);
+        root.setAttribute (customIrWavData, encodeCustomIr (customIrBuffer, customIrSampleRate));
+        root.setAttribute (customIrSampleRateAttribute, customIrSampleRate);
 
-    if (auto graphXml = graph->createXml())
-        root.addChildElement (graphXml.release());
+        if (auto graphXml = graph->createXml())
+            root.addChildElement (graphXml.release());
 
-    copyXmlToBinary (root, destData);
+        juce::MemoryBlock saved;
+        copyXmlToBinary (root, saved);
+        destData.swapWith (saved);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog (juce::String ("Error: the state could not be saved: ") + e.what());
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Error: the state could not be saved");
+    }
 }
 
 void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInBytes)
@@ -98,6 +187,24 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
     const HostCallScope scope (*this);
     const ScopedSuspension suspension (*this);
 
+    // Nothing thrown may reach the host. Everything is read before anything is applied, so a
+    // failure while reading keeps the last good state.
+    try
+    {
+        restoreState (data, sizeInBytes);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog (juce::String ("Error: the state could not be restored: ") + e.what());
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Error: the state could not be restored");
+    }
+}
+
+void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
@@ -145,11 +252,28 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
     auto* parameterXml = xml->getChildByName (parameters.state.getType().toString());
     juce::Logger::writeToLog (juce::String ("Loading param tree, found: ") + (parameterXml != nullptr ? "yes" : "no"));
 
+    // A saved tree defines every parameter: those it lacks take their defaults, the quality the
+    // attribute's. Without a tree the parameters keep their values.
     juce::ValueTree restoredParameters;
     if (parameterXml != nullptr)
+    {
         restoredParameters = hv::sanitiseParameterState (*parameterXml, parameters);
 
+        const auto qualityId = hv::ids::dspQuality.getParamID();
+        if (!restoredParameters.getChildWithProperty ("id", qualityId).isValid())
+        {
+            juce::ValueTree quality ("PARAM");
+            quality.setProperty ("id", qualityId, nullptr);
+            quality.setProperty ("value", highQuality ? 1.0f : 0.0f, nullptr);
+            restoredParameters.appendChild (quality, nullptr);
+        }
+
+        hv::addMissingParameters (restoredParameters, parameters);
+    }
+
+    // Without a saved graph every module starts from its defaults.
     const auto* graphXml = xml->getChildByName (hv::ids::filterGraph);
+    const auto moduleStates = graphXml != nullptr ? decodeModuleStates (*graphXml) : std::vector<SavedModuleState>();
 
     // Apply.
     uiWidth = width;
@@ -157,28 +281,20 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
     updateChannelConfig();
     cabIrValue.store (cabinet);
 
-    if (dspQualityParam != nullptr)
+    if (restoredParameters.isValid())
+        hv::applyParameterState (parameters, restoredParameters);
+    else if (dspQualityParam != nullptr)
         dspQualityParam->setValueNotifyingHost (highQuality ? 1.0f : 0.0f);
     else
         juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
 
     customIrPath = path;
     customIrSampleRate = rate;
-    customIrBuffer.makeCopyOf (customIr);
+    customIrBuffer = std::move (customIr);
 
-    if (restoredParameters.isValid())
-        parameters.replaceState (restoredParameters);
-
-    if (graphXml != nullptr)
-    {
-        restoreGraphState (*graphXml);
-        rewireGraph();
-        initializeModules();
-    }
-    else
-    {
-        applyCabinetChoice();
-    }
+    applyModuleStates (graph->audioGraph, moduleStates);
+    rewireGraph();
+    initializeModules();
 
     updateChannelConfig();
     notifyStateRestored();
@@ -213,12 +329,15 @@ std::unique_ptr<juce::XmlElement> ToneDialProcessorBase::convertOldState (const 
         const auto path = old->getStringAttribute (customIrPathAttribute);
         const bool exists = juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 
+        // The file is only read here: the restore applies what the converted document holds.
+        juce::AudioBuffer<float> ir;
+        double rate = 0.0;
         if (cabinet == customCabinet || exists)
         {
-            if (setCustomIRPath (path))
+            if (readCustomIrFile (path, ir, rate))
             {
-                converted->setAttribute (customIrWavData, encodeCustomIr (customIrBuffer, customIrSampleRate));
-                converted->setAttribute (customIrSampleRateAttribute, customIrSampleRate);
+                converted->setAttribute (customIrWavData, encodeCustomIr (ir, rate));
+                converted->setAttribute (customIrSampleRateAttribute, rate);
             }
             else if (cabinet == customCabinet)
             {
@@ -244,54 +363,7 @@ void ToneDialProcessorBase::restoreGraphState (const juce::XmlElement& graphStat
     }
 
     // Decode every saved module state before touching a live module.
-    std::vector<SavedModuleState> saved;
-    for (auto* filter : graphState.getChildWithTagNameIterator (hv::ids::filter))
-    {
-        SavedModuleState entry;
-        entry.uid = savedNodeProperty (*filter, hv::ids::uid).toString().getIntValue();
-        entry.factoryId = savedNodeProperty (*filter, hv::ids::factoryId).isVoid()
-                              ? -1
-                              : savedNodeProperty (*filter, hv::ids::factoryId).toString().getIntValue();
-        entry.instanceId = savedNodeProperty (*filter, hv::ids::nodeInstanceId.toString());
-
-        if (auto* stateXml = filter->getChildByName (hv::ids::state))
-        {
-            entry.hasState = Quillfern::ProcessorGraph::decodeStateText (stateXml->getAllSubText(), entry.state);
-            if (!entry.hasState)
-                juce::Logger::writeToLog ("Refused the saved state of node " + juce::String (entry.uid));
-        }
-
-        saved.push_back (std::move (entry));
-    }
-
-    for (auto& entry : saved)
-    {
-        auto* node =
-            entry.uid > 0
-                ? graph->audioGraph.getNodeForId (juce::AudioProcessorGraph::NodeID { (juce::uint32)entry.uid })
-                : nullptr;
-
-        if (node == nullptr)
-        {
-            juce::Logger::writeToLog ("Node not found in graph. Factory ID: " + juce::String (entry.factoryId)
-                                      + " Instance ID: " + entry.instanceId.toString());
-            continue;
-        }
-
-        const int liveType = node->properties.getWithDefault (hv::ids::factoryId, -1);
-        if (liveType != entry.factoryId)
-        {
-            juce::Logger::writeToLog ("Node " + juce::String (entry.uid) + " is of type " + juce::String (liveType)
-                                      + ", the saved one of type " + juce::String (entry.factoryId) + ": skipped");
-            continue;
-        }
-
-        juce::Logger::writeToLog ("Found Node of type: " + node->getProcessor()->getName()
-                                  + " with instance ID: " + entry.instanceId.toString());
-
-        if (entry.hasState)
-            node->getProcessor()->setStateInformation (entry.state.getData(), (int)entry.state.getSize());
-    }
+    applyModuleStates (graph->audioGraph, decodeModuleStates (graphState));
 }
 
 void ToneDialProcessorBase::applyCabinetChoice()
@@ -299,7 +371,12 @@ void ToneDialProcessorBase::applyCabinetChoice()
     if (cabProcessor == nullptr)
         return;
 
-    cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
+    // Without a response of its own the project leaves none behind for a later custom choice.
+    if (customIrBuffer.getNumSamples() > 0)
+        cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
+    else
+        cabProcessor->clearExternalImpulseResponse();
+
     appliedCabIrValue.store (cabIrValue.load());
     cabProcessor->setSelectedIR (cabIrValue.load(), true);
 }
@@ -352,12 +429,8 @@ juce::AudioBuffer<float> ToneDialProcessorBase::decodeCustomIr (const juce::Stri
     return ir;
 }
 
-bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
+bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::AudioBuffer<float>& dest, double& rate)
 {
-    juce::Logger::writeToLog ("entering setCustomIRPath (base tonedial)");
-    const HostCallScope scope (*this);
-    const juce::String path (pathRef);
-
     // Paths come from the editor and from saved projects: only absolute paths to regular files are
     // opened (a FIFO or a device would hang the message thread).
     std::error_code error;
@@ -376,7 +449,8 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
         return false;
     }
 
-    if (!describesReadableAudio (*reader))
+    // A rate a saved project could not bring back is refused now rather than lost then.
+    if (!describesReadableAudio (*reader) || !isUsableIrSampleRate (reader->sampleRate))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);
@@ -394,17 +468,32 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
         return false;
     }
 
-    const auto samples = (int)juce::jmin (length, (juce::int64) (int)fileRate);
-    juce::AudioBuffer<float> read;
-    if (!readFiniteIr (*reader, samples, read))
+    // The first second is kept.
+    const auto samples = (int)juce::jmin (length, (juce::int64)fileRate);
+    if (!readFiniteIr (*reader, samples, dest))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);
         return false;
     }
 
-    customIrBuffer.makeCopyOf (read);
-    customIrSampleRate = fileRate;
+    rate = fileRate;
+    return true;
+}
+
+bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
+{
+    juce::Logger::writeToLog ("entering setCustomIRPath (base tonedial)");
+    const HostCallScope scope (*this);
+    const juce::String path (pathRef);
+
+    juce::AudioBuffer<float> read;
+    double rate = 0.0;
+    if (!readCustomIrFile (path, read, rate))
+        return false;
+
+    customIrBuffer = std::move (read);
+    customIrSampleRate = rate;
     if (cabProcessor != nullptr)
         cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
     customIrPath = path;

@@ -538,6 +538,64 @@ namespace
         }
     }
 
+    TEST (HalvaneProcessorModuleBase, ARestoreStartsFromTheDefaults)
+    {
+        const std::string defaults = "<Doubling a=\"1\" b=\"2\"><Kept/></Doubling>";
+
+        struct Case
+        {
+            const char* description;
+            std::string document;
+            std::string properties; // name=value, in order
+            std::string children;
+            bool logged;
+        };
+
+        const Case cases[] = {
+            { "partial", "<Doubling a=\"5\"/>", "a=5 b=2", "Kept", false },
+            { "another property", "<Doubling c=\"3\"/>", "a=1 b=2 c=3", "Kept", false },
+            { "its own children", "<Doubling b=\"4\"><New/></Doubling>", "a=1 b=4", "New", false },
+            { "not XML", "this is not xml", "a=1 b=2", "Kept", true },
+            { "empty", "", "a=1 b=2", "Kept", false },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.description);
+            DoublingModule module (0);
+            module.setDefaultStateInformation (defaults.data(), (int)defaults.size());
+
+            // Whatever an earlier restore left behind goes.
+            module.moduleState.setProperty ("a", 9.0, nullptr);
+            module.moduleState.setProperty ("stale", 1.0, nullptr);
+            module.moduleState.appendChild (juce::ValueTree ("Old"), nullptr);
+
+            ScopedLogCapture log;
+            loadState (module, c.document);
+
+            const auto& state = module.moduleState;
+            juce::StringArray properties, children;
+            for (int i = 0; i < state.getNumProperties(); ++i)
+                properties.add (state.getPropertyName (i).toString() + "="
+                                + state[state.getPropertyName (i)].toString());
+            for (const auto& child : state)
+                children.add (child.getType().toString());
+
+            EXPECT_EQ (properties.joinIntoString (" ").toStdString(), c.properties);
+            EXPECT_EQ (children.joinIntoString (" ").toStdString(), c.children);
+            EXPECT_EQ (log.contains ("The saved state of Doubling is not a document: its defaults are used"), c.logged);
+        }
+
+        // Defaults that aren't a document are reported and leave the previous ones.
+        DoublingModule module (0);
+        module.setDefaultStateInformation (defaults.data(), (int)defaults.size());
+        ScopedLogCapture log;
+        module.setDefaultStateInformation ("<", 1);
+        EXPECT_TRUE (log.contains ("The defaults of Doubling are not a document: they stay as they were"));
+        module.resetToDefaultState();
+        EXPECT_EQ (module.moduleState["b"].toString(), "2");
+    }
+
     //==============================================================================
     TEST (HalvaneProcessorModuleBase, ProcessingAllocatesNothingInAnyState)
     {

@@ -83,6 +83,13 @@ TEST (CustomImpulseResponse, FileTable)
           0,
           0,
           "Error: Unable to read IR file" },
+        // A rate a saved project could not bring back.
+        { writeWavFile (scratchFile ("500-hz.wav"), 1, 200, 500.0).getFullPathName(),
+          false,
+          Flag::read,
+          0,
+          0,
+          "Error: Unable to read IR file" },
         { scratchFile ("").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
         { scratchFile ("missing.wav").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
         { scratchFile ("text.wav").getFullPathName(),

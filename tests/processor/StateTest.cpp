@@ -399,3 +399,72 @@ TEST (State, RestoreNotifiesTheEditorOnTheMessageThread)
     pumpMessages (50);
     EXPECT_EQ (calls.load(), 2);
 }
+
+namespace
+{
+    std::vector<juce::RangedAudioParameter*> hostParameters (ToneDialProcessorBase& p)
+    {
+        std::vector<juce::RangedAudioParameter*> list;
+        for (auto* parameter : p.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                list.push_back (ranged);
+        return list;
+    }
+
+    bool isSwitch (const juce::RangedAudioParameter& parameter)
+    {
+        return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+    }
+
+    /** A normalised value on the parameter's own steps: on or off, a choice, a float on its interval. */
+    float randomStep (const juce::RangedAudioParameter& parameter, juce::Random& random)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        const auto steps = juce::jmax (1, juce::roundToInt ((range.end - range.start) / range.interval));
+        return parameter.convertTo0to1 (range.start + (float)random.nextInt (steps + 1) * range.interval);
+    }
+} // namespace
+
+TEST (State, EveryHostParameterComesBackExactly)
+{
+    ToneDialProcessor probe;
+    const auto count = hostParameters (probe).size();
+    ASSERT_GE (count, 18u);
+
+    for (const auto seed : { 11, 29, 47, 83 })
+        for (const bool reversed : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << "seed " << seed << (reversed ? ", reversed order" : ""));
+            juce::Random random (seed);
+            ToneDialProcessor processor;
+            if (seed % 2 == 0)
+                processor.prepareToPlay (48000.0, 256);
+
+            auto list = hostParameters (processor);
+            if (reversed)
+                std::reverse (list.begin(), list.end());
+
+            for (auto* parameter : list)
+                parameter->setValueNotifyingHost (randomStep (*parameter, random));
+
+            std::map<juce::String, float> saved;
+            for (auto* parameter : list)
+                saved[parameter->getParameterID()] = parameter->getValue();
+            const auto block = saveState (processor);
+
+            // Other values; a host may send a switch any normalised value, which it reads as on or off.
+            for (auto* parameter : list)
+            {
+                auto other = parameter->getValue();
+                while (other == parameter->getValue())
+                    other = isSwitch (*parameter) ? random.nextFloat() : randomStep (*parameter, random);
+                parameter->setValueNotifyingHost (other);
+            }
+
+            restore (processor, block);
+            pumpMessages (20);
+
+            for (auto* parameter : list)
+                EXPECT_EQ (parameter->getValue(), saved[parameter->getParameterID()]) << parameter->getParameterID();
+        }
+}

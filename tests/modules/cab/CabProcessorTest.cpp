@@ -453,6 +453,14 @@ namespace
               [] (CabProcessor& cab) { cab.setExternalImpulseResponse (makeTwoTapResponse (2), 0.0); },
               2,
               true },
+            { "custom stored, then forgotten",
+              [] (CabProcessor& cab)
+              {
+                  cab.setExternalImpulseResponse (makeTwoTapResponse (2), 48000.0);
+                  cab.clearExternalImpulseResponse();
+              },
+              2,
+              true },
             { "value 7", [] (CabProcessor&) {}, 7, false },
             { "value -1", [] (CabProcessor&) {}, -1, false },
         };

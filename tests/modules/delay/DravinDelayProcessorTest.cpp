@@ -359,7 +359,7 @@ TEST (DravinDelayProcessor, LongRunAtFullFeedbackStaysBounded)
 TEST (DravinDelayProcessor, OwnSavedFormAndDefaults)
 {
     Rig rig;
-    rig.module.setStateInformation (BinaryData::Delay_Defaults_xml, BinaryData::Delay_Defaults_xmlSize);
+    rig.module.setDefaultStateInformation (BinaryData::Delay_Defaults_xml, BinaryData::Delay_Defaults_xmlSize);
     auto& dev = rig.module.devParameters;
     EXPECT_NEAR (dev.getRawParameterValue ("Delay-Cutoff")->load(), 3850.0f, 1.0e-3f);
     EXPECT_NEAR (dev.getRawParameterValue ("Delay-High-Pass")->load(), 110.0f, 1.0e-3f);
@@ -371,18 +371,41 @@ TEST (DravinDelayProcessor, OwnSavedFormAndDefaults)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DravinDelayDevParams>"));
     EXPECT_NE (saved[saved.getSize() - 1], 0);
 
-    // Another root (the module base's own tree), text that isn't XML, nonsense values: ignored or held.
-    const char* others[] = { "<DravinDelay Delay-Cutoff=\"600\"/>", "not xml at all", "" };
-    for (auto* other : others)
+    // Another root (the module base's own tree), text that isn't XML, nothing, a document that sets
+    // one value: whatever the previous state, every other value comes from the defaults.
+    struct Case
     {
-        rig.module.setStateInformation (other, (int)std::strlen (other));
-        EXPECT_NEAR (dev.getRawParameterValue ("Delay-Cutoff")->load(), 3850.0f, 1.0e-3f) << other;
+        const char* text;
+        float cutoff, width;
+        bool logged;
+    };
+    const Case cases[] = {
+        { "<DravinDelay Delay-Cutoff=\"600\"/>", 3850.0f, 0.7f, true },
+        { "not xml at all", 3850.0f, 0.7f, true },
+        { "", 3850.0f, 0.7f, false },
+        { "<DravinDelayDevParams><PARAM id=\"Delay-Width\" value=\"0.5\"/></DravinDelayDevParams>",
+          3850.0f,
+          0.5f,
+          false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        dev.getParameter ("Delay-Cutoff")->setValueNotifyingHost (0.1f);
+        dev.getParameter ("Delay-Width")->setValueNotifyingHost (0.9f);
+
+        ScopedLogCapture log;
+        rig.module.setStateInformation (c.text, (int)std::strlen (c.text));
+        EXPECT_NEAR (dev.getRawParameterValue ("Delay-Cutoff")->load(), c.cutoff, 1.0e-3f);
+        EXPECT_NEAR (dev.getRawParameterValue ("Delay-Width")->load(), c.width, 1.0e-5f);
+        EXPECT_EQ (log.contains ("The saved state of DravinDelay is not its document: its defaults are used"),
+                   c.logged);
     }
 
     const juce::String hostile = "<DravinDelayDevParams><PARAM id=\"Delay-Cutoff\" value=\"nan\"/>"
                                  "<PARAM id=\"Delay-Width\" value=\"1e30\"/></DravinDelayDevParams>";
     rig.module.setStateInformation (hostile.toRawUTF8(), (int)hostile.getNumBytesAsUTF8());
-    EXPECT_TRUE (std::isfinite (dev.getRawParameterValue ("Delay-Cutoff")->load()));
+    EXPECT_NEAR (dev.getRawParameterValue ("Delay-Cutoff")->load(), 3850.0f, 1.0e-3f);
     EXPECT_EQ (dev.getRawParameterValue ("Delay-Width")->load(), 1.0f);
 }
 

@@ -70,13 +70,52 @@ void HalvaneProcessorModuleBase::getStateInformation (juce::MemoryBlock& destDat
     destData.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+juce::ValueTree HalvaneProcessorModuleBase::readSavedTree (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return {};
+
+    juce::MemoryInputStream stream (data, (size_t)sizeInBytes, false);
+    return juce::ValueTree::fromXml (stream.readEntireStreamAsString());
+}
+
 void HalvaneProcessorModuleBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::MemoryInputStream stream (data, (size_t)juce::jmax (0, sizeInBytes), false);
-    const auto saved = juce::ValueTree::fromXml (stream.readEntireStreamAsString());
+    auto restored = defaultState.isValid() ? defaultState.createCopy() : juce::ValueTree (moduleState.getType());
+    const auto saved = readSavedTree (data, sizeInBytes);
 
-    // An invalid tree removes every property and child.
-    moduleState.copyPropertiesAndChildrenFrom (saved, nullptr);
+    if (saved.isValid())
+    {
+        for (int i = 0; i < saved.getNumProperties(); ++i)
+        {
+            const auto name = saved.getPropertyName (i);
+            restored.setProperty (name, saved[name], nullptr);
+        }
+
+        if (saved.getNumChildren() > 0)
+        {
+            restored.removeAllChildren (nullptr);
+            for (const auto& child : saved)
+                restored.appendChild (child.createCopy(), nullptr);
+        }
+    }
+    else if (data != nullptr && sizeInBytes > 0)
+    {
+        juce::Logger::writeToLog ("The saved state of " + moduleName + " is not a document: its defaults are used");
+    }
+
+    moduleState.copyPropertiesAndChildrenFrom (restored, nullptr);
+}
+
+void HalvaneProcessorModuleBase::setDefaultStateInformation (const void* data, int sizeInBytes)
+{
+    const auto defaults = readSavedTree (data, sizeInBytes);
+    if (defaults.isValid())
+        defaultState = defaults;
+    else
+        juce::Logger::writeToLog ("The defaults of " + moduleName + " are not a document: they stay as they were");
+
+    resetToDefaultState();
 }
 
 //==============================================================================

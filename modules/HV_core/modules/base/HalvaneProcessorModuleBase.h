@@ -56,10 +56,20 @@ public:
     /** Writes moduleState as XML text (declaration, CR LF line ends, no trailing zero byte). */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
-    /** Copies a saved tree into moduleState: properties the document lacks are removed, its
-        attributes are set as text, children are replaced. The root tag isn't checked; text that
-        isn't XML leaves the tree empty. */
+    /** Loads a saved tree into moduleState, starting from the module's defaults: the document's
+        attributes are set (as text) over the default properties, every other property is removed,
+        and its children replace the defaults' children when it has any. The root tag isn't
+        checked. Missing or unreadable text (reported in one line) gives the defaults themselves,
+        so what a restore leaves never depends on what was loaded before. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Makes a document in the saved form the module's defaults and loads it. Until then the
+        defaults are an empty tree: a saved state's missing properties are removed, and the
+        module's reactions fall back to their built-in values. */
+    virtual void setDefaultStateInformation (const void* data, int sizeInBytes);
+
+    /** Loads the defaults, as a restore without a saved state for this module does. */
+    void resetToDefaultState() { setStateInformation (nullptr, 0); }
 
     void numChannelsChanged() override;
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
@@ -113,6 +123,12 @@ public:
 
     /** While this points to true, blocks are skipped and a running ramp holds still. */
     const std::atomic<bool>* silenceFlag = nullptr;
+
+private:
+    /** The saved form as a tree; an invalid tree when the text isn't a document. */
+    static juce::ValueTree readSavedTree (const void* data, int sizeInBytes);
+
+    juce::ValueTree defaultState;
 
 protected:
     hv::BypassMixer<float> bypassMixer;

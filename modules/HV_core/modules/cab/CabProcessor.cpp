@@ -156,6 +156,13 @@ void CabProcessor::setExternalImpulseResponse (const juce::AudioBuffer<float>& b
     juce::Logger::writeToLog ("====================================");
 }
 
+void CabProcessor::clearExternalImpulseResponse()
+{
+    customIR = ImpulseResponse();
+    leftConvolver.clearIR (slotCustom);
+    rightConvolver.clearIR (slotCustom);
+}
+
 const ImpulseResponse& CabProcessor::getImpulseResponse (int value) const noexcept
 {
     static const ImpulseResponse empty;

@@ -54,6 +54,10 @@ public:
     /** Message thread: keeps a copy of the user's response for choice 2 without selecting it. */
     void setExternalImpulseResponse (const juce::AudioBuffer<float>& buffer, double sampleRate);
 
+    /** Message thread: forgets the user's response, so that choice 2 has none to select. What is
+        being played does not change. */
+    void clearExternalImpulseResponse();
+
     /** Message thread: the response kept for choice 0, 2 or 3; an empty one for other values. */
     const ImpulseResponse& getImpulseResponse (int value) const noexcept;
 

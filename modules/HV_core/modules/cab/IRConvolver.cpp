@@ -53,6 +53,20 @@ bool IRConvolver::storeIR (int index, const ImpulseResponse& response)
     return true;
 }
 
+void IRConvolver::clearIR (int index)
+{
+    if (!isValidIndex (index))
+        return;
+
+    auto expected = index;
+    pendingIR.compare_exchange_strong (expected, none, std::memory_order_acq_rel);
+
+    const std::lock_guard<std::mutex> lock (storeLock);
+    storedRates[(size_t)index].store (0.0, std::memory_order_release);
+    heldIRs[(size_t)index] = ImpulseResponse();
+    readyCopies[(size_t)index].publish ({}); // frees a copy still waiting
+}
+
 bool IRConvolver::hasIR (int index) const noexcept
 {
     return isValidIndex (index) && storedRates[(size_t)index].load (std::memory_order_acquire) != 0.0;
@@ -139,6 +153,10 @@ void IRConvolver::loadStoredCopy (int index)
 
 void IRConvolver::load (juce::AudioBuffer<float>&& samples, double sampleRate, int index)
 {
+    // A cleared slot leaves an empty copy behind; the convolution keeps what it has.
+    if (samples.getNumSamples() == 0 || !(sampleRate > 0.0))
+        return;
+
     convolution.loadImpulseResponse (std::move (samples),
                                      sampleRate,
                                      juce::dsp::Convolution::Stereo::no,

@@ -44,6 +44,10 @@ public:
         What is being convolved changes only through setIR. An empty response is refused. */
     bool storeIR (int index, const ImpulseResponse& response);
 
+    /** Forgets the response stored under index and its ready copy; a selection of it that waits
+        for the next block is dropped. What is being convolved does not change. */
+    void clearIR (int index);
+
     /** True when a response is stored under index. Any thread. */
     bool hasIR (int index) const noexcept;
 

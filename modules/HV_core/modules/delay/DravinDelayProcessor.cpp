@@ -338,20 +338,39 @@ namespace hv
         }
     }
 
-    void DravinDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
+    juce::ValueTree DravinDelayProcessor::readDevParameters (const void* data, int sizeInBytes)
     {
         if (data == nullptr || sizeInBytes <= 0)
-            return;
+            return {};
 
         const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
-        if (text.isEmpty())
-            return;
-
         auto xml = juce::parseXML (text);
         if (xml == nullptr || !xml->hasTagName (devParameters.state.getType().toString()))
-            return;
+        {
+            juce::Logger::writeToLog ("The saved state of DravinDelay is not its document: its defaults are used");
+            return {};
+        }
 
-        devParameters.replaceState (sanitiseParameterState (*xml, devParameters));
+        return sanitiseParameterState (*xml, devParameters);
+    }
+
+    void DravinDelayProcessor::setStateInformation (const void* data, int sizeInBytes)
+    {
+        auto restored = readDevParameters (data, sizeInBytes);
+        if (!restored.isValid())
+            restored = juce::ValueTree (devParameters.state.getType());
+
+        addMissingParameters (restored, devParameters, defaultDevParameters);
+        applyParameterState (devParameters, restored);
+    }
+
+    void DravinDelayProcessor::setDefaultStateInformation (const void* data, int sizeInBytes)
+    {
+        const auto defaults = readDevParameters (data, sizeInBytes);
+        if (defaults.isValid())
+            defaultDevParameters = defaults;
+
+        setStateInformation (nullptr, 0);
     }
 
     juce::AudioProcessorEditor* DravinDelayProcessor::createEditor()

@@ -52,8 +52,15 @@ namespace hv
         juce::AudioProcessorEditor* createEditor() override;
         bool hasEditor() const override { return true; }
 
+        /** The developer parameters as a "DravinDelayDevParams" document. */
         void getStateInformation (juce::MemoryBlock& destData) override;
+
+        /** Sets every developer parameter: to the saved value where the document has a usable one,
+            else to its default. Missing or unreadable text (reported in one line) gives the defaults. */
         void setStateInformation (const void* data, int sizeInBytes) override;
+
+        /** Makes such a document the defaults of the developer parameters, and loads it. */
+        void setDefaultStateInformation (const void* data, int sizeInBytes) override;
 
         void parameterChanged (const juce::String& parameterID, float newValue) override;
         void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -89,6 +96,10 @@ namespace hv
         bool hasAllParameters() const noexcept;
         std::array<juce::AudioProcessorParameter*, 7> hostParameterList() const noexcept;
 
+        /** The developer parameters of a saved document, sanitised; invalid when it isn't one. */
+        juce::ValueTree readDevParameters (const void* data, int sizeInBytes);
+
+        juce::ValueTree defaultDevParameters;
         std::atomic<float> delayTimeMs { 330.0f };
         std::atomic<bool> changePending { false };
 
