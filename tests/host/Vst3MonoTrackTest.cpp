@@ -35,7 +35,8 @@ namespace
         tresult PLUGIN_API getName (Vst::String128 out) override
         {
             std::memset (out, 0, sizeof (Vst::String128));
-            const auto utf16 = juce::String (name).toUTF16();
+            const juce::String text (name);
+            const auto utf16 = text.toUTF16();
             for (int i = 0; i < 127 && utf16[i] != 0; ++i)
                 out[i] = (Vst::TChar)utf16[i];
             return kResultOk;
