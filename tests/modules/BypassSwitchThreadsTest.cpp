@@ -1,5 +1,6 @@
 // A module's switch flipped from two threads while a third renders: every change of road is
 // faded, and once the flipping stops the switch, the mixer and the sound agree.
+#include "DoublingModule.h"
 #include "modules/base/HalvaneProcessorModuleBase.h"
 #include "modules/cab/CabTestHelpers.h"
 #include "modules/doubler/DoublerTestHelpers.h"
@@ -20,26 +21,7 @@ namespace
     constexpr int renderBlockSize = 64;
     constexpr int rampLength = 2205; // floor (0.05 * 44100)
 
-    /** A module whose processing doubles the signal. */
-    class DoublingModule final : public HalvaneProcessorModuleBase
-    {
-    public:
-        using juce::AudioProcessor::processBlock;
-
-        explicit DoublingModule (int modeToUse)
-            : HalvaneProcessorModuleBase ("Doubling", 0)
-            , mode (modeToUse)
-        {
-            setPlayConfigDetails (2, 2, rate, renderBlockSize);
-        }
-
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-        {
-            processWithBypass (mode, buffer, [] (juce::AudioBuffer<float>& b) { b.applyGain (2.0f); });
-        }
-
-        const int mode;
-    };
+    using module_testing::DoublingModule;
 
     /** The module a render thread runs, the two writers that flip its switch, and its steady
         outputs for a constant input of 1. */

@@ -1,4 +1,5 @@
 #include "modules/base/HalvaneProcessorModuleBase.h"
+#include "DoublingModule.h"
 #include "support/AllocationCounter.h"
 #include "support/TestHelpers.h"
 
@@ -16,45 +17,7 @@ namespace
 
     constexpr int rampLength = 2205; // floor (0.05 * 44100)
 
-    /** A module whose processing doubles the signal; it counts its process and reset calls. */
-    class DoublingModule final : public HalvaneProcessorModuleBase
-    {
-    public:
-        using juce::AudioProcessor::processBlock;
-
-        explicit DoublingModule (int modeToUse)
-            : HalvaneProcessorModuleBase ("Doubling", 0)
-            , mode (modeToUse)
-        {
-            // Stereo in and out, as the graph sets up its nodes.
-            setPlayConfigDetails (2, 2, 44100.0, 512);
-        }
-
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
-        {
-            processWithBypass (mode,
-                               buffer,
-                               [this] (juce::AudioBuffer<float>& b)
-                               {
-                                   ++numProcessCalls;
-                                   b.applyGain (2.0f);
-                               });
-        }
-
-        void reset() override { ++numResets; }
-
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
-        {
-            changedProperties.add (property.toString());
-        }
-
-        bool isRamping() { return bypassMixer.isSmoothing(); }
-
-        int mode;
-        int numProcessCalls = 0;
-        int numResets = 0;
-        juce::StringArray changedProperties;
-    };
+    using module_testing::DoublingModule;
 
     /** A module with no processing of its own, for the state tests. */
     class NamedModule final : public HalvaneProcessorModuleBase
