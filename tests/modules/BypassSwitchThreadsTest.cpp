@@ -200,6 +200,11 @@ namespace
             // end and skipping.
             const auto writer = [&] (int index)
             {
+                // The first block after preparing takes the switch as it is, without a fade: the
+                // flipping starts once audio runs.
+                while (blocksRendered.load() == 0)
+                    std::this_thread::yield();
+
                 juce::Random random (index + 1);
                 for (int flip = 0; flip < 1500; ++flip)
                 {
