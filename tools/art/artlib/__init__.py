@@ -1,0 +1,1 @@
+"""Shared pieces of the art generator: output context, house style, drawing helpers."""
