@@ -1,0 +1,18 @@
+#pragma once
+
+#include "FloatPrecisionPositioner.h"
+
+/** A plain component placed on a fractional rectangle. */
+class FloatPrecisionComponent : public juce::Component, public FloatPrecisionPositioner
+{
+public:
+    FloatPrecisionComponent()
+        : FloatPrecisionPositioner (this)
+    {
+    }
+    explicit FloatPrecisionComponent (const juce::String& componentNameToUse)
+        : juce::Component (componentNameToUse)
+        , FloatPrecisionPositioner (this)
+    {
+    }
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "NimbraLabel.h"
+
+/** The caption of the editor's gain and pan controls. */
+class MonoturnLabel : public NimbraLabel
+{
+public:
+    MonoturnLabel (const juce::String& name, const juce::String& text, juce::Justification justificationType)
+        : NimbraLabel (name, text, justificationType)
+    {
+    }
+};
