@@ -29,7 +29,7 @@ def generate(ctx):
 
 # -- previews ------------------------------------------------------------------------------------
 
-PANEL = style.POPUP_PANEL
+PANEL = (*(int(v * 255 + 0.5) for v in style.rgb(style.POPUP_PANEL)), 255)  # the popup window's panel
 
 
 def _label(draw, xy, text, size=15, colour=0xBEBEBE):
@@ -43,7 +43,7 @@ def _buttons_sheet():
     cols = 6
     rows = int(math.ceil(len(items) / cols))
     sheet = Image.new("RGBA", (pad + cols * (2 * cell + 2 * pad), top + rows * (cell + 2 * pad + 10)),
-                      (*bytes.fromhex("%06x" % PANEL), 255))
+                      PANEL)
     draw = ImageDraw.Draw(sheet)
     for i, (stem, d) in enumerate(items):
         x = pad + (i % cols) * (2 * cell + 2 * pad)
@@ -77,7 +77,7 @@ def _fader(sheet, x, y, w, h, p, hover):
 def _in_use_sheet():
     """The fader row and the picture-button row at two window widths, plus the toolbar pictures."""
     width = 1180
-    sheet = Image.new("RGBA", (width, 880), (*bytes.fromhex("%06x" % PANEL), 255))
+    sheet = Image.new("RGBA", (width, 880), PANEL)
     draw = ImageDraw.Draw(sheet)
     y = 10
     for window_w in (1100, 560):
