@@ -4,6 +4,28 @@ namespace art
 {
     void addMetronomeArt (std::vector<ArtEntry>& t)
     {
-        (void)t;
+        // The metronome window's picture buttons and their hover frame: 75 × 75 drawings.
+        for (const auto* name : { "button_hover_svg",
+                                  "note_quarter_svg",
+                                  "note_eight_svg",
+                                  "note_sixteenth_svg",
+                                  "note_triplet_svg",
+                                  "speed_trainer_button_svg",
+                                  "speed_trainer_button_on_svg",
+                                  "sound_1_button_svg",
+                                  "sound_2_button_svg",
+                                  "sound_3_button_svg",
+                                  "volume_button_svg",
+                                  "volume_button_on_svg" })
+            t.push_back ({ name, ArtKind::svg, 75, 75 });
+
+        // The bpm fader's thumb, stretched into a square as high as the fader.
+        t.push_back ({ "FaderHandle_metronome_png", ArtKind::pngAspect, 1, 1 });
+        t.push_back ({ "FaderHandle_metronome_hover_png", ArtKind::pngAspect, 1, 1 });
+
+        // The metronome theme's toolbar pictures, the toolbar button's shape.
+        t.push_back ({ "metronome_button_off_png", ArtKind::pngAspect, 0.93, 1 });
+        t.push_back ({ "metronome_button_on_png", ArtKind::pngAspect, 0.93, 1 });
+        t.push_back ({ "metronome_active_right_png", ArtKind::pngAspect, 0.93, 1 });
     }
 } // namespace art
