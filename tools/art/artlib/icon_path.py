@@ -61,7 +61,7 @@ class Path:
         x0, y0 = cx + r * math.cos(a0), cy + ry * math.sin(a0)
         if self._current is None:
             self.move_to(x0, y0)
-        else:
+        elif (_r(x0), _r(y0)) != (_r(self._current[0]), _r(self._current[1])):
             self.line_to(x0, y0)
         n = max(1, int(math.ceil(abs(a1 - a0) / (math.pi / 2) - 1e-9)))
         step = (a1 - a0) / n
@@ -78,9 +78,7 @@ class Path:
 
     def polyline(self, points, closed=False):
         for i, (x, y) in enumerate(points):
-            if i == 0 and self._current is None:
-                self.move_to(x, y)
-            elif i == 0:
+            if i == 0:
                 self.move_to(x, y)
             else:
                 self.line_to(x, y)

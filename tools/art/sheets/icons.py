@@ -6,6 +6,7 @@ same shapes. One stroke weight (style.ICON_STROKE of the shorter side), one pale
 brighter, "on" forms in the amber and red accents; transparent ground throughout.
 """
 import math
+import os
 
 from PIL import Image, ImageDraw
 
@@ -120,7 +121,7 @@ def _monoline_letter(ch, x, top, w, h):
     if ch == "A":
         bar = 0.66
         return [[(x, b), (x + w / 2, top), (x + w, b)],
-                [(x + w / 2 * (1 - bar) + 0.0, top + h * bar), (x + w - w / 2 * (1 - bar), top + h * bar)]]
+                [(x + w / 2 * (1 - bar), top + h * bar), (x + w - w / 2 * (1 - bar), top + h * bar)]]
     raise ValueError(ch)
 
 
@@ -136,10 +137,9 @@ def zelta_logo():
     top, cap = 16.0, 66.0
     for ch, lw in letters:
         for seg in _monoline_letter(ch, x, top, lw, cap):
-            d.add(rounded_polygon(seg, 0.0, closed=False) if len(seg) > 2 else Path().polyline(seg),
-                  stroke=paint, width=s)
+            d.add(Path().polyline(seg), stroke=paint, width=s)
         x += lw + gap
-    # the word's underline: a rule broken by the second line of the mark
+    # the second line, between two thin rules as wide as the word above leaves room for
     words, ww = text_path(fonts.montserrat("Medium"), "TECHNOLOGY", 16.0, w / 2, 128.0, tracking=0.30)
     d.add(words, fill=Solid(style.CREAM_DIM))
     rule_y, rule_gap = 119.5, 16.0
@@ -423,7 +423,6 @@ def previews(ctx):
 
 
 def report(ctx, args):
-    """Writes the preview sheets beside the contact sheet (build/art/icons_*.png)."""
-    import os
+    """Writes the preview sheets beside the contact sheet: build/art/icons_face.png, icons_popup.png."""
     for i, (_, sheet) in enumerate(previews(ctx)):
-        sheet.save(os.path.join(args.report_dir, "icons_%d.png" % i))
+        sheet.save(os.path.join(args.report_dir, "icons_%s.png" % ("face", "popup")[i]))
