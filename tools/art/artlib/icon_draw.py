@@ -57,6 +57,16 @@ class Drawing:
         self.shapes.append(Shape(path, fill, stroke, width, **kw))
         return self
 
+    def cast_shadow(self, dx, dy, alpha):
+        """Puts a dark copy of every shape under the drawing, offset away from the light."""
+        shadow = []
+        for s in self.shapes:
+            fill = Solid(0x000000, alpha * _alpha(s.fill)) if s.fill is not None else None
+            stroke = Solid(0x000000, alpha * _alpha(s.stroke)) if s.stroke is not None else None
+            shadow.append(Shape(s.path.translated(dx, dy), fill, stroke, s.width, s.evenodd, s.cap, s.join))
+        self.shapes = shadow + self.shapes
+        return self
+
     # -- SVG -----------------------------------------------------------------------------------
 
     def svg(self):
@@ -146,6 +156,12 @@ class Drawing:
                 cr.set_line_join(joins[s.join])
                 cr.set_source(_pattern(s.stroke))
                 cr.stroke()
+
+
+def _alpha(paint):
+    if isinstance(paint, Solid):
+        return paint.alpha
+    return max(a for _, _, a in paint.stops)
 
 
 def _pattern(paint):

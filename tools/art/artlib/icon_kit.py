@@ -11,6 +11,10 @@ BLACK = 0x000000
 INK = 0x121110  # lettering and marks knocked into a light badge
 
 
+SHADOW_OFFSET = 0.025  # of the shorter side, down and to the right
+SHADOW_ALPHA = 0.6
+
+
 def stroke_width(width, height):
     """The one icon stroke, for a drawing of this viewBox."""
     return style.ICON_STROKE * min(width, height)
@@ -57,3 +61,9 @@ def ink(alpha=1.0):
 
 def lettering_font():
     return fonts.montserrat("Bold")
+
+
+def lift(drawing):
+    """The drawing with its shadow, cast away from the light: line icons sit on the panel."""
+    off = SHADOW_OFFSET * min(drawing.width, drawing.height)
+    return drawing.cast_shadow(off, off, SHADOW_ALPHA)

@@ -84,7 +84,7 @@ def _cabinet(width, height, kind, hover):
     else:
         bar = Path.line(bx - 6.2, by + 6.2, bx + 6.2, by - 6.2)
         d.add(bar.transformed(t), stroke=kit.ink(), width=4.4 * u, cap="round")
-    return d
+    return kit.lift(d)
 
 
 CAB_KINDS = (("1", "CAB_1"), ("2", "CAB_2"), ("off", "CAB_off"), ("IR", "CAB_IR"))
@@ -149,7 +149,7 @@ def zelta_logo():
         thin = 0.32 * s
         d.add(Path.line(left0, rule_y, left0 + rule_w, rule_y), stroke=Solid(style.WARM_GREY), width=thin)
         d.add(Path.line(w - left0 - rule_w, rule_y, w - left0, rule_y), stroke=Solid(style.WARM_GREY), width=thin)
-    return d
+    return kit.lift(d)
 
 
 # -- menu (settings) button --------------------------------------------------------------------
@@ -162,7 +162,7 @@ def settings(hover):
     cx, cy = w / 2 + 1.5, h / 2 + 1.0
     d.add(gear(cx, cy, 37.0, 28.5, 8, 8.5, 14.0, 3.0, start_deg=-90.0 + 22.5), stroke=paint, width=s)
     d.add(Path.circle(cx, cy, 11.0), stroke=paint, width=s)
-    return d
+    return kit.lift(d)
 
 
 # -- record button and its lamp ----------------------------------------------------------------
@@ -172,7 +172,7 @@ def rec(hover):
     d = Drawing(w, h)
     s = kit.stroke_width(w, h)
     paint = kit.line(w, h, hover)
-    inset = s / 2 + 0.75
+    inset = s / 2 + 0.75 + kit.SHADOW_OFFSET * h
     d.add(Path.rounded_rect(inset, inset, w - 2 * inset, h - 2 * inset, (h - 2 * inset) / 2),
           fill=Solid(0x000000, 0.28), stroke=paint, width=s)
     # the socket the lamp sits in: a dark jewel, lit by the indicator drawn over it
@@ -181,7 +181,7 @@ def rec(hover):
     d.add(Path.circle(50.0, 50.0, lamp_r), fill=kit.red_jewel(50.0, 50.0, lamp_r, lit=False))
     glyphs, _ = text_path(kit.lettering_font(), "REC", 33.0, (100.0 + w - 22.0) / 2, 50.0 + 16.5, tracking=0.16)
     d.add(glyphs, fill=paint)
-    return d
+    return kit.lift(d)
 
 
 def rec_circle():
@@ -209,7 +209,7 @@ def folder(hover):
                                (right, bottom), (left, bottom)], 6.0)
     d.add(outline, stroke=paint, width=s)
     d.add(Path.line(left, top + 13.0, right, top + 13.0), stroke=paint, width=s)
-    return d
+    return kit.lift(d)
 
 
 # -- tuner button ------------------------------------------------------------------------------
@@ -233,7 +233,7 @@ def tuner(on):
     d.add(Path.line(cx, cy, *tip), stroke=needle, width=s)
     d.add(Path.circle(cx, cy, 7.5), fill=needle)
     d.add(Path.line(22.0, 88.0, 78.0, 88.0), stroke=paint, width=s)
-    return d
+    return kit.lift(d)
 
 
 # -- metronome button --------------------------------------------------------------------------
@@ -265,7 +265,7 @@ def metronome(state):
         return weight[0] + x * ca - y * sa, weight[1] + x * sa + y * ca
 
     d.add(rounded_polygon([rot(-wr, -wh), rot(wr, -wh), rot(wr, wh), rot(-wr, wh)], 6.0), fill=bob)
-    return d
+    return kit.lift(d)
 
 
 # -- bitmap icons ------------------------------------------------------------------------------
@@ -280,7 +280,7 @@ def main_menu_icon():
     d.add(box, stroke=paint, width=s)
     d.add(Path.line(44.0, 52.0, 78.0, 18.0), stroke=paint, width=s)
     d.add(Path().polyline([(56.0, 18.0), (78.0, 18.0), (78.0, 40.0)]), stroke=paint, width=s)
-    return d
+    return kit.lift(d)
 
 
 def info_icon():
@@ -291,7 +291,7 @@ def info_icon():
     d.add(Path.circle(48.0, 48.0, 40.0), stroke=paint, width=s)
     d.add(Path.circle(48.0, 29.5, 5.6), fill=paint)
     d.add(Path.line(48.0, 44.0, 48.0, 70.0), stroke=paint, width=s)
-    return d
+    return kit.lift(d)
 
 
 def delete_button():
@@ -339,7 +339,7 @@ def settings_logo():
     sub, _ = text_path(fonts.montserrat("Regular"), "DIGITAL", 11.0, cx, 238.0,
                        tracking=(name_w - w0) / (w1 - w0))
     d.add(sub, fill=Solid(style.CREAM_DIM))
-    return d
+    return kit.lift(d)
 
 
 # -- the sheet ---------------------------------------------------------------------------------
