@@ -218,6 +218,9 @@ class Drawing:
                % (w, h, w, h)]
         if defs:
             out.append("<defs>" + "".join(defs) + "</defs>")
+        # JUCE places a drawing by the bounds of its shapes, not by its viewBox: an empty shape over
+        # the whole viewBox keeps every picture of a button on the same anchor.
+        out.append('<path d="M0 0L%s 0L%s %sL0 %sZ" fill="none"/>' % (w, w, h, h))
         out += body
         out.append("</svg>")
         return "\n".join(out) + "\n"
