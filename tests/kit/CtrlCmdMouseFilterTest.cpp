@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+using namespace hv;
+
 namespace
 {
     const juce::ModifierKeys plainClick { juce::ModifierKeys::leftButtonModifier };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace hv;
+
 namespace
 {
     struct CountingComponent : FloatPrecisionComponent

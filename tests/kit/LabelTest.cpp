@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace hv;
+
 TEST (NimbraLabel, NamedAfterItsTextInLowerCase)
 {
     const struct

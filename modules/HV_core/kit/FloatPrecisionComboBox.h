@@ -2,13 +2,16 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** A combo box placed on a fractional rectangle. */
-class FloatPrecisionComboBox : public juce::ComboBox, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    explicit FloatPrecisionComboBox (const juce::String& componentNameToUse)
-        : juce::ComboBox (componentNameToUse)
-        , FloatPrecisionPositioner (this)
+    /** A combo box placed on a fractional rectangle. */
+    class FloatPrecisionComboBox : public juce::ComboBox, public FloatPrecisionPositioner
     {
-    }
-};
+    public:
+        explicit FloatPrecisionComboBox (const juce::String& componentNameToUse)
+            : juce::ComboBox (componentNameToUse)
+            , FloatPrecisionPositioner (this)
+        {
+        }
+    };
+} // namespace hv

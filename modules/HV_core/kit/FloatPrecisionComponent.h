@@ -2,17 +2,20 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** A plain component placed on a fractional rectangle. */
-class FloatPrecisionComponent : public juce::Component, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    FloatPrecisionComponent()
-        : FloatPrecisionPositioner (this)
+    /** A plain component placed on a fractional rectangle. */
+    class FloatPrecisionComponent : public juce::Component, public FloatPrecisionPositioner
     {
-    }
-    explicit FloatPrecisionComponent (const juce::String& componentNameToUse)
-        : juce::Component (componentNameToUse)
-        , FloatPrecisionPositioner (this)
-    {
-    }
-};
+    public:
+        FloatPrecisionComponent()
+            : FloatPrecisionPositioner (this)
+        {
+        }
+        explicit FloatPrecisionComponent (const juce::String& componentNameToUse)
+            : juce::Component (componentNameToUse)
+            , FloatPrecisionPositioner (this)
+        {
+        }
+    };
+} // namespace hv

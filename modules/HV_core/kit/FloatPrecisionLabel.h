@@ -2,14 +2,17 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** A label placed on a fractional rectangle; left-justified until a subclass says otherwise. */
-class FloatPrecisionLabel : public juce::Label, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    FloatPrecisionLabel (const juce::String& componentNameToUse, const juce::String& labelText)
-        : juce::Label (componentNameToUse, labelText)
-        , FloatPrecisionPositioner (this)
+    /** A label placed on a fractional rectangle; left-justified until a subclass says otherwise. */
+    class FloatPrecisionLabel : public juce::Label, public FloatPrecisionPositioner
     {
-        setJustificationType (juce::Justification::left);
-    }
-};
+    public:
+        FloatPrecisionLabel (const juce::String& componentNameToUse, const juce::String& labelText)
+            : juce::Label (componentNameToUse, labelText)
+            , FloatPrecisionPositioner (this)
+        {
+            setJustificationType (juce::Justification::left);
+        }
+    };
+} // namespace hv

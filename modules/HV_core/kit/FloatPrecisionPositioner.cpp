@@ -2,22 +2,25 @@
 
 #include <cmath>
 
-void FloatPrecisionPositioner::setFloatBounds (juce::Rectangle<float> area)
+namespace hv
 {
-    const auto x = area.getX();
-    const auto y = area.getY();
-    const auto xi = (int)std::floor (x);
-    const auto yi = (int)std::floor (y);
-    const auto fx = juce::jlimit (-1.0f, 1.0f, x - (float)xi);
-    const auto fy = juce::jlimit (-1.0f, 1.0f, y - (float)yi);
+    void FloatPrecisionPositioner::setFloatBounds (juce::Rectangle<float> area)
+    {
+        const auto x = area.getX();
+        const auto y = area.getY();
+        const auto xi = (int)std::floor (x);
+        const auto yi = (int)std::floor (y);
+        const auto fx = juce::jlimit (-1.0f, 1.0f, x - (float)xi);
+        const auto fy = juce::jlimit (-1.0f, 1.0f, y - (float)yi);
 
-    floatBounds = { fx, fy, area.getWidth(), area.getHeight() };
-    floatLocalBounds = floatBounds;
+        floatBounds = { fx, fy, area.getWidth(), area.getHeight() };
+        floatLocalBounds = floatBounds;
 
-    const auto right = (int)std::ceil (area.getWidth() + x);
-    const auto bottom = (int)std::ceil (area.getHeight() + y);
-    owner->setBounds (xi, yi, right - xi, bottom - yi);
+        const auto right = (int)std::ceil (area.getWidth() + x);
+        const auto bottom = (int)std::ceil (area.getHeight() + y);
+        owner->setBounds (xi, yi, right - xi, bottom - yi);
 
-    // setBounds only calls resized() when the pixel size changes; a sub-pixel move must re-lay out too.
-    owner->resized();
-}
+        // setBounds only calls resized() when the pixel size changes; a sub-pixel move must re-lay out too.
+        owner->resized();
+    }
+} // namespace hv

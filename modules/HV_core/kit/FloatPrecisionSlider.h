@@ -2,85 +2,88 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** The slider family's shared part: a slider without text box, placed on a fractional rectangle,
-    taking keyboard focus, and deaf to the mouse (double-clicks included) while Ctrl and Cmd are held.
-    Use one of the named styles below. */
-class FloatPrecisionSlider : public juce::Slider, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    void mouseDown (const juce::MouseEvent& e) override
+    /** The slider family's shared part: a slider without text box, placed on a fractional rectangle,
+        taking keyboard focus, and deaf to the mouse (double-clicks included) while Ctrl and Cmd are held.
+        Use one of the named styles below. */
+    class FloatPrecisionSlider : public juce::Slider, public FloatPrecisionPositioner
     {
-        if (!ignoresMouse (e))
-            juce::Slider::mouseDown (e);
-    }
+    public:
+        void mouseDown (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::Slider::mouseDown (e);
+        }
 
-    void mouseDrag (const juce::MouseEvent& e) override
-    {
-        if (!ignoresMouse (e))
-            juce::Slider::mouseDrag (e);
-    }
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::Slider::mouseDrag (e);
+        }
 
-    void mouseUp (const juce::MouseEvent& e) override
-    {
-        if (!ignoresMouse (e))
-            juce::Slider::mouseUp (e);
-    }
+        void mouseUp (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::Slider::mouseUp (e);
+        }
 
-    void mouseDoubleClick (const juce::MouseEvent& e) override
-    {
-        if (!ignoresMouse (e))
-            juce::Slider::mouseDoubleClick (e);
-    }
+        void mouseDoubleClick (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::Slider::mouseDoubleClick (e);
+        }
 
-protected:
-    explicit FloatPrecisionSlider (SliderStyle style)
-        : FloatPrecisionPositioner (this)
-    {
-        setSliderStyle (style);
-        setTextBoxStyle (NoTextBox, false, 0, 0);
-        setWantsKeyboardFocus (true);
-    }
-};
+    protected:
+        explicit FloatPrecisionSlider (SliderStyle style)
+            : FloatPrecisionPositioner (this)
+        {
+            setSliderStyle (style);
+            setTextBoxStyle (NoTextBox, false, 0, 0);
+            setWantsKeyboardFocus (true);
+        }
+    };
 
-/** A horizontal fader. The named form also carries the name as component name and accessible title. */
-class FloatPrecisionHorizontalSlider : public FloatPrecisionSlider
-{
-public:
-    FloatPrecisionHorizontalSlider()
-        : FloatPrecisionSlider (LinearHorizontal)
+    /** A horizontal fader. The named form also carries the name as component name and accessible title. */
+    class FloatPrecisionHorizontalSlider : public FloatPrecisionSlider
     {
-    }
-    explicit FloatPrecisionHorizontalSlider (const juce::String& name)
-        : FloatPrecisionSlider (LinearHorizontal)
-    {
-        setName (name);
-        setTitle (name);
-    }
-};
+    public:
+        FloatPrecisionHorizontalSlider()
+            : FloatPrecisionSlider (LinearHorizontal)
+        {
+        }
+        explicit FloatPrecisionHorizontalSlider (const juce::String& name)
+            : FloatPrecisionSlider (LinearHorizontal)
+        {
+            setName (name);
+            setTitle (name);
+        }
+    };
 
-/** A vertical fader. */
-class FloatPrecisionVerticalSlider : public FloatPrecisionSlider
-{
-public:
-    FloatPrecisionVerticalSlider()
-        : FloatPrecisionSlider (LinearVertical)
+    /** A vertical fader. */
+    class FloatPrecisionVerticalSlider : public FloatPrecisionSlider
     {
-    }
-};
+    public:
+        FloatPrecisionVerticalSlider()
+            : FloatPrecisionSlider (LinearVertical)
+        {
+        }
+    };
 
-/** A knob turned by vertical drags. */
-class FloatPrecisionMinimalSlider : public FloatPrecisionSlider
-{
-public:
-    FloatPrecisionMinimalSlider()
-        : FloatPrecisionSlider (RotaryVerticalDrag)
+    /** A knob turned by vertical drags. */
+    class FloatPrecisionMinimalSlider : public FloatPrecisionSlider
     {
-    }
-};
+    public:
+        FloatPrecisionMinimalSlider()
+            : FloatPrecisionSlider (RotaryVerticalDrag)
+        {
+        }
+    };
 
-/** The rotary knob: a minimal slider under the name its users know it by. */
-class FloatPrecisionRotarySlider : public FloatPrecisionMinimalSlider
-{
-public:
-    FloatPrecisionRotarySlider() = default;
-};
+    /** The rotary knob: a minimal slider under the name its users know it by. */
+    class FloatPrecisionRotarySlider : public FloatPrecisionMinimalSlider
+    {
+    public:
+        FloatPrecisionRotarySlider() = default;
+    };
+} // namespace hv

@@ -2,19 +2,22 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** A text button placed on a fractional rectangle; it takes keyboard focus. */
-class FloatPrecisionTextButton : public juce::TextButton, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    FloatPrecisionTextButton()
-        : FloatPrecisionPositioner (this)
+    /** A text button placed on a fractional rectangle; it takes keyboard focus. */
+    class FloatPrecisionTextButton : public juce::TextButton, public FloatPrecisionPositioner
     {
-        setWantsKeyboardFocus (true);
-    }
-    explicit FloatPrecisionTextButton (const juce::String& buttonName)
-        : juce::TextButton (buttonName)
-        , FloatPrecisionPositioner (this)
-    {
-        setWantsKeyboardFocus (true);
-    }
-};
+    public:
+        FloatPrecisionTextButton()
+            : FloatPrecisionPositioner (this)
+        {
+            setWantsKeyboardFocus (true);
+        }
+        explicit FloatPrecisionTextButton (const juce::String& buttonName)
+            : juce::TextButton (buttonName)
+            , FloatPrecisionPositioner (this)
+        {
+            setWantsKeyboardFocus (true);
+        }
+    };
+} // namespace hv

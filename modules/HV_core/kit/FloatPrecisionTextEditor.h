@@ -2,14 +2,17 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** A text field placed on a fractional rectangle: no name, no password character. */
-class FloatPrecisionTextEditor : public juce::TextEditor, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    // The positioner moves the Component part, which is not TextEditor's first base.
-    FloatPrecisionTextEditor()
-        : juce::TextEditor (juce::String(), 0)
-        , FloatPrecisionPositioner (this)
+    /** A text field placed on a fractional rectangle: no name, no password character. */
+    class FloatPrecisionTextEditor : public juce::TextEditor, public FloatPrecisionPositioner
     {
-    }
-};
+    public:
+        // The positioner moves the Component part, which is not TextEditor's first base.
+        FloatPrecisionTextEditor()
+            : juce::TextEditor (juce::String(), 0)
+            , FloatPrecisionPositioner (this)
+        {
+        }
+    };
+} // namespace hv

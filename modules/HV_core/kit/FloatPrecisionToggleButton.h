@@ -2,35 +2,38 @@
 
 #include "FloatPrecisionPositioner.h"
 
-/** A toggle button placed on a fractional rectangle, deaf to the mouse while Ctrl and Cmd are held. */
-class FloatPrecisionToggleButton : public juce::ToggleButton, public FloatPrecisionPositioner
+namespace hv
 {
-public:
-    FloatPrecisionToggleButton()
-        : FloatPrecisionPositioner (this)
+    /** A toggle button placed on a fractional rectangle, deaf to the mouse while Ctrl and Cmd are held. */
+    class FloatPrecisionToggleButton : public juce::ToggleButton, public FloatPrecisionPositioner
     {
-    }
-    explicit FloatPrecisionToggleButton (const juce::String& buttonName)
-        : juce::ToggleButton (buttonName)
-        , FloatPrecisionPositioner (this)
-    {
-    }
+    public:
+        FloatPrecisionToggleButton()
+            : FloatPrecisionPositioner (this)
+        {
+        }
+        explicit FloatPrecisionToggleButton (const juce::String& buttonName)
+            : juce::ToggleButton (buttonName)
+            , FloatPrecisionPositioner (this)
+        {
+        }
 
-    void mouseDown (const juce::MouseEvent& e) override
-    {
-        if (!ignoresMouse (e))
-            juce::ToggleButton::mouseDown (e);
-    }
+        void mouseDown (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::ToggleButton::mouseDown (e);
+        }
 
-    void mouseDrag (const juce::MouseEvent& e) override
-    {
-        if (!ignoresMouse (e))
-            juce::ToggleButton::mouseDrag (e);
-    }
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::ToggleButton::mouseDrag (e);
+        }
 
-    void mouseUp (const juce::MouseEvent& e) override
-    {
-        if (!ignoresMouse (e))
-            juce::ToggleButton::mouseUp (e);
-    }
-};
+        void mouseUp (const juce::MouseEvent& e) override
+        {
+            if (!ignoresMouse (e))
+                juce::ToggleButton::mouseUp (e);
+        }
+    };
+} // namespace hv

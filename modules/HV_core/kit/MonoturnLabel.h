@@ -2,12 +2,15 @@
 
 #include "NimbraLabel.h"
 
-/** The caption of the editor's gain and pan controls. */
-class MonoturnLabel : public NimbraLabel
+namespace hv
 {
-public:
-    MonoturnLabel (const juce::String& name, const juce::String& text, juce::Justification justificationType)
-        : NimbraLabel (name, text, justificationType)
+    /** The caption of the editor's gain and pan controls. */
+    class MonoturnLabel : public NimbraLabel
     {
-    }
-};
+    public:
+        MonoturnLabel (const juce::String& name, const juce::String& text, juce::Justification justificationType)
+            : NimbraLabel (name, text, justificationType)
+        {
+        }
+    };
+} // namespace hv
