@@ -1,0 +1,12 @@
+#include "PopupFonts.h"
+
+#include "EmbeddedFonts.h"
+
+namespace hv
+{
+    PopupFonts::PopupFonts()
+        : light (EmbeddedFonts::montserratLight())
+        , medium (EmbeddedFonts::montserratMedium())
+    {
+    }
+} // namespace hv
