@@ -1,0 +1,122 @@
+"""The filmstrip knobs: 127 frames each of the gain knob with its printed scale (DialWithRef0NNN)
+and of the three small knobs of the advanced panel (dial2_0NNN delay, dial3_0NNN Vibrel amount,
+dial4_0NNN Vibrel depth).
+
+Every frame of a strip shares canvas, centre and light; the cap, its pointer and the fluted skirt
+turn 300 degrees over the strip, pointing straight up at frame 63.
+"""
+import multiprocessing
+
+import numpy as np
+from PIL import Image
+
+from artlib import style
+from artlib.knob_render import FRAMES, FrameComposer, KnobBody, KnobDesign, Mark, Ring, frame_angle, over, \
+    shadow_layer
+from artlib.knob_scale import ScaleDesign, scale_layer
+
+FOLDER = "art/knobs/"
+WORKERS = 4  # fixed: the bytes never depend on it, only the time
+
+POINTER_DARK = 0x2B2720  # engraved line on a cream cap
+
+GAIN = KnobDesign(
+    width=320, height=309, cx=160.0, cy=160.0, radius=84.0,
+    cap_radius=0.70, flutes=48, flute_sharpness=2.0, flute_depth=0.03, scallop=0.010,
+    marks=(
+        Mark(0.745, 0.965, 0.050, style.CREAM),
+        Mark(0.16, 0.60, 0.050, POINTER_DARK, depth=0.012),
+    ),
+)
+GAIN_SCALE = ScaleDesign(
+    cx=160.0, cy=160.0,
+    major_in=94.0, major_out=108.0, minor_in=96.0, minor_out=103.0,
+    major_width=2.4, minor_width=1.3,
+    numeral_radius=128.0, numeral_size=19.0,
+)
+
+DELAY = KnobDesign(
+    width=120, height=120, cx=60.0, cy=60.0, radius=44.0,
+    cap_radius=0.68, flutes=32, flute_sharpness=2.0, scallop=0.014,
+    marks=(
+        Mark(0.73, 0.965, 0.07, style.CREAM),
+        Mark(0.18, 0.58, 0.07, POINTER_DARK, depth=0.015),
+    ),
+)
+VIBREL_AMOUNT = KnobDesign(
+    width=120, height=120, cx=60.0, cy=60.0, radius=44.0,
+    cap_radius=0.66, flutes=18, flute_sharpness=1.0, flute_depth=0.045, flute_band=0.74, scallop=0.03,
+    marks=(
+        Mark(0.72, 0.96, 0.07, style.CREAM),
+        Mark(0.40, 0.41, 0.12, POINTER_DARK, depth=0.015),
+    ),
+)
+VIBREL_DEPTH = KnobDesign(
+    width=120, height=120, cx=60.0, cy=60.0, radius=44.0,
+    cap_radius=0.62, flutes=24, flute_sharpness=1.4, scallop=0.02,
+    marks=(
+        Mark(0.67, 0.965, 0.07, style.CREAM),
+        Mark(0.14, 0.54, 0.065, POINTER_DARK, depth=0.015),
+    ),
+    rings=(Ring(0.50, 0.025, style.WARM_GREY, depth=0.008),),
+)
+
+# prefix, design, printed scale
+STRIPS = (
+    ("DialWithRef0", GAIN, GAIN_SCALE),
+    ("dial2_0", DELAY, None),
+    ("dial3_0", VIBREL_AMOUNT, None),
+    ("dial4_0", VIBREL_DEPTH, None),
+)
+
+_prepared = {}  # prefix -> (KnobBody, supersampled underlay: drop shadow over the printed scale)
+
+
+def _prepare():
+    """The parts that do not turn, made once before the workers fork."""
+    for prefix, design, scale in STRIPS:
+        if prefix not in _prepared:
+            under = shadow_layer(design)
+            if scale is not None:
+                under = over(under, scale_layer(design.width, design.height, scale))
+            body = KnobBody(design)
+            _prepared[prefix] = (body, FrameComposer(under, body.box))
+
+
+def render_frame(job):
+    """One frame as an RGBA uint8 array; job = (prefix, frame)."""
+    prefix, frame = job
+    _prepare()
+    body, composer = _prepared[prefix]
+    return np.asarray(composer.frame(body.render(frame_angle(frame))))
+
+
+def frame_name(prefix, frame):
+    return f"{prefix}{frame:03d}.png"
+
+
+def generate(ctx):
+    _prepare()
+    jobs = [(prefix, f) for prefix, _, _ in STRIPS for f in range(FRAMES)]
+    with multiprocessing.get_context("fork").Pool(WORKERS) as pool:
+        # ordered results; saving here overlaps the workers' drawing
+        for (prefix, f), pixels in zip(jobs, pool.imap(render_frame, jobs, chunksize=2)):
+            ctx.png(FOLDER + frame_name(prefix, f), Image.fromarray(pixels, "RGBA"), category="strip")
+
+
+PREVIEW_FRAMES = (0, 31, 63, 95, 126)
+
+
+def previews(ctx):
+    """One row per strip: frames 0, 31, 63, 95 and 126 side by side on the face colour."""
+    face = ((style.FACE >> 16) & 255, (style.FACE >> 8) & 255, style.FACE & 255)
+    out = []
+    for prefix, design, _ in STRIPS:
+        gap = design.width // 8
+        size = (len(PREVIEW_FRAMES) * (design.width + gap) + gap, design.height + 2 * gap)
+        sheet = Image.new("RGB", size, face)
+        for i, f in enumerate(PREVIEW_FRAMES):
+            im = ctx.open(frame_name(prefix, f)).convert("RGBA")
+            sheet.paste(im, (gap + i * (design.width + gap), gap), im)
+        out.append((f"{prefix}NNN frames " + ", ".join(map(str, PREVIEW_FRAMES)), sheet))
+    return out
