@@ -68,6 +68,7 @@ class KnobDesign:
     cap_dome: float = 0.05     # extra height at the cap's centre
     cap_fillet: float = 0.07   # rounded cap edge
     cap_colour: int = style.CREAM
+    cap_exposure: float = 0.955  # the dome's highlights add about this much: the cap reads as cap_colour
     skirt_inner_height: float = 0.16
     skirt_outer_height: float = 0.10
     skirt_fillet: float = 0.06
@@ -84,6 +85,7 @@ class KnobDesign:
     shadow_alpha: float = 0.62
     contact_alpha: float = 0.55
     cap_spec: float = 0.22
+    cap_sheen: float = 0.10    # the soft reflection of the light on the cap's dome
     skirt_spec: float = 0.30
 
     @property
@@ -269,13 +271,19 @@ class KnobBody:
         inv = 1.0 / np.maximum(r, 1e-9)
         self.gx, self.gy = dh * u * inv, dh * v * inv
         self.cap = cap = r <= d.cap_radius
-        self.base = np.where(cap[..., None], np.array(style.rgb(d.cap_colour)), np.array(style.rgb(d.skirt_colour)))
+        cap_rgb = np.array(style.rgb(d.cap_colour)) * d.cap_exposure
+        self.base = np.where(cap[..., None], cap_rgb, np.array(style.rgb(d.skirt_colour)))
         self.shadow = _cap_cast_shadow(d, u, v, r, h)
         # a little ambient occlusion where the skirt meets the cap wall
         self.ao = 1.0 - 0.35 * np.exp(-np.maximum(r - d.cap_radius, 0.0) / 0.05) * (~cap)
         self.ambient = np.where(cap, 0.42, 0.50)
         self.sharp = np.where(cap, 90.0, 30.0)
         self.spec_strength = np.where(cap, d.cap_spec, d.skirt_spec)
+        # the light's broad reflection sits up-left on the dome and never moves
+        lx, ly = style.LIGHT_DIR
+        off = 0.38 * d.cap_radius
+        sheen = np.exp(-((u - lx * off) ** 2 + (v - ly * off) ** 2) / (2 * (0.42 * d.cap_radius) ** 2))
+        self.sheen = d.cap_sheen * sheen * cap * self.shadow
 
     def render(self, phi_deg):
         """Premultiplied RGBA (float, supersampled) of the body inside self.box, turned by phi_deg."""
@@ -301,7 +309,7 @@ class KnobBody:
         painted_skirt = (cover > 0.5) & ~self.cap
         strength = self.spec_strength * np.where(painted_skirt, 0.8, 1.0)
         spec = strength * (ndh ** self.sharp + 0.25 * ndh ** (self.sharp / 8)) * self.shadow
-        rgb = rgb + spec[..., None]
+        rgb = rgb + (spec + self.sheen)[..., None]
 
         alpha = (self.r <= _outline(d, local)).astype(np.float64)
         return np.concatenate([np.clip(rgb, 0.0, 1.0) * alpha[..., None], alpha[..., None]], axis=-1)

@@ -22,7 +22,8 @@ POINTER_DARK = 0x2B2720  # engraved line on a cream cap
 
 GAIN = KnobDesign(
     width=320, height=309, cx=160.0, cy=160.0, radius=84.0,
-    cap_radius=0.70, flutes=48, flute_sharpness=2.0, flute_depth=0.03, scallop=0.010,
+    cap_radius=0.70, cap_dome=0.10, shadow_offset=0.08, shadow_blur=0.065,
+    flutes=64, flute_sharpness=3.0, flute_depth=0.025, flute_band=0.86, scallop=0.010,
     marks=(
         Mark(0.745, 0.965, 0.050, style.CREAM),
         Mark(0.16, 0.60, 0.050, POINTER_DARK, depth=0.012),
@@ -30,35 +31,37 @@ GAIN = KnobDesign(
 )
 GAIN_SCALE = ScaleDesign(
     cx=160.0, cy=160.0,
-    major_in=94.0, major_out=108.0, minor_in=96.0, minor_out=103.0,
-    major_width=2.4, minor_width=1.3,
-    numeral_radius=128.0, numeral_size=19.0,
+    major_in=94.0, major_out=108.0, minor_in=96.0, minor_out=104.0,
+    major_width=2.4, minor_width=1.5,
+    numeral_radius=128.0, numeral_size=19.0, minor_per_step=2,
 )
 
+# The delay knobs (time, note, feedback, level): the gain knob's fine knurl, in small.
 DELAY = KnobDesign(
-    width=120, height=120, cx=60.0, cy=60.0, radius=44.0,
-    cap_radius=0.68, flutes=32, flute_sharpness=2.0, scallop=0.014,
+    width=120, height=120, cx=60.0, cy=60.0, radius=44.0, shadow_offset=0.08, shadow_blur=0.065,
+    cap_radius=0.68, cap_dome=0.10, flutes=44, flute_sharpness=2.5, flute_depth=0.03, flute_band=0.85,
+    scallop=0.012,
     marks=(
         Mark(0.73, 0.965, 0.07, style.CREAM),
         Mark(0.18, 0.58, 0.07, POINTER_DARK, depth=0.015),
     ),
 )
+# The Vibrel pair shares a broad fluted skirt; amount has a domed cap with a dot, depth a dished cap with a line.
 VIBREL_AMOUNT = KnobDesign(
-    width=120, height=120, cx=60.0, cy=60.0, radius=44.0,
-    cap_radius=0.66, flutes=18, flute_sharpness=1.0, flute_depth=0.045, flute_band=0.74, scallop=0.03,
+    width=120, height=120, cx=60.0, cy=60.0, radius=44.0, shadow_offset=0.08, shadow_blur=0.065,
+    cap_radius=0.66, cap_dome=0.10, flutes=20, flute_depth=0.045, flute_band=0.74, scallop=0.03,
     marks=(
-        Mark(0.72, 0.96, 0.07, style.CREAM),
-        Mark(0.40, 0.41, 0.12, POINTER_DARK, depth=0.015),
+        Mark(0.70, 0.96, 0.07, style.CREAM),
+        Mark(0.47, 0.47, 0.14, POINTER_DARK, depth=0.015),
     ),
 )
 VIBREL_DEPTH = KnobDesign(
-    width=120, height=120, cx=60.0, cy=60.0, radius=44.0,
-    cap_radius=0.62, flutes=24, flute_sharpness=1.4, scallop=0.02,
+    width=120, height=120, cx=60.0, cy=60.0, radius=44.0, shadow_offset=0.08, shadow_blur=0.065,
+    cap_radius=0.66, cap_dome=-0.03, flutes=20, flute_depth=0.045, flute_band=0.74, scallop=0.03,
     marks=(
-        Mark(0.67, 0.965, 0.07, style.CREAM),
-        Mark(0.14, 0.54, 0.065, POINTER_DARK, depth=0.015),
+        Mark(0.70, 0.96, 0.07, style.CREAM),
+        Mark(0.22, 0.56, 0.07, POINTER_DARK, depth=0.015),
     ),
-    rings=(Ring(0.50, 0.025, style.WARM_GREY, depth=0.008),),
 )
 
 # prefix, design, printed scale
