@@ -10,7 +10,7 @@ All lengths of a KnobDesign are fractions of the skirt radius R, except the canv
 are output pixels. Frames are drawn `SUPERSAMPLE` times larger and filtered down.
 """
 import math
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import cairo
 import numpy as np
@@ -37,27 +37,17 @@ def frame_angle(frame):
 
 @dataclass(frozen=True)
 class Mark:
-    """A painted line on the knob, from radius r0 to r1 along the pointer's direction (angle offset deg)."""
+    """A painted line along the pointer's direction, from radius r0 to r1 (r0 == r1 gives a dot)."""
     r0: float
     r1: float
     width: float
     colour: int
-    angle: float = 0.0
-    depth: float = 0.0      # engraved this deep (fraction of R); 0 for paint
-    round_cap: bool = True
-
-
-@dataclass(frozen=True)
-class Ring:
-    """A painted or engraved circle on the cap or skirt."""
-    radius: float
-    width: float
-    colour: int
-    depth: float = 0.0
+    depth: float = 0.0      # sunk this deep into the surface (fraction of R); 0 for plain paint
 
 
 @dataclass(frozen=True)
 class KnobDesign:
+    """One knob and where it sits on its canvas: a cream cap on a dark skirt whose outer band is fluted."""
     width: int                 # output canvas, pixels
     height: int
     cx: float                  # knob centre on the canvas, pixels
@@ -79,7 +69,6 @@ class KnobDesign:
     flute_sharpness: float = 1.0  # 1 rounded; larger makes narrow grooves between flat lands
     scallop: float = 0.012     # how far the grooves notch the outline
     marks: tuple = ()          # Marks that turn with the knob
-    rings: tuple = ()          # Rings (rotationally symmetric)
     shadow_offset: float = 0.10  # drop shadow, fraction of R along the light
     shadow_blur: float = 0.09
     shadow_alpha: float = 0.62
@@ -153,30 +142,25 @@ def _outline(d, theta):
 
 # -- painted marks, drawn with cairo in turning coordinates --------------------------------------
 
-def _draw_marks(design, box, phi_deg, marks, rings):
-    """Coverage (0..1) and premultiplied colour of the marks, plus their engraving depth field."""
+def _draw_marks(design, box, phi_deg):
+    """Coverage (0..1) and premultiplied colour of the marks turned by phi_deg, and how deep they are sunk."""
     x0, y0, x1, y1 = box
     w, h = x1 - x0, y1 - y0
     colour = np.zeros((h, w, 3))
     cover = np.zeros((h, w))
     depth = np.zeros((h, w))
-    for item in tuple(rings) + tuple(marks):
+    for item in design.marks:
         surf = cairo.ImageSurface(cairo.FORMAT_A8, w, h)
         cr = cairo.Context(surf)
         cr.set_antialias(cairo.ANTIALIAS_GOOD)
         cr.translate(design.cx * SUPERSAMPLE - x0, design.cy * SUPERSAMPLE - y0)
         cr.scale(design.scale, design.scale)
-        if isinstance(item, Ring):
-            cr.set_line_width(item.width)
-            cr.arc(0, 0, item.radius, 0, 2 * math.pi)
-            cr.stroke()
-        else:
-            cr.rotate(math.radians(phi_deg + item.angle))
-            cr.set_line_width(item.width)
-            cr.set_line_cap(cairo.LINE_CAP_ROUND if item.round_cap else cairo.LINE_CAP_BUTT)
-            cr.move_to(0, -item.r0)
-            cr.line_to(0, -item.r1)
-            cr.stroke()
+        cr.rotate(math.radians(phi_deg))
+        cr.set_line_width(item.width)
+        cr.set_line_cap(cairo.LINE_CAP_ROUND)
+        cr.move_to(0, -item.r0)
+        cr.line_to(0, -item.r1)
+        cr.stroke()
         surf.flush()
         stride = surf.get_stride()
         a = np.frombuffer(surf.get_data(), dtype=np.uint8).reshape(h, stride)[:, :w] / 255.0
@@ -267,7 +251,6 @@ class KnobBody:
         self.r = r = np.hypot(u, v)
         self.theta = np.arctan2(u, -v)              # clockwise from up
         h, dh = radial_profile(d, r)
-        self.height = h
         inv = 1.0 / np.maximum(r, 1e-9)
         self.gx, self.gy = dh * u * inv, dh * v * inv
         self.cap = cap = r <= d.cap_radius
@@ -290,7 +273,7 @@ class KnobBody:
         d = self.design
         local = self.theta - math.radians(phi_deg)  # turning coordinates
         flute = _flute_field(d, self.r, local)
-        cover, mark_col, engraving = _draw_marks(d, self.box, phi_deg, d.marks, d.rings)
+        cover, mark_col, engraving = _draw_marks(d, self.box, phi_deg)
         detail = flute - _blur3(_blur3(engraving))
 
         # gradient: the radial body analytically, the small details by differences

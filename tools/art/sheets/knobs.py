@@ -11,7 +11,7 @@ import numpy as np
 from PIL import Image
 
 from artlib import style
-from artlib.knob_render import FRAMES, FrameComposer, KnobBody, KnobDesign, Mark, Ring, frame_angle, over, \
+from artlib.knob_render import FRAMES, FrameComposer, KnobBody, KnobDesign, Mark, frame_angle, over, \
     shadow_layer
 from artlib.knob_scale import ScaleDesign, scale_layer
 
