@@ -6,8 +6,8 @@ from . import fonts, style
 from . import tuner_layout as lay
 from . import tuner_parts as parts
 from .tuner_glyphs import sharp_sd
-from .tuner_render import (LIGHT, Grid, blur, colour, mix, over, sd_circle, sd_polygon,
-                           sd_round_rect, smoothstep, to_image)
+from .tuner_render import (LIGHT, Grid, blur, colour, mix, over, place_text, sd_circle,
+                           sd_polygon, sd_round_rect, smoothstep, to_image)
 
 # -- note read-outs --------------------------------------------------------------------------------
 
@@ -131,9 +131,8 @@ def _mute_state(on, ss=4):
     # lettering, printed on the cap
     ink = colour(style.CREAM) if on else colour(style.CREAM_DIM) * 0.92
     font = fonts.pil_font("Bold", int(round(21 * ss)))
-    from .tuner_render import place_text
-    m = place_text(layer, "MUTE", font, cap_cx + 14.0, cap_cy + 7.6, ss, tracking=4.0 * ss)
-    over(layer, ink, m * g.cover(cap) * 0.96)
+    sl, m = place_text(layer.shape, "MUTE", font, cap_cx + 14.0, cap_cy + 7.6, ss, tracking=4.0 * ss)
+    over(layer[sl], ink, m * g.cover(cap)[sl] * 0.96)
     return to_image(g.downsample(layer))
 
 

@@ -10,8 +10,7 @@ import numpy as np
 
 from . import style
 from . import tuner_layout as lay
-from .tuner_render import (LIGHT, blur, colour, mix, over, rotate, sd_polygon, sd_round_rect,
-                           smoothstep)
+from .tuner_render import LIGHT, colour, mix, over, rotate, sd_polygon, sd_round_rect, smoothstep
 
 # Lens of every LED: a rounded bar along the arc (background pixels).
 LENS_HALF_LENGTH = 19.5
@@ -41,7 +40,7 @@ def led_family(i):
     return WHITE if k == 0 else (AMBER if k <= 3 else RED)
 
 
-def _glass(g, d, u, v, half_len, half_thick, fam, level):
+def _glass(d, u, v, half_len, half_thick, fam, level):
     """Colour of a lit or dark glass lens at local coordinates (u along, v across, v < 0 up)."""
     depth = np.clip(-d / half_thick, 0.0, 1.0)              # 0 at the rim, 1 along the middle
     # dark glass: deep at the rim, a little clearer inside, light refracted to the lower right
@@ -89,7 +88,7 @@ def paint_led(g, layer, i, level, rect=None):
     halo = _halo(g, d, fam, level, rect)
     if halo is not None:
         over(layer, fam.halo, halo)
-    over(layer, _glass(g, d, u, v, LENS_HALF_LENGTH, LENS_HALF_THICK, fam, level), g.cover(d))
+    over(layer, _glass(d, u, v, LENS_HALF_LENGTH, LENS_HALF_THICK, fam, level), g.cover(d))
 
 
 def led_socket_sd(g, i):
@@ -144,7 +143,6 @@ def recess_light(g, d, width, floor=0.35):
     wall = smoothstep(-width, -width * 0.3, d) * smoothstep(0.6, -0.2, d)
     lip = np.exp(-((d - 0.5) / 0.7) ** 2)
     inside = smoothstep(0.5, -0.5, d)
-    # the floor falls into shadow under the upper-left wall
     m = 1.0 - inside * (1.0 - floor)
     m = m * (1.0 + 1.3 * wall * np.maximum(facing, 0.0)) * (1.0 - 0.55 * wall * np.maximum(-facing, 0.0))
     m = m * (1.0 + 0.9 * lip * np.maximum(facing, 0.0)) * (1.0 - 0.35 * lip * np.maximum(-facing, 0.0))
@@ -159,10 +157,3 @@ def cast_shadow(g, d, reach, strength):
     s = smoothstep(-reach, reach * 0.6, dl) * smoothstep(0.5, -0.5, d)
     return 1.0 - strength * s
 
-
-def socket_shadow(g, d, reach=3.0, strength=0.55):
-    return cast_shadow(g, d, reach, strength)
-
-
-def soft(a, g, sigma_px):
-    return blur(a, sigma_px / g.px)

@@ -178,16 +178,26 @@ def to_image(premul, mode="RGBA"):
 
 
 def blur(a, sigma):
-    """Separable gaussian blur of a 2-D float array (edges clamp)."""
+    """Gaussian-like blur of a 2-D float array: three box passes each way (edges clamp)."""
     if sigma <= 0:
         return a
-    rad = max(1, int(math.ceil(3 * sigma)))
-    k = np.exp(-0.5 * (np.arange(-rad, rad + 1) / sigma) ** 2).astype(np.float32)
-    k /= k.sum()
-    p = np.pad(a, ((rad, rad), (0, 0)), mode="edge")
-    a = sum(k[i] * p[i:i + a.shape[0]] for i in range(2 * rad + 1))
-    p = np.pad(a, ((0, 0), (rad, rad)), mode="edge")
-    return sum(k[i] * p[:, i:i + a.shape[1]] for i in range(2 * rad + 1))
+    # three boxes of width w have the variance of a gaussian of sigma when w^2 = 4 sigma^2 + 1
+    rad = max(1, int(round((math.sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)))
+    for axis in (0, 1):
+        for _ in range(3):
+            a = _box(a, rad, axis)
+    return a
+
+
+def _box(a, rad, axis):
+    pad = [(0, 0), (0, 0)]
+    pad[axis] = (rad + 1, rad)
+    p = np.pad(a, pad, mode="edge").astype(np.float64)
+    c = np.cumsum(p, axis=axis)
+    n = a.shape[axis]
+    hi = np.take(c, np.arange(2 * rad + 1, 2 * rad + 1 + n), axis=axis)
+    lo = np.take(c, np.arange(0, n), axis=axis)
+    return ((hi - lo) / (2 * rad + 1)).astype(np.float32)
 
 
 # -- lettering -------------------------------------------------------------------------------------
@@ -210,22 +220,19 @@ def text_mask(text, font, tracking=0.0):
     return np.asarray(img, dtype=np.float32) / 255.0, pad, pad + ascent, total
 
 
-def place_text(layer_alpha_target, text, font, cx, baseline, ss, tracking=0.0, angle=0.0):
+def place_text(shape, text, font, cx, baseline, ss, tracking=0.0, angle=0.0):
     """Coverage of text centred on cx with its baseline at baseline (world units of a grid with
-    step 1 / ss), turned clockwise by angle about that point; returned as an array shaped like
-    the target."""
+    step 1 / ss), turned clockwise by angle about that point, on a layer of the given shape:
+    returns (slices into the layer, coverage there)."""
     mask, left, base, total = text_mask(text, font, tracking)
     img = Image.fromarray(np.clip(mask * 255 + 0.5, 0, 255).astype(np.uint8), "L")
     ox, oy = left + total / 2.0, float(base)  # pivot inside the mask
     if angle:
         img = img.rotate(-math.degrees(angle), resample=Image.BICUBIC, center=(ox, oy))
     mask = np.asarray(img, dtype=np.float32) / 255.0
-    out = np.zeros(layer_alpha_target.shape[:2], dtype=np.float32)
     tx = int(round(cx * ss - ox))
     ty = int(round(baseline * ss - oy))
     h, w = mask.shape
     y0, x0 = max(ty, 0), max(tx, 0)
-    y1, x1 = min(ty + h, out.shape[0]), min(tx + w, out.shape[1])
-    if y1 > y0 and x1 > x0:
-        out[y0:y1, x0:x1] = mask[y0 - ty:y1 - ty, x0 - tx:x1 - tx]
-    return out
+    y1, x1 = min(ty + h, shape[0]), min(tx + w, shape[1])
+    return (slice(y0, y1), slice(x0, x1)), mask[y0 - ty:y1 - ty, x0 - tx:x1 - tx]

@@ -85,7 +85,7 @@ def _plate(g, light, ink):
     facing = nx * parts.LIGHT[0] + ny * parts.LIGHT[1]
     band = smoothstep(-6.0, -1.5, d)
     light *= (1.0 + 1.1 * band * np.maximum(facing, 0)) * (1.0 - 0.55 * band * np.maximum(-facing, 0))
-    over(ink, colour(style.FACE_DEEP) * 0.5, np.clip(0.5 + d / g.px, 0.0, 1.0) * 0.0 + g.cover(-d))
+    over(ink, colour(style.FACE_DEEP) * 0.5, g.cover(-d))
 
 
 ARC_HALF_WIDTH = parts.LENS_HALF_THICK + parts.SOCKET_GAP + 8.5   # the groove the LEDs sit in
@@ -181,9 +181,9 @@ def _lettering(g, ink):
         over(ink[w.sl], dim if major else grey, w.cover(d) * 0.95)
         if major:
             rt = r1 + 8.0
-            m = place_text(ink, labels[i], label_font, cx + rt * sx, cy + rt * sy, ss,
-                           tracking=1.0 * ss, angle=a)
-            over(ink, cream if i == 10 else dim, m * 0.95)
+            sl, m = place_text(ink.shape, labels[i], label_font, cx + rt * sx, cy + rt * sy, ss,
+                               tracking=1.0 * ss, angle=a)
+            over(ink[sl], cream if i == 10 else dim, m * 0.95)
 
     # flat and sharp at the ends of the arc
     for sign, left in ((-1, True), (1, False)):
@@ -200,13 +200,14 @@ def _lettering(g, ink):
         over(ink[w.sl], dim, w.cover(d) * 0.95)
 
     title_font = fonts.pil_font("Medium", 21 * ss)
-    m = place_text(ink, "TUNER", title_font, cx, TITLE_BASELINE, ss, tracking=9.0 * ss)
-    over(ink, cream, m * 0.95)
+    sl, m = place_text(ink.shape, "TUNER", title_font, cx, TITLE_BASELINE, ss, tracking=9.0 * ss)
+    over(ink[sl], cream, m * 0.95)
 
     cap_font = fonts.pil_font("Medium", 11 * ss)
     win = reference_window()
-    m = place_text(ink, "REFERENCE", cap_font, win[0] + win[2] / 2, win[1] - 9.0, ss, tracking=3.0 * ss)
-    over(ink, dim, m * 0.95)
+    sl, m = place_text(ink.shape, "REFERENCE", cap_font, win[0] + win[2] / 2, win[1] - 9.0, ss,
+                       tracking=3.0 * ss)
+    over(ink[sl], dim, m * 0.95)
 
 
 # -- previews --------------------------------------------------------------------------------------
