@@ -30,7 +30,7 @@ class Family:
         self.dark, self.lit, self.hot, self.halo = (colour(c) for c in (dark, lit, hot, halo))
 
 
-RED = Family(0x240807, style.RED, 0xFFC4B4, 0xFF3A2A)
+RED = Family(0x240807, style.RED, 0xFF9E86, 0xFF3A2A)
 AMBER = Family(0x261806, style.AMBER, 0xFFEBC0, 0xFF9A1A)
 WHITE = Family(0x25231D, 0xF4E6BE, 0xFFFDF4, 0xFFE3A0)   # the centre: warm white
 
@@ -48,7 +48,7 @@ def _glass(d, u, v, half_len, half_thick, fam, level):
     refract = np.clip(0.5 * u / half_len + 0.9 * v / half_thick, 0.0, 1.0) * (1.0 - depth) ** 0.5
     body = body + (fam.lit * 0.07)[None, None, :] * refract[..., None]
     # lit: a hot core fading to the lamp colour at the rim
-    core = np.exp(-((u / (half_len * 0.85)) ** 2) * 1.3) * depth ** 0.6
+    core = np.exp(-((u / (half_len * 0.75)) ** 2) * 1.3) * depth ** 0.8
     lit = mix(fam.lit[None, None, :], fam.hot[None, None, :], (core ** 1.1)[..., None])
     col = mix(body, lit, level)
     # rim: a thin darker edge where the lens meets its bezel
@@ -122,13 +122,13 @@ def paint_arrow(g, layer, level, rect=None):
     half = 0.5 * (ARROW_BASE_Y - ARROW_TIP_Y)
     depth = np.clip(-d / 4.0, 0.0, 1.0)
     body = fam.dark[None, None, :] * (0.55 + 0.6 * depth[..., None] ** 0.6)
-    core = np.exp(-(((g.Y - mid_y - 2.0) / (half * 1.1)) ** 2) - ((g.X - cx) / 7.0) ** 2) * depth
-    lit = mix(fam.lit[None, None, :] * 0.85, fam.hot[None, None, :], (core ** 1.3)[..., None])
+    core = np.exp(-(((g.Y - mid_y - 2.5) / (half * 0.8)) ** 2) - ((g.X - cx) / 5.0) ** 2) * depth
+    lit = mix(fam.lit[None, None, :], fam.hot[None, None, :], (0.8 * core ** 2)[..., None])
     col = mix(body, lit, level)
     col = col * (1.0 - 0.45 * np.exp(np.minimum(d, 0.0) / 0.9)[..., None] * (1.0 - level))
     # light on the upper-left facet
     facet = np.exp(-(((g.X - (cx - 3.2)) / 2.2) ** 2) - (((g.Y - (mid_y - 1.5)) / 6.0) ** 2))
-    col = col + (1.0 - col) * (0.45 * facet * (1.0 - 0.5 * level))[..., None]
+    col = col + (1.0 - col) * (0.45 * facet * (1.0 - 0.75 * level))[..., None]
     halo = _halo(g, d, fam, level, rect)
     if halo is not None:
         over(layer, fam.halo, halo)
