@@ -286,6 +286,7 @@ def previews(ctx):
     return [
         ("tuner: A in tune", compose(ctx, "A", 0.2)),
         ("tuner: C# 8 cents sharp, muted", compose(ctx, "Csharp", 8.0, muted=True, reference="442 Hz")),
+        ("tuner: E 32 cents flat", compose(ctx, "E", -32.0)),
         ("tuner: idle", compose(ctx)),
     ]
 
