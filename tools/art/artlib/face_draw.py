@@ -425,6 +425,44 @@ def toggle_layer(w, h, cx, cy, u, up, length, seed, ss=3, shadow=0.72, washer=Tr
     return fade_edges(layer, 0.3 * u)
 
 
+def screw_layer(size, seed, ss=4):
+    """A small chrome panel screw with a cross head, square picture of `size` pixels."""
+    layer = new_layer(size, size)
+    c = size / 2.0
+    r = 0.36 * size
+
+    def disc(cr, dx=0.0, dy=0.0):
+        cr.arc(c + dx, c + dy, r, 0, 2 * math.pi)
+        cr.fill()
+    over(layer, tint(blur(mask_from_path(size, size, lambda cr: disc(cr, 0.08 * size, 0.1 * size)), 0.05 * size),
+                     0x000000, 0.8))
+    s, cr = surface(size, size, ss)
+    p = cairo.RadialGradient(c - 0.35 * r, c - 0.4 * r, 0.05 * r, c, c, r)
+    p.add_color_stop_rgb(0, *_grey(0.95))
+    p.add_color_stop_rgb(0.5, *_grey(0.6))
+    p.add_color_stop_rgb(1, *_grey(0.25))
+    cr.arc(c, c, r, 0, 2 * math.pi)
+    cr.set_source(p)
+    cr.fill()
+    a = math.radians(20 + 40 * style.rng(seed).random())  # each screw turned its own way
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    for k in range(2):
+        t = a + k * math.pi / 2
+        dx, dy = math.cos(t) * 0.62 * r, math.sin(t) * 0.62 * r
+        cr.set_line_width(0.2 * r)
+        cr.set_source_rgba(0, 0, 0, 0.75)
+        cr.move_to(c - dx, c - dy)
+        cr.line_to(c + dx, c + dy)
+        cr.stroke()
+        cr.set_line_width(0.06 * r)
+        cr.set_source_rgba(1, 1, 1, 0.35)
+        cr.move_to(c - dx + 0.08 * r, c - dy + 0.1 * r)
+        cr.line_to(c + dx + 0.08 * r, c + dy + 0.1 * r)
+        cr.stroke()
+    over(layer, from_surface(s, ss))
+    return layer
+
+
 # -- jewel lamps --------------------------------------------------------------------------------
 
 def _mix(a, b, t):
@@ -534,7 +572,7 @@ def jewel_layer(w, h, cx, cy, r, colour, dark, lit, seed, ss=3, bezel=True, halo
     if lit and halo > 0:
         yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
         d = np.hypot(xx + 0.5 - cx, yy + 0.5 - cy) / r
-        glow = np.exp(-np.maximum(d - 1.0, 0) ** 2 / 0.35) * 0.55 * halo
+        glow = np.exp(-np.maximum(d - 1.0, 0) ** 2 / 0.5) * 0.75 * halo
         glow *= 0.25 + 0.75 * np.clip((d - 1.3) / 0.15, 0, 1)  # the bezel catches a little of it
         glow *= np.clip((d - 0.6) / 0.5, 0, 1)  # keep the jewel itself as drawn
         reach = min(cx, cy, w - cx, h - cy) / r  # a round halo that ends inside the picture

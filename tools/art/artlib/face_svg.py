@@ -250,7 +250,7 @@ def _gradients(root):
             stops = [s for s in el if _tag(s) == "stop"]
             if stops:
                 st = _style(stops[0], {})
-                out[el.attrib["id"]] = _colour(st.get("stop-color", "#000"), {})
+                out[el.attrib["id"]] = _colour(stops[0].attrib.get("stop-color", st.get("stop-color", "#000")), {})
             elif "{http://www.w3.org/1999/xlink}href" in el.attrib or "href" in el.attrib:
                 ref = (el.attrib.get("href") or el.attrib["{http://www.w3.org/1999/xlink}href"])[1:]
                 out[el.attrib["id"]] = ("ref", ref)

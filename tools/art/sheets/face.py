@@ -273,14 +273,14 @@ def draw_strip(layer):
 
 PANEL_W, PANEL_H = L.NATIVE["delaypanel.jpg"]
 DIVIDER_X = 624
-TITLE_SIZE = 34
+TITLE_SIZE = 30
 KNOB_CAPTION_SIZE = 28
 SWITCH_CAPTION_BASELINE = 768
 
 
 def knob_place(layer, cx, cy, size):
     """A shallow well for a small knob, with dots at the two ends of its 300 degree travel."""
-    r = 0.5 * size + 6
+    r = 0.5 * size + 3
     seat(layer, cx, cy, r, depth=0.45)
     reach = 0.62 * size
     sub, ox, oy = fd.view(layer, cx - reach, cy - reach, cx + reach, cy + reach)
@@ -312,6 +312,10 @@ def panel_base():
     # divider between the Vibrel and delay sections
     layer[40:h - 40, DIVIDER_X:DIVIDER_X + 2, :3] *= 0.45
     layer[40:h - 40, DIVIDER_X + 2:DIVIDER_X + 3, :3] += 0.06
+    # four screws hold the plate
+    size = 30
+    for i, (x, y) in enumerate(((26, 26), (w - 26, 26), (26, h - 26), (w - 26, h - 26))):
+        fd.over(layer, fd.screw_layer(size, SEED + 50 + i), x - size // 2, y - size // 2)
     return layer
 
 
@@ -370,14 +374,17 @@ def pingpong_disabled(panel):
 
 # -- the sheet ---------------------------------------------------------------------------------
 
+JPEG_QUALITY = 90  # the lettering stays clean on the dark face
+
+
 def generate(ctx):
     bg = draw_background()
-    ctx.jpeg(OUT + "background.jpg", fd.to_rgb_image(bg, SEED + 90))
-    ctx.jpeg(OUT + "background_LED_On.jpg", fd.to_rgb_image(lit_header(bg), SEED + 91))
+    ctx.jpeg(OUT + "background.jpg", fd.to_rgb_image(bg, SEED + 90), JPEG_QUALITY)
+    ctx.jpeg(OUT + "background_LED_On.jpg", fd.to_rgb_image(lit_header(bg), SEED + 91), JPEG_QUALITY)
 
     panel = draw_panel()
-    ctx.jpeg(OUT + "delaypanel.jpg", fd.to_rgb_image(panel, SEED + 92))
-    ctx.jpeg(OUT + "PingPongDisabled.jpg", fd.to_rgb_image(pingpong_disabled(panel), SEED + 93))
+    ctx.jpeg(OUT + "delaypanel.jpg", fd.to_rgb_image(panel, SEED + 92), JPEG_QUALITY)
+    ctx.jpeg(OUT + "PingPongDisabled.jpg", fd.to_rgb_image(pingpong_disabled(panel), SEED + 93), JPEG_QUALITY)
 
     for name, up, lit in (("On", True, True), ("Off", False, False), ("OnOff", True, False),
                           ("OffOn", False, True)):
