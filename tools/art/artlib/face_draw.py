@@ -167,9 +167,7 @@ def text_mask(text, weight, size, tracking=0.0, ss=2):
     """
     font = pil_font(weight, int(round(size * ss)))
     track = tracking * size * ss
-    xs, x = [], 0.0
-    for i, ch in enumerate(text):
-        xs.append(font.getlength(text[:i]) + i * track)
+    xs = [font.getlength(text[:i]) + i * track for i in range(len(text))]  # kerned pen positions
     ascent, descent = font.getmetrics()
     width = int(math.ceil(font.getlength(text) + max(len(text) - 1, 0) * track)) + 4 * ss
     pad = 2 * ss
