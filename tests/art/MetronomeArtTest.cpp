@@ -264,7 +264,7 @@ TEST_F (MetronomeArt, FaderThumbsShareTheirCanvasWithTheCapOnTheGrooveAndHoverIs
     EXPECT_GT (coverage (hover, capOnly).meanBrightness, coverage (plain, capOnly).meanBrightness + 10);
 }
 
-TEST_F (MetronomeArt, ToolbarPicturesShareTheirCanvasAndTheBeatSwingsOnlyTheArm)
+TEST_F (MetronomeArt, ToolbarBitmapsAreTheEditorButtonsDrawings)
 {
     const auto off = decodePng ("metronome_button_off_png");
     const auto on = decodePng ("metronome_button_on_png");
@@ -272,16 +272,24 @@ TEST_F (MetronomeArt, ToolbarPicturesShareTheirCanvasAndTheBeatSwingsOnlyTheArm)
     ASSERT_TRUE (off.isValid() && on.isValid() && right.isValid());
     EXPECT_EQ (off.getBounds(), on.getBounds());
     EXPECT_EQ (on.getBounds(), right.getBounds());
-
-    // hover is the same picture, brighter
-    EXPECT_LT (differingPixels (off, on, 80), off.getWidth() * off.getHeight() / 200);
     EXPECT_GT (coverage (on).meanBrightness, coverage (off).meanBrightness + 20);
-
-    // the two beat pictures mirror each other: the arm swings, the body stays
-    juce::Image mirrored (juce::Image::ARGB, right.getWidth(), right.getHeight(), true);
-    for (int y = 0; y < right.getHeight(); ++y)
-        for (int x = 0; x < right.getWidth(); ++x)
-            mirrored.setPixelAt (x, y, right.getPixelAt (right.getWidth() - 1 - x, y));
     EXPECT_GT (differingPixels (on, right), on.getWidth() * on.getHeight() / 100);
-    EXPECT_LT (differingPixels (on, mirrored), on.getWidth() * on.getHeight() / 500);
+
+    // Each bitmap is its SVG namesake, so the icon looks the same whichever form is drawn.
+    const std::pair<const juce::Image*, const char*> pairs[] = { { &off, "metronome_button_off_svg" },
+                                                                 { &on, "metronome_button_on_svg" },
+                                                                 { &right, "metronome_active_right_svg" } };
+    for (const auto& [png, svgName] : pairs)
+    {
+        SCOPED_TRACE (svgName);
+        const auto bytes = resourceBytes (svgName);
+        auto drawable = juce::Drawable::createFromImageData (bytes.getData(), bytes.getSize());
+        ASSERT_NE (drawable, nullptr);
+        juce::Image drawn (juce::Image::ARGB, png->getWidth(), png->getHeight(), true);
+        {
+            juce::Graphics g (drawn);
+            drawable->drawWithin (g, drawn.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+        }
+        EXPECT_LT (differingPixels (*png, drawn, 40), png->getWidth() * png->getHeight() / 200);
+    }
 }

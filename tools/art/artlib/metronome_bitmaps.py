@@ -1,4 +1,4 @@
-"""The metronome's bitmap pictures: the bpm fader's thumb and the toolbar metronome as PNGs.
+"""The metronome's bitmap pictures: the bpm fader's thumb.
 
 The fader draws its thumb stretched into a square as high as the fader, whose groove runs at 0.35
 of that height; so the cap's centre sits at 0.35 of the picture's height, and its shadow falls
@@ -11,7 +11,6 @@ import numpy as np
 from PIL import Image
 
 from artlib import style
-from artlib.metronome_vector import Drawing, Path
 
 HANDLE_SIZE = 128        # px, square; above the thumb's largest size on screen
 GROOVE_Y = 0.35          # groove centre as a fraction of the fader's height
@@ -138,40 +137,3 @@ def fader_handle(hover):
 
     img = Image.fromarray(np.clip(out * 255.0 + 0.5, 0, 255).astype(np.uint8), "RGBA")
     return img.reduce(SUPERSAMPLE)
-
-
-# -- the toolbar metronome ----------------------------------------------------------------------
-
-TOOLBAR_WIDTH, TOOLBAR_HEIGHT = 93.0, 100.0  # 0.93 : 1, the toolbar button's aspect
-TOOLBAR_PIXELS = 186                         # px wide
-
-
-def toolbar_metronome(colour, swing):
-    """A metronome outline with its arm swung left (swing < 0) or right (swing > 0) degrees."""
-    stroke = style.ICON_STROKE * TOOLBAR_WIDTH
-    d = Drawing(TOOLBAR_WIDTH, TOOLBAR_HEIGHT)
-    inset = stroke / 2.0 + 1.0
-    left, right = 12.0, TOOLBAR_WIDTH - 12.0
-    top, bottom = 6.0 + inset, TOOLBAR_HEIGHT - inset
-    body = Path()
-    body.move(left + 3.0, bottom).line(right - 3.0, bottom)
-    body.line(61.5, top).line(31.5, top).close()
-    d.add(body, stroke=colour, width=stroke)
-    d.add(Path().polyline([(left + 9.0, bottom - 18.0), (right - 9.0, bottom - 18.0)]), stroke=colour,
-          width=stroke)
-    # the arm, pivoting just above the base, with its sliding weight
-    px, py = TOOLBAR_WIDTH / 2.0, bottom - 18.0
-    t = math.radians(swing)
-    length = 49.0
-    tip = (px + length * math.sin(t), py - length * math.cos(t))
-    d.add(Path().polyline([(px, py), tip]), stroke=colour, width=stroke)
-    wx, wy = px + 0.55 * length * math.sin(t), py - 0.55 * length * math.cos(t)
-    ux, uy = math.sin(t), -math.cos(t)   # along the arm
-    vx, vy = -uy, ux                     # across it
-    hw, hl = 7.5, 4.5
-    d.add(Path().polygon([(wx + vx * hw + ux * hl, wy + vy * hw + uy * hl),
-                          (wx - vx * hw + ux * hl, wy - vy * hw + uy * hl),
-                          (wx - vx * hw - ux * hl, wy - vy * hw - uy * hl),
-                          (wx + vx * hw - ux * hl, wy + vy * hw - uy * hl)]),
-          fill=colour, stroke=colour, width=stroke * 0.5)
-    return d

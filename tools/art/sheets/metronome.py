@@ -11,11 +11,19 @@ from artlib import metronome_buttons as buttons
 
 FOLDER = "art/metronome/"
 
-TOOLBAR = (  # (file stem, colour, arm swing in degrees)
-    ("metronome_button_off", style.ICON, -12.0),
-    ("metronome_button_on", style.ICON_HOVER, -12.0),
-    ("metronome_active_right", style.ICON_HOVER, 12.0),
+# The toolbar metronome's bitmaps are the editor button's own drawings, rasterised, so the two
+# forms of one icon never differ. (file stem, drawing state)
+TOOLBAR = (
+    ("metronome_button_off", "off"),
+    ("metronome_button_on", "on"),
+    ("metronome_active_right", "right"),
 )
+TOOLBAR_PIXELS = (186, 200)  # 0.93 : 1
+
+
+def toolbar_picture(state):
+    from sheets import icons
+    return icons.metronome(state).render(*TOOLBAR_PIXELS)
 
 
 def generate(ctx):
@@ -23,8 +31,8 @@ def generate(ctx):
         ctx.svg(FOLDER + stem + ".svg", drawing.svg(), drawing.aspect)
     ctx.png(FOLDER + "FaderHandle_metronome.png", bitmaps.fader_handle(hover=False))
     ctx.png(FOLDER + "FaderHandle_metronome_hover.png", bitmaps.fader_handle(hover=True))
-    for stem, colour, swing in TOOLBAR:
-        ctx.png(FOLDER + stem + ".png", bitmaps.toolbar_metronome(colour, swing).render(bitmaps.TOOLBAR_PIXELS))
+    for stem, state in TOOLBAR:
+        ctx.png(FOLDER + stem + ".png", toolbar_picture(state))
 
 
 # -- previews ------------------------------------------------------------------------------------
@@ -104,8 +112,8 @@ def _in_use_sheet():
     _label(draw, (20, y), "toolbar metronome 186 x 200: off, on (hover / beat left), beat right; and at 50 px", 15)
     y += 26
     x = 20
-    for stem, colour, swing in TOOLBAR:
-        im = bitmaps.toolbar_metronome(colour, swing).render(bitmaps.TOOLBAR_PIXELS)
+    for stem, state in TOOLBAR:
+        im = toolbar_picture(state)
         sheet.alpha_composite(im, (x, y))
         sheet.alpha_composite(im.resize((47, 50), Image.LANCZOS), (x + 200, y + 150))
         x += 270
