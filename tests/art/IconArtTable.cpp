@@ -55,6 +55,8 @@ namespace art
 
         // Popups and menus.
         t.push_back ({ "Settings_Logo_png", ArtKind::png, 368, 400 });
+        t.push_back ({ "tuner_button_off_png", ArtKind::png, 128, 128 });
+        t.push_back ({ "tuner_button_on_png", ArtKind::png, 128, 128 });
         t.push_back ({ "MainMenu_Icon_png", ArtKind::png, 96, 96 });
         t.push_back ({ "info_png", ArtKind::png, 96, 96 });
         t.push_back ({ "Delete_button_51x51_png", ArtKind::png, 51, 51 });

@@ -210,6 +210,8 @@ TEST (IconArt, OnFormsCarryTheAccentAndPlainFormsStayNeutral)
     const Case cases[] = {
         { "tuner_button_off_svg", false },
         { "tuner_button_on_svg", true },
+        { "tuner_button_off_png", false },
+        { "tuner_button_on_png", true },
         { "metronome_button_off_svg", false },
         { "metronome_button_on_svg", true },
         { "metronome_active_right_svg", true },

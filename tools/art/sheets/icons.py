@@ -385,6 +385,9 @@ def png_drawings():
     out.append(("MainMenu_Icon", main_menu_icon(), 96, 96))
     out.append(("info", info_icon(), 96, 96))
     out.append(("Delete_button_51x51", delete_button(), 51, 51))
+    # the tuner's picture table names bitmap forms of its button too
+    out.append(("tuner_button_off", tuner(False), 128, 128))
+    out.append(("tuner_button_on", tuner(True), 128, 128))
     return out
 
 
