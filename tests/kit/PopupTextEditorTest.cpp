@@ -71,3 +71,41 @@ TEST (HVPopupTextEditor, BlackRoundedFieldOnlyUnderItsOwnLookAndFeel)
         field.setLookAndFeel (nullptr);
     }
 }
+
+TEST (HVPopupTextEditor, SnapshotOfBothFormsForReview)
+{
+    // A picture to look at: the plain and the password field, typed into, on a popup panel.
+    HVPopupTextEditorLookAndFeel lookAndFeel;
+    juce::Component panel;
+    panel.setSize (420, 130);
+    HVPopupTextEditor plain (false), secret (true);
+    for (auto* field : { &plain, &secret })
+    {
+        field->setLookAndFeel (&lookAndFeel);
+        field->setFont (juce::Font (22.0f));
+        panel.addAndMakeVisible (*field);
+    }
+    plain.setFloatBounds ({ 20.5f, 20.25f, 380.0f, 40.0f });
+    secret.setFloatBounds ({ 20.5f, 72.25f, 380.0f, 40.0f });
+    type (plain, "Riff idea 3");
+    type (secret, "hunter2");
+
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (PopupColors::getInstance()->popupBackground);
+        panel.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (image.getPixelAt (30, 40), juce::Colours::black);
+
+    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("popup-text-field.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+    for (auto* field : { &plain, &secret })
+        field->setLookAndFeel (nullptr);
+}
