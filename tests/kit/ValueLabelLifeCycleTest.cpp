@@ -226,38 +226,38 @@ namespace
             auto& c = *control;
             // Press left of the middle, where a press alone moves the slider; drag up and to the right,
             // which moves the slider and the knob alike.
-            const juce::Point<float> middle { 60.0f, 50.0f }, moved { 140.0f, 10.0f };
+            const juce::Point<float> pressAt { 60.0f, 50.0f }, dragTo { 140.0f, 10.0f };
             switch (e)
             {
                 case Ev::enter:
-                    c.mouseEnter (event (c, middle, {}));
+                    c.mouseEnter (event (c, pressAt, {}));
                     break;
                 case Ev::exit:
-                    c.mouseExit (event (c, middle, {}));
+                    c.mouseExit (event (c, pressAt, {}));
                     break;
                 case Ev::press:
-                    c.mouseDown (event (c, middle, left));
+                    c.mouseDown (event (c, pressAt, left));
                     break;
                 case Ev::altPress:
-                    c.mouseDown (event (c, middle, left.withFlags (alt.getRawFlags())));
+                    c.mouseDown (event (c, pressAt, left.withFlags (alt.getRawFlags())));
                     break;
                 case Ev::ctrlCmdPress:
-                    c.mouseDown (event (c, middle, left.withFlags (ctrlCmd.getRawFlags())));
+                    c.mouseDown (event (c, pressAt, left.withFlags (ctrlCmd.getRawFlags())));
                     break;
                 case Ev::drag:
-                    c.mouseDrag (event (c, moved, left));
+                    c.mouseDrag (event (c, dragTo, left));
                     break;
                 case Ev::release:
-                    c.mouseUp (event (c, middle, {}));
+                    c.mouseUp (event (c, pressAt, {}));
                     break;
                 case Ev::altRelease:
-                    c.mouseUp (event (c, middle, alt));
+                    c.mouseUp (event (c, pressAt, alt));
                     break;
                 case Ev::ctrlCmdRelease:
-                    c.mouseUp (event (c, middle, ctrlCmd));
+                    c.mouseUp (event (c, pressAt, ctrlCmd));
                     break;
                 case Ev::doubleClick:
-                    c.mouseDoubleClick (event (c, middle, left, 2));
+                    c.mouseDoubleClick (event (c, pressAt, left, 2));
                     break;
                 case Ev::hoverTimer:
                     ASSERT_TRUE (hoverTimer->isTimerRunning());
