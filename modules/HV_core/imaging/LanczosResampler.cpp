@@ -1,0 +1,249 @@
+#include "LanczosResampler.h"
+
+#include "LanczosKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace hv
+{
+    namespace
+    {
+        constexpr double lanczosLobes = 3.0;
+        constexpr double pi = 3.14159265358979323846;
+
+        imaging::LanczosKernels getKernels (neural::SimdPath path) noexcept
+        {
+            if (path == neural::SimdPath::avx2)
+                return { imaging::avx2::filterColumns, imaging::avx2::filterRow };
+
+            return { imaging::sse::filterColumns, imaging::sse::filterRow };
+        }
+    } // namespace
+
+    double LanczosResampler::lanczos3 (double x) noexcept
+    {
+        x = std::abs (x);
+
+        if (x >= lanczosLobes)
+            return 0.0;
+
+        if (x < 1.0e-9)
+            return 1.0;
+
+        // sinc(x) sinc(x/3) with one sine: sin(pi x) = 3s - 4s^3 where s = sin(pi x / 3).
+        const double s = std::sin (pi * x / lanczosLobes);
+        return lanczosLobes * s * s * (3.0 - 4.0 * s * s) / (pi * pi * x * x);
+    }
+
+    std::unique_ptr<LanczosResampler>
+    LanczosResampler::create (int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName)
+    {
+        return create (srcWidth, srcHeight, dstWidth, dstHeight, filterName, neural::SimdSupport::getBestPath());
+    }
+
+    std::unique_ptr<LanczosResampler> LanczosResampler::create (
+        int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName, neural::SimdPath path)
+    {
+        if (filterName == nullptr || std::strcmp (filterName, "lanczos3") != 0)
+            return {};
+
+        if (srcWidth < 1 || srcHeight < 1 || dstWidth < 1 || dstHeight < 1)
+            return {};
+
+        try
+        {
+            std::unique_ptr<LanczosResampler> r (
+                new LanczosResampler (srcWidth, srcHeight, dstWidth, dstHeight, neural::SimdSupport::resolve (path)));
+
+            r->horizontal = makeAxis (srcWidth, dstWidth);
+            r->vertical = makeAxis (srcHeight, dstHeight);
+
+            r->horizontalWeights4.resize (r->horizontal.weights.size() * floatsPerPixel);
+            for (size_t i = 0; i < r->horizontal.weights.size(); ++i)
+                std::fill_n (r->horizontalWeights4.begin() + (std::ptrdiff_t) (i * floatsPerPixel),
+                             floatsPerPixel,
+                             r->horizontal.weights[i]);
+
+            return r;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return {};
+        }
+    }
+
+    LanczosResampler::LanczosResampler (int sw, int sh, int dw, int dh, neural::SimdPath path)
+        : srcWidth (sw)
+        , srcHeight (sh)
+        , dstWidth (dw)
+        , dstHeight (dh)
+        , simdPath (path)
+    {
+    }
+
+    LanczosResampler::~LanczosResampler() = default;
+
+    LanczosResampler::Axis LanczosResampler::makeAxis (int srcSize, int dstSize)
+    {
+        const double ratio = (double)srcSize / (double)dstSize;
+        const double widen = std::max (1.0, ratio); // shrinking widens the kernel
+        const double support = lanczosLobes * widen;
+
+        // First pass: each destination sample's weights over source samples, with the taps beyond an
+        // edge folded onto the edge sample; the folded range is contiguous.
+        struct Span
+        {
+            int first = 0;
+            std::vector<double> w;
+        };
+
+        std::vector<Span> spans ((size_t)dstSize);
+        int taps = 1;
+
+        for (int i = 0; i < dstSize; ++i)
+        {
+            const double centre = (i + 0.5) * ratio - 0.5;
+            const int lo = (int)std::floor (centre - support) + 1;
+            const int hi = (int)std::ceil (centre + support) - 1;
+            const int first = std::clamp (lo, 0, srcSize - 1);
+            const int last = std::clamp (hi, 0, srcSize - 1);
+
+            auto& span = spans[(size_t)i];
+            span.first = first;
+            span.w.assign ((size_t)(last - first + 1), 0.0);
+
+            double sum = 0.0;
+            for (int j = lo; j <= hi; ++j)
+            {
+                const double w = lanczos3 ((j - centre) / widen);
+                span.w[(size_t)(std::clamp (j, 0, srcSize - 1) - first)] += w;
+                sum += w;
+            }
+
+            if (std::abs (sum) < 1.0e-12)
+            {
+                // Cannot happen with Lanczos-3 (the nearest tap alone weighs well above 0); kept so a
+                // degenerate case still copies the nearest sample.
+                std::fill (span.w.begin(), span.w.end(), 0.0);
+                span.w[(size_t)(std::clamp ((int)std::lround (centre), first, last) - first)] = 1.0;
+                sum = 1.0;
+            }
+
+            for (auto& w : span.w)
+                w /= sum;
+
+            taps = std::max (taps, (int)span.w.size());
+        }
+
+        // Second pass: a fixed number of taps per sample, so the kernels run without branches; a
+        // span near the far edge starts earlier and gets zero weights in front.
+        Axis axis;
+        axis.taps = taps;
+        axis.starts.resize ((size_t)dstSize);
+        axis.weights.assign ((size_t)dstSize * (size_t)taps, 0.0f);
+
+        for (int i = 0; i < dstSize; ++i)
+        {
+            const auto& span = spans[(size_t)i];
+            const int start = std::min (span.first, srcSize - taps);
+            axis.starts[(size_t)i] = start;
+
+            for (size_t k = 0; k < span.w.size(); ++k)
+                axis.weights[(size_t)i * (size_t)taps + (size_t)(span.first - start) + k] = (float)span.w[k];
+        }
+
+        return axis;
+    }
+
+    bool LanczosResampler::allocateLines() noexcept
+    {
+        if (!ring.empty())
+            return true;
+
+        if (allocationFailed)
+            return false;
+
+        try
+        {
+            // The lines one destination line needs; the starts only move forward, so a ring this size
+            // never drops a line still needed.
+            ringSize = vertical.taps;
+            const size_t lineFloats = (size_t)srcWidth * floatsPerPixel;
+            ring.resize (lineFloats * (size_t)ringSize);
+            columnLine.resize (lineFloats);
+            outputLine.resize ((size_t)dstWidth * floatsPerPixel);
+            rowPointers.resize ((size_t)vertical.taps);
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            ring = {};
+            columnLine = {};
+            outputLine = {};
+            rowPointers = {};
+            allocationFailed = true;
+            return false;
+        }
+    }
+
+    float* LanczosResampler::getInputLine() noexcept
+    {
+        if (linesFed >= srcHeight || !allocateLines())
+            return nullptr;
+
+        return ring.data() + (size_t)(linesFed % ringSize) * (size_t)srcWidth * floatsPerPixel;
+    }
+
+    void LanczosResampler::commitLine() noexcept
+    {
+        if (linesFed < srcHeight && !ring.empty())
+            ++linesFed;
+    }
+
+    bool LanczosResampler::putLine (const float* line) noexcept
+    {
+        auto* dest = getInputLine();
+
+        if (dest == nullptr)
+            return false;
+
+        std::memcpy (dest, line, (size_t)srcWidth * floatsPerPixel * sizeof (float));
+        commitLine();
+        return true;
+    }
+
+    const float* LanczosResampler::getNextLine() noexcept
+    {
+        if (linesTaken >= dstHeight || ring.empty())
+            return nullptr;
+
+        const int taps = vertical.taps;
+        const int start = vertical.starts[(size_t)linesTaken];
+
+        if (start + taps > linesFed)
+            return nullptr;
+
+        const size_t lineFloats = (size_t)srcWidth * floatsPerPixel;
+        for (int t = 0; t < taps; ++t)
+            rowPointers[(size_t)t] = ring.data() + (size_t)((start + t) % ringSize) * lineFloats;
+
+        const auto kernels = getKernels (simdPath);
+        kernels.filterColumns (rowPointers.data(),
+                               vertical.weights.data() + (size_t)linesTaken * (size_t)taps,
+                               taps,
+                               columnLine.data(),
+                               (int)lineFloats);
+        kernels.filterRow (columnLine.data(),
+                           horizontal.starts.data(),
+                           horizontalWeights4.data(),
+                           horizontal.taps,
+                           outputLine.data(),
+                           dstWidth);
+
+        ++linesTaken;
+        return outputLine.data();
+    }
+} // namespace hv
