@@ -33,6 +33,10 @@ namespace hv
         if (x < 1.0e-9)
             return 1.0;
 
+        // Whole-pixel distances give exact zeros, so an unscaled axis needs one tap, not five.
+        if (std::abs (x - std::round (x)) < 1.0e-9)
+            return 0.0;
+
         // sinc(x) sinc(x/3) with one sine: sin(pi x) = 3s - 4s^3 where s = sin(pi x / 3).
         const double s = std::sin (pi * x / lanczosLobes);
         return lanczosLobes * s * s * (3.0 - 4.0 * s * s) / (pi * pi * x * x);
@@ -134,6 +138,16 @@ namespace hv
 
             for (auto& w : span.w)
                 w /= sum;
+
+            // Zero weights at either end cost taps for nothing.
+            while (span.w.size() > 1 && span.w.back() == 0.0)
+                span.w.pop_back();
+
+            while (span.w.size() > 1 && span.w.front() == 0.0)
+            {
+                span.w.erase (span.w.begin());
+                ++span.first;
+            }
 
             taps = std::max (taps, (int)span.w.size());
         }
