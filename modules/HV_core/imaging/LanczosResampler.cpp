@@ -14,6 +14,51 @@ namespace hv
         constexpr double lanczosLobes = 3.0;
         constexpr double pi = 3.14159265358979323846;
 
+        /** The kernel sampled finely over 0...3, for the many weights an image needs: linear
+            interpolation between the samples is off by less than 1e-7, far below what a 4096-step
+            result shows, and whole-pixel distances fall on samples. */
+        class KernelTable
+        {
+        public:
+            static constexpr int stepsPerPixel = 8192;
+
+            KernelTable()
+                : samples ((size_t)(lanczosLobes * stepsPerPixel) + 2)
+            {
+                for (size_t i = 0; i < samples.size(); ++i)
+                    samples[i] = LanczosResampler::lanczos3 ((double)i / stepsPerPixel);
+            }
+
+            double operator() (double x) const noexcept
+            {
+                x = std::abs (x) * stepsPerPixel;
+
+                if (x >= lanczosLobes * stepsPerPixel)
+                    return 0.0;
+
+                const double whole = std::floor (x);
+                const auto i = (size_t)whole;
+                const double frac = x - whole;
+
+                if (frac < 1.0e-6)
+                    return samples[i];
+
+                if (frac > 1.0 - 1.0e-6)
+                    return samples[i + 1];
+
+                return samples[i] + (samples[i + 1] - samples[i]) * frac;
+            }
+
+        private:
+            std::vector<double> samples;
+        };
+
+        const KernelTable& getKernelTable()
+        {
+            static const KernelTable table;
+            return table;
+        }
+
         imaging::LanczosKernels getKernels (neural::SimdPath path) noexcept
         {
             if (path == neural::SimdPath::avx2)
@@ -92,6 +137,7 @@ namespace hv
 
     LanczosResampler::Axis LanczosResampler::makeAxis (int srcSize, int dstSize)
     {
+        const auto& kernel = getKernelTable();
         const double ratio = (double)srcSize / (double)dstSize;
         const double widen = std::max (1.0, ratio); // shrinking widens the kernel
         const double support = lanczosLobes * widen;
@@ -122,7 +168,7 @@ namespace hv
             double sum = 0.0;
             for (int j = lo; j <= hi; ++j)
             {
-                const double w = lanczos3 ((j - centre) / widen);
+                const double w = kernel ((j - centre) / widen);
                 span.w[(size_t)(std::clamp (j, 0, srcSize - 1) - first)] += w;
                 sum += w;
             }

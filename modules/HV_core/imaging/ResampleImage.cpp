@@ -1,12 +1,14 @@
 #include "ResampleImage.h"
 
 #include "LanczosResampler.h"
+#include "PixelConversion.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace hv
@@ -16,6 +18,7 @@ namespace hv
         constexpr int maxSourceSide = 40000;
         constexpr int encodedSteps = 4096;
         constexpr int lanes = LanczosResampler::floatsPerPixel;
+        constexpr float byteToUnit = 1.0f / 255.0f;
 
         void printLine (const char* text)
         {
@@ -43,15 +46,10 @@ namespace hv
 
         int channelCountOf (juce::Image::PixelFormat format) noexcept
         {
-            switch (format)
-            {
-                case juce::Image::RGB:
-                    return 3;
-                case juce::Image::ARGB:
-                    return 4;
-                default:
-                    return 1;
-            }
+            if (format == juce::Image::RGB)
+                return 3;
+
+            return format == juce::Image::ARGB ? 4 : 1;
         }
 
         // The framework's rule: alpha 0 clears the colours, alpha 255 leaves them, otherwise
@@ -157,6 +155,55 @@ namespace hv
             }
         }
 
+        /** Byte rows to float lines and back: the vector forms at gamma 1 for the usual pixel layouts,
+            else the tables. */
+        struct LineConverter
+        {
+            LineConverter (float gamma, int channelCount, int inStride, int outStride, neural::SimdPath path)
+                : channels (channelCount)
+                , inPixelStride (inStride)
+                , outPixelStride (outStride)
+            {
+                const bool vectorForm = gamma == 1.0f && inStride == channelCount && outStride == channelCount;
+
+                if (vectorForm && channels == 3)
+                {
+                    read = path == neural::SimdPath::avx2 ? imaging::avx2::readRgb : imaging::sse::readRgb;
+                    write = imaging::sse::writeRgb;
+                }
+                else if (vectorForm && channels == 4)
+                {
+                    read = path == neural::SimdPath::avx2 ? imaging::avx2::readArgb : imaging::sse::readArgb;
+                    write = imaging::sse::writeArgb;
+                }
+                else
+                {
+                    tables = std::make_unique<GammaTables> (gamma);
+                }
+            }
+
+            void readRow (const juce::uint8* src, int width, float* line) const noexcept
+            {
+                if (read != nullptr)
+                    read (src, width, line);
+                else
+                    readLine (src, inPixelStride, width, channels, *tables, line);
+            }
+
+            void writeRow (const float* line, int width, juce::uint8* dst) const noexcept
+            {
+                if (write != nullptr)
+                    write (line, width, dst);
+                else
+                    writeLine (line, width, channels, *tables, dst, outPixelStride);
+            }
+
+            const int channels, inPixelStride, outPixelStride;
+            std::unique_ptr<GammaTables> tables; // only for the table forms
+            void (*read) (const std::uint8_t*, int, float*) noexcept = nullptr;
+            void (*write) (const float*, int, std::uint8_t*) noexcept = nullptr;
+        };
+
         juce::Image resample (const juce::Image& source,
                               int width,
                               int height,
@@ -201,8 +248,6 @@ namespace hv
                     return {};
                 }
 
-                const GammaTables tables (gamma);
-
                 // The source is only read: un-premultiplying happens on the float line, so the caller's
                 // pixels stay as they are without a private copy.
                 const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
@@ -216,6 +261,9 @@ namespace hv
                     return {};
                 }
 
+                const LineConverter converter (
+                    gamma, channels, in.pixelStride, out.pixelStride, resampler->getSimdPath());
+
                 int rowsWritten = 0;
 
                 for (int y = 0; y < srcHeight; ++y)
@@ -228,7 +276,7 @@ namespace hv
                         return {};
                     }
 
-                    readLine (in.getLinePointer (y), in.pixelStride, srcWidth, channels, tables, line);
+                    converter.readRow (in.getLinePointer (y), srcWidth, line);
                     resampler->commitLine();
 
                     while (rowsWritten < height)
@@ -238,8 +286,7 @@ namespace hv
                         if (finished == nullptr)
                             break;
 
-                        writeLine (
-                            finished, width, channels, tables, out.getLinePointer (rowsWritten), out.pixelStride);
+                        converter.writeRow (finished, width, out.getLinePointer (rowsWritten));
                         ++rowsWritten;
                     }
                 }
