@@ -158,6 +158,50 @@ namespace
             EXPECT_NEAR (out[0][(size_t)(x * lanes)], 0.5f, 0.01f) << "x " << x;
     }
 
+    // Three floats per pixel in give the same first three floats out as four.
+    TEST (LanczosResampler, PackedInputGivesTheSameLines)
+    {
+        for (auto path : { SimdPath::sse, SimdPath::avx2 })
+        {
+            if (!SimdSupport::isSupported (path))
+                continue;
+
+            for (const auto& c : { SizeCase { 243, 50, 100, 21 }, SizeCase { 5, 4, 12, 9 }, SizeCase { 8, 8, 8, 8 } })
+            {
+                auto sample = [] (int x, int y, int l) { return (float)((x * 5 + y * 11 + l * 3) % 17) / 16.0f; };
+
+                auto four =
+                    LanczosResampler::create (c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight, "lanczos3", path);
+                auto three =
+                    LanczosResampler::create (c.srcWidth, c.srcHeight, c.dstWidth, c.dstHeight, "lanczos3", path, 3);
+                ASSERT_EQ (three->getInputFloatsPerPixel(), 3);
+
+                const auto expected = run (*four, c.srcWidth, c.srcHeight, c.dstWidth, sample);
+                std::vector<std::vector<float>> packed;
+                for (int y = 0; y < c.srcHeight; ++y)
+                {
+                    float* line = three->getInputLine();
+                    ASSERT_NE (line, nullptr);
+                    for (int x = 0; x < c.srcWidth; ++x)
+                        for (int l = 0; l < 3; ++l)
+                            line[x * 3 + l] = sample (x, y, l);
+                    three->commitLine();
+
+                    while (auto* finished = three->getNextLine())
+                        packed.emplace_back (finished, finished + c.dstWidth * lanes);
+                }
+
+                ASSERT_EQ (packed.size(), expected.size());
+                for (size_t y = 0; y < packed.size(); ++y)
+                    for (int x = 0; x < c.dstWidth; ++x)
+                        for (int l = 0; l < 3; ++l)
+                            ASSERT_NEAR (
+                                packed[y][(size_t)(x * lanes + l)], expected[y][(size_t)(x * lanes + l)], 1.0e-6f)
+                                << SimdSupport::getName (path) << " row " << y << " x " << x;
+            }
+        }
+    }
+
     TEST (LanczosResampler, SimdPathsAgree)
     {
         if (!SimdSupport::isSupported (SimdPath::avx2))

@@ -83,13 +83,13 @@ namespace
                 for (size_t i = 0; i < bytes.size(); ++i)
                     bytes[i] = (std::uint8_t) ((i * 37 + 11) % 256);
 
-                std::vector<float> line ((size_t)width * 4);
+                // Packed: three floats per pixel.
+                std::vector<float> line ((size_t)width * 3);
                 path.rgb (bytes.data(), width, line.data());
 
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        ASSERT_EQ (line[(size_t)(x * 4 + c)], (float)bytes[(size_t)(x * 3 + c)] * byteToUnit)
-                            << path.name << " width " << width << " x " << x;
+                for (size_t i = 0; i < line.size(); ++i)
+                    ASSERT_EQ (line[i], (float)bytes[i] * byteToUnit)
+                        << path.name << " width " << width << " float " << i;
             }
         }
     }

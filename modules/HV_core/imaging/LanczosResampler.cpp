@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 
 namespace hv
@@ -90,12 +91,21 @@ namespace hv
     std::unique_ptr<LanczosResampler>
     LanczosResampler::create (int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName)
     {
-        return create (srcWidth, srcHeight, dstWidth, dstHeight, filterName, neural::SimdSupport::getBestPath());
+        return create (
+            srcWidth, srcHeight, dstWidth, dstHeight, filterName, neural::SimdSupport::getBestPath(), floatsPerPixel);
     }
 
-    std::unique_ptr<LanczosResampler> LanczosResampler::create (
-        int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName, neural::SimdPath path)
+    std::unique_ptr<LanczosResampler> LanczosResampler::create (int srcWidth,
+                                                                int srcHeight,
+                                                                int dstWidth,
+                                                                int dstHeight,
+                                                                const char* filterName,
+                                                                neural::SimdPath path,
+                                                                int inputFloatsPerPixel)
     {
+        if (inputFloatsPerPixel != 3 && inputFloatsPerPixel != floatsPerPixel)
+            return {};
+
         if (filterName == nullptr || std::strcmp (filterName, "lanczos3") != 0)
             return {};
 
@@ -104,8 +114,8 @@ namespace hv
 
         try
         {
-            std::unique_ptr<LanczosResampler> r (
-                new LanczosResampler (srcWidth, srcHeight, dstWidth, dstHeight, neural::SimdSupport::resolve (path)));
+            std::unique_ptr<LanczosResampler> r (new LanczosResampler (
+                srcWidth, srcHeight, dstWidth, dstHeight, neural::SimdSupport::resolve (path), inputFloatsPerPixel));
 
             r->horizontal = makeAxis (srcWidth, dstWidth);
             r->vertical = makeAxis (srcHeight, dstHeight);
@@ -124,12 +134,14 @@ namespace hv
         }
     }
 
-    LanczosResampler::LanczosResampler (int sw, int sh, int dw, int dh, neural::SimdPath path)
+    LanczosResampler::LanczosResampler (int sw, int sh, int dw, int dh, neural::SimdPath path, int stride)
         : srcWidth (sw)
         , srcHeight (sh)
         , dstWidth (dw)
         , dstHeight (dh)
         , simdPath (path)
+        , inputStride (stride)
+        , inputLineFloats (((size_t)sw * (size_t)stride + 3) / 4 * 4)
     {
     }
 
@@ -143,14 +155,10 @@ namespace hv
         const double support = lanczosLobes * widen;
 
         // First pass: each destination sample's weights over source samples, with the taps beyond an
-        // edge folded onto the edge sample; the folded range is contiguous.
-        struct Span
-        {
-            int first = 0;
-            std::vector<double> w;
-        };
-
-        std::vector<Span> spans ((size_t)dstSize);
+        // edge folded onto the edge sample; the folded range is contiguous and at most maxSpan long.
+        const int maxSpan = std::min (srcSize, (int)std::ceil (2.0 * support) + 1);
+        std::vector<double> spanWeights ((size_t)dstSize * (size_t)maxSpan);
+        std::vector<int> spanFirst ((size_t)dstSize), spanCount ((size_t)dstSize);
         int taps = 1;
 
         for (int i = 0; i < dstSize; ++i)
@@ -158,44 +166,49 @@ namespace hv
             const double centre = (i + 0.5) * ratio - 0.5;
             const int lo = (int)std::floor (centre - support) + 1;
             const int hi = (int)std::ceil (centre + support) - 1;
-            const int first = std::clamp (lo, 0, srcSize - 1);
+            int first = std::clamp (lo, 0, srcSize - 1);
             const int last = std::clamp (hi, 0, srcSize - 1);
-
-            auto& span = spans[(size_t)i];
-            span.first = first;
-            span.w.assign ((size_t)(last - first + 1), 0.0);
+            double* w = spanWeights.data() + (size_t)i * (size_t)maxSpan;
+            int count = last - first + 1;
 
             double sum = 0.0;
             for (int j = lo; j <= hi; ++j)
             {
-                const double w = kernel ((j - centre) / widen);
-                span.w[(size_t)(std::clamp (j, 0, srcSize - 1) - first)] += w;
-                sum += w;
+                const double k = kernel ((j - centre) / widen);
+                w[std::clamp (j, 0, srcSize - 1) - first] += k;
+                sum += k;
             }
 
             if (std::abs (sum) < 1.0e-12)
             {
                 // Cannot happen with Lanczos-3 (the nearest tap alone weighs well above 0); kept so a
                 // degenerate case still copies the nearest sample.
-                std::fill (span.w.begin(), span.w.end(), 0.0);
-                span.w[(size_t)(std::clamp ((int)std::lround (centre), first, last) - first)] = 1.0;
+                std::fill (w, w + count, 0.0);
+                w[std::clamp ((int)std::lround (centre), first, last) - first] = 1.0;
                 sum = 1.0;
             }
 
-            for (auto& w : span.w)
-                w /= sum;
+            for (int k = 0; k < count; ++k)
+                w[k] /= sum;
 
             // Zero weights at either end cost taps for nothing.
-            while (span.w.size() > 1 && span.w.back() == 0.0)
-                span.w.pop_back();
+            while (count > 1 && w[count - 1] == 0.0)
+                --count;
 
-            while (span.w.size() > 1 && span.w.front() == 0.0)
+            int skipped = 0;
+            while (count - skipped > 1 && w[skipped] == 0.0)
+                ++skipped;
+
+            if (skipped > 0)
             {
-                span.w.erase (span.w.begin());
-                ++span.first;
+                std::copy (w + skipped, w + count, w);
+                first += skipped;
+                count -= skipped;
             }
 
-            taps = std::max (taps, (int)span.w.size());
+            spanFirst[(size_t)i] = first;
+            spanCount[(size_t)i] = count;
+            taps = std::max (taps, count);
         }
 
         // Second pass: a fixed number of taps per sample, so the kernels run without branches; a
@@ -207,12 +220,14 @@ namespace hv
 
         for (int i = 0; i < dstSize; ++i)
         {
-            const auto& span = spans[(size_t)i];
-            const int start = std::min (span.first, srcSize - taps);
+            const int first = spanFirst[(size_t)i];
+            const int start = std::min (first, srcSize - taps);
+            const double* w = spanWeights.data() + (size_t)i * (size_t)maxSpan;
+            float* out = axis.weights.data() + (size_t)i * (size_t)taps + (first - start);
             axis.starts[(size_t)i] = start;
 
-            for (size_t k = 0; k < span.w.size(); ++k)
-                axis.weights[(size_t)i * (size_t)taps + (size_t)(span.first - start) + k] = (float)span.w[k];
+            for (int k = 0; k < spanCount[(size_t)i]; ++k)
+                out[k] = (float)w[k];
         }
 
         return axis;
@@ -231,9 +246,14 @@ namespace hv
             // The lines one destination line needs; the starts only move forward, so a ring this size
             // never drops a line still needed.
             ringSize = vertical.taps;
-            const size_t lineFloats = (size_t)srcWidth * floatsPerPixel;
-            ring.resize (lineFloats * (size_t)ringSize);
-            columnLine.resize (lineFloats);
+            // Zeroed, so the padding after each line stays 0; one register more for the packed
+            // layout's four-float reads of its last pixel.
+            ring.resize (inputLineFloats * (size_t)ringSize);
+            columnLine.resize (inputLineFloats + floatsPerPixel);
+
+            if (inputStride != floatsPerPixel)
+                expandedLine.resize ((size_t)srcWidth * floatsPerPixel);
+
             outputLine.resize ((size_t)dstWidth * floatsPerPixel);
             rowPointers.resize ((size_t)vertical.taps);
             return true;
@@ -242,6 +262,7 @@ namespace hv
         {
             ring = {};
             columnLine = {};
+            expandedLine = {};
             outputLine = {};
             rowPointers = {};
             allocationFailed = true;
@@ -254,7 +275,7 @@ namespace hv
         if (linesFed >= srcHeight || !allocateLines())
             return nullptr;
 
-        return ring.data() + (size_t)(linesFed % ringSize) * (size_t)srcWidth * floatsPerPixel;
+        return ring.data() + (size_t)(linesFed % ringSize) * inputLineFloats;
     }
 
     void LanczosResampler::commitLine() noexcept
@@ -270,7 +291,7 @@ namespace hv
         if (dest == nullptr)
             return false;
 
-        std::memcpy (dest, line, (size_t)srcWidth * floatsPerPixel * sizeof (float));
+        std::memcpy (dest, line, (size_t)srcWidth * (size_t)inputStride * sizeof (float));
         commitLine();
         return true;
     }
@@ -286,22 +307,32 @@ namespace hv
         if (start + taps > linesFed)
             return nullptr;
 
-        const size_t lineFloats = (size_t)srcWidth * floatsPerPixel;
         for (int t = 0; t < taps; ++t)
-            rowPointers[(size_t)t] = ring.data() + (size_t)((start + t) % ringSize) * lineFloats;
+            rowPointers[(size_t)t] = ring.data() + (size_t)((start + t) % ringSize) * inputLineFloats;
 
         const auto kernels = getKernels (simdPath);
         kernels.filterColumns (rowPointers.data(),
                                vertical.weights.data() + (size_t)linesTaken * (size_t)taps,
                                taps,
                                columnLine.data(),
-                               (int)lineFloats);
-        kernels.filterRow (columnLine.data(),
-                           horizontal.starts.data(),
-                           horizontalWeights4.data(),
-                           horizontal.taps,
-                           outputLine.data(),
-                           dstWidth);
+                               (int)inputLineFloats);
+
+        const float* columns = columnLine.data();
+
+        if (inputStride != floatsPerPixel)
+        {
+            // Packed pixels spread to four floats for the row pass; the fourth float is the next
+            // pixel's first, of no meaning.
+            const float* in = columnLine.data();
+            float* out = expandedLine.data();
+            for (int x = 0; x < srcWidth; ++x, in += 3, out += floatsPerPixel)
+                _mm_storeu_ps (out, _mm_loadu_ps (in));
+
+            columns = expandedLine.data();
+        }
+
+        kernels.filterRow (
+            columns, horizontal.starts.data(), horizontalWeights4.data(), horizontal.taps, outputLine.data(), dstWidth);
 
         ++linesTaken;
         return outputLine.data();

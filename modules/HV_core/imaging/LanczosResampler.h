@@ -33,16 +33,28 @@ namespace hv
         static std::unique_ptr<LanczosResampler>
         create (int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName = "lanczos3");
 
-        static std::unique_ptr<LanczosResampler> create (
-            int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName, neural::SimdPath path);
+        /** The same with the loops of one instruction set (a path the CPU cannot run falls back to the
+            best one) and a choice of input layout: 4 floats per pixel, or 3 for pictures without
+            alpha, which the column pass then runs through a quarter faster. Output lines always hold
+            4 floats per pixel. */
+        static std::unique_ptr<LanczosResampler> create (int srcWidth,
+                                                         int srcHeight,
+                                                         int dstWidth,
+                                                         int dstHeight,
+                                                         const char* filterName,
+                                                         neural::SimdPath path,
+                                                         int inputFloatsPerPixel = floatsPerPixel);
 
         ~LanczosResampler();
 
-        /** Copies one source line of srcWidth pixels in. Returns false when memory ran out or every
-            source line has been fed already. */
+        int getInputFloatsPerPixel() const noexcept { return inputStride; }
+
+        /** Copies one source line of srcWidth pixels (getInputFloatsPerPixel() floats each) in. Returns false when
+           memory ran out or every source line has been fed already. */
         bool putLine (const float* line) noexcept;
 
-        /** The same without the copy: fill the returned line (srcWidth pixels), then commitLine().
+        /** The same without the copy: fill the returned line (srcWidth pixels of
+            getInputFloatsPerPixel() floats), then commitLine().
             Returns null when memory ran out or every source line has been fed already. */
         float* getInputLine() noexcept;
         void commitLine() noexcept;
@@ -74,19 +86,22 @@ namespace hv
             std::vector<float> weights;
         };
 
-        LanczosResampler (int srcWidth, int srcHeight, int dstWidth, int dstHeight, neural::SimdPath path);
+        LanczosResampler (
+            int srcWidth, int srcHeight, int dstWidth, int dstHeight, neural::SimdPath path, int inputFloatsPerPixel);
 
         static Axis makeAxis (int srcSize, int dstSize);
         bool allocateLines() noexcept;
 
         const int srcWidth, srcHeight, dstWidth, dstHeight;
         const neural::SimdPath simdPath;
+        const int inputStride;
+        const size_t inputLineFloats; // srcWidth * inputStride, rounded up to whole registers
 
         Axis horizontal, vertical;
         std::vector<float> horizontalWeights4; // each horizontal weight four times, one per float
 
         int ringSize = 0;
-        std::vector<float> ring, columnLine, outputLine;
+        std::vector<float> ring, columnLine, expandedLine, outputLine;
         std::vector<const float*> rowPointers;
         bool allocationFailed = false;
         int linesFed = 0, linesTaken = 0;

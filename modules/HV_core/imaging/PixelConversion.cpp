@@ -70,18 +70,24 @@ namespace hv::imaging
     {
         void readRgb (const std::uint8_t* src, int width, float* line) noexcept
         {
+            // Three floats per pixel: every byte of the line becomes one float.
+            const int count = width * 3;
             const __m128 k = _mm_set1_ps (byteToUnit);
-            int x = 0;
+            const __m128i zero = _mm_setzero_si128();
+            int i = 0;
 
-            // Four bytes read per pixel; the last pixel's fourth would lie beyond the line.
-            for (; x < width - 1; ++x, src += 3, line += 4)
-                _mm_storeu_ps (line, _mm_mul_ps (loadFourBytes (src), k));
-
-            if (x < width)
+            for (; i + 16 <= count; i += 16)
             {
-                const std::uint8_t last[4] = { src[0], src[1], src[2], 0 };
-                _mm_storeu_ps (line, _mm_mul_ps (loadFourBytes (last), k));
+                const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + i));
+                const __m128i lo = _mm_unpacklo_epi8 (b, zero), hi = _mm_unpackhi_epi8 (b, zero);
+                _mm_storeu_ps (line + i, _mm_mul_ps (_mm_cvtepi32_ps (_mm_unpacklo_epi16 (lo, zero)), k));
+                _mm_storeu_ps (line + i + 4, _mm_mul_ps (_mm_cvtepi32_ps (_mm_unpackhi_epi16 (lo, zero)), k));
+                _mm_storeu_ps (line + i + 8, _mm_mul_ps (_mm_cvtepi32_ps (_mm_unpacklo_epi16 (hi, zero)), k));
+                _mm_storeu_ps (line + i + 12, _mm_mul_ps (_mm_cvtepi32_ps (_mm_unpackhi_epi16 (hi, zero)), k));
             }
+
+            for (; i < count; ++i)
+                line[i] = (float)src[i] * byteToUnit;
         }
 
         void readArgb (const std::uint8_t* src, int width, float* line) noexcept
@@ -110,7 +116,11 @@ namespace hv::imaging
                 const __m128i e = encode (quantise (_mm_loadu_ps (line)));
                 const __m128i packed = _mm_packus_epi16 (_mm_packs_epi32 (e, e), _mm_setzero_si128());
                 const std::int32_t v = _mm_cvtsi128_si32 (packed);
-                std::memcpy (dst, &v, x + 1 < width ? 4 : 3);
+
+                if (x + 1 < width)
+                    std::memcpy (dst, &v, 4);
+                else
+                    std::memcpy (dst, &v, 3);
             }
         }
 

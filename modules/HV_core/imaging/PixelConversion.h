@@ -11,7 +11,8 @@ namespace hv::imaging
         ARGB pixels (alpha in the fourth byte, colours premultiplied) are un-premultiplied on the way
         in with the framework's rule (min (c * 255 / alpha, 255) in integers, 0 at alpha 0) and
         premultiplied again on the way out ((c * alpha + 127) >> 8, unchanged at alpha 255). RGB
-        pixels are three bytes; their fourth float is of no meaning.
+        pixels are three bytes; they are read into three floats per pixel (the rescaler's packed
+        input) and written from four (the fourth of no meaning).
     */
     namespace sse
     {

@@ -15,28 +15,21 @@ namespace hv::imaging::avx2
 
     void readRgb (const std::uint8_t* src, int width, float* line) noexcept
     {
+        // Three floats per pixel: every byte of the line becomes one float.
+        const int count = width * 3;
         const __m256 k = _mm256_set1_ps (byteToUnit);
-        // Four three-byte pixels to four four-byte ones (the fourth byte zero).
-        const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-        int x = 0;
+        int i = 0;
 
-        // Sixteen bytes read per four pixels: stop while the read stays inside the line.
-        for (; x + 6 <= width; x += 4, src += 12, line += 16)
+        for (; i + 16 <= count; i += 16)
         {
-            const __m128i bytes = _mm_shuffle_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (src)), spread);
-            const __m256 p01 = _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (bytes));
-            const __m256 p23 = _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (_mm_unpackhi_epi64 (bytes, bytes)));
-            _mm256_storeu_ps (line, _mm256_mul_ps (p01, k));
-            _mm256_storeu_ps (line + 8, _mm256_mul_ps (p23, k));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + i));
+            _mm256_storeu_ps (line + i, _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (b)), k));
+            _mm256_storeu_ps (line + i + 8,
+                              _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (_mm_unpackhi_epi64 (b, b))), k));
         }
 
-        for (; x < width; ++x, src += 3, line += 4)
-        {
-            line[0] = (float)src[0] * byteToUnit;
-            line[1] = (float)src[1] * byteToUnit;
-            line[2] = (float)src[2] * byteToUnit;
-            line[3] = 0.0f;
-        }
+        for (; i < count; ++i)
+            line[i] = (float)src[i] * byteToUnit;
     }
 
     void readArgb (const std::uint8_t* src, int width, float* line) noexcept

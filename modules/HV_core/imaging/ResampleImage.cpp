@@ -170,6 +170,7 @@ namespace hv
                 {
                     read = path == neural::SimdPath::avx2 ? imaging::avx2::readRgb : imaging::sse::readRgb;
                     write = imaging::sse::writeRgb;
+                    lineFloatsPerPixel = 3; // packed: the column pass skips the empty fourth float
                 }
                 else if (vectorForm && channels == 4)
                 {
@@ -199,6 +200,7 @@ namespace hv
             }
 
             const int channels, inPixelStride, outPixelStride;
+            int lineFloatsPerPixel = LanczosResampler::floatsPerPixel;
             std::unique_ptr<GammaTables> tables; // only for the table forms
             void (*read) (const std::uint8_t*, int, float*) noexcept = nullptr;
             void (*write) (const float*, int, std::uint8_t*) noexcept = nullptr;
@@ -233,21 +235,6 @@ namespace hv
 
             try
             {
-                auto resampler = LanczosResampler::create (srcWidth, srcHeight, width, height, filterName, path);
-
-                if (resampler == nullptr)
-                {
-                    if (filterName == nullptr || std::strcmp (filterName, "lanczos3") != 0)
-                    {
-                        juce::Logger::writeToLog ("resampleImage: unknown filter \""
-                                                  + juce::String (filterName != nullptr ? filterName : "") + "\"");
-                        return {};
-                    }
-
-                    printLine ("Out of memory!");
-                    return {};
-                }
-
                 // The source is only read: un-premultiplying happens on the float line, so the caller's
                 // pixels stay as they are without a private copy.
                 const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
@@ -261,8 +248,24 @@ namespace hv
                     return {};
                 }
 
-                const LineConverter converter (
-                    gamma, channels, in.pixelStride, out.pixelStride, resampler->getSimdPath());
+                const auto simdPath = neural::SimdSupport::resolve (path);
+                const LineConverter converter (gamma, channels, in.pixelStride, out.pixelStride, simdPath);
+
+                auto resampler = LanczosResampler::create (
+                    srcWidth, srcHeight, width, height, filterName, simdPath, converter.lineFloatsPerPixel);
+
+                if (resampler == nullptr)
+                {
+                    if (filterName == nullptr || std::strcmp (filterName, "lanczos3") != 0)
+                    {
+                        juce::Logger::writeToLog ("resampleImage: unknown filter \""
+                                                  + juce::String (filterName != nullptr ? filterName : "") + "\"");
+                        return {};
+                    }
+
+                    printLine ("Out of memory!");
+                    return {};
+                }
 
                 int rowsWritten = 0;
 
