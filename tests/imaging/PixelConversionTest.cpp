@@ -121,22 +121,46 @@ namespace
             line[(size_t)x * 4 + 3] = samples[(size_t)((x * 29) % width)];
         }
 
-        std::vector<std::uint8_t> argb ((size_t)width * 4), rgb ((size_t)width * 3);
-        hv::imaging::sse::writeArgb (line.data(), width, argb.data());
-        hv::imaging::sse::writeRgb (line.data(), width, rgb.data());
-
-        for (int x = 0; x < width; ++x)
+        struct WritePath
         {
-            const float* p = line.data() + x * 4;
-            const int a = std::clamp ((int)(255.0f * p[3] + 0.5f), 0, 255);
-            ASSERT_EQ (argb[(size_t)x * 4 + 3], a) << "x " << x;
+            const char* name;
+            void (*rgb) (const float*, int, std::uint8_t*) noexcept;
+            void (*argb) (const float*, int, std::uint8_t*) noexcept;
+            bool needsAvx2;
+        };
 
-            for (int c = 0; c < 3; ++c)
+        const WritePath writePaths[] = {
+            { "SSE", hv::imaging::sse::writeRgb, hv::imaging::sse::writeArgb, false },
+            { "AVX2", hv::imaging::avx2::writeRgb, hv::imaging::avx2::writeArgb, true },
+        };
+
+        for (const auto& path : writePaths)
+        {
+            if (path.needsAvx2 && !hv::neural::SimdSupport::isSupported (hv::neural::SimdPath::avx2))
+                continue;
+
+            // Every width up to a few registers, so each tail runs; then the whole set.
+            for (int w = 1; w <= width; w = w < 12 ? w + 1 : (w == width ? width + 1 : width))
             {
-                const int e = encodeReference (p[c]);
-                const int premultiplied = a == 255 ? e : (e * a + 127) >> 8;
-                ASSERT_EQ (argb[(size_t)(x * 4 + c)], premultiplied) << "x " << x << " byte " << c;
-                ASSERT_EQ (rgb[(size_t)(x * 3 + c)], e) << "x " << x << " byte " << c;
+                std::vector<std::uint8_t> argb ((size_t)w * 4), rgb ((size_t)w * 3);
+                path.argb (line.data(), w, argb.data());
+                path.rgb (line.data(), w, rgb.data());
+
+                for (int x = 0; x < w; ++x)
+                {
+                    const float* p = line.data() + x * 4;
+                    const int a = std::clamp ((int)(255.0f * p[3] + 0.5f), 0, 255);
+                    ASSERT_EQ (argb[(size_t)x * 4 + 3], a) << path.name << " x " << x;
+
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const int e = encodeReference (p[c]);
+                        const int premultiplied = a == 255 ? e : (e * a + 127) >> 8;
+                        ASSERT_EQ (argb[(size_t)(x * 4 + c)], premultiplied)
+                            << path.name << " x " << x << " byte " << c;
+                        ASSERT_EQ (rgb[(size_t)(x * 3 + c)], e) << path.name << " x " << x << " byte " << c;
+                    }
+                }
             }
         }
     }

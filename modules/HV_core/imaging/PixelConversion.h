@@ -26,6 +26,8 @@ namespace hv::imaging
     {
         void readRgb (const std::uint8_t* src, int width, float* line) noexcept;
         void readArgb (const std::uint8_t* src, int width, float* line) noexcept;
+        void writeRgb (const float* line, int width, std::uint8_t* dst) noexcept;
+        void writeArgb (const float* line, int width, std::uint8_t* dst) noexcept;
     } // namespace avx2
 
     /** 255 / alpha for alpha 1...255, 0 for alpha 0: with it, floor (c * r + 0.001) is exactly the

@@ -169,13 +169,13 @@ namespace hv
                 if (vectorForm && channels == 3)
                 {
                     read = path == neural::SimdPath::avx2 ? imaging::avx2::readRgb : imaging::sse::readRgb;
-                    write = imaging::sse::writeRgb;
+                    write = path == neural::SimdPath::avx2 ? imaging::avx2::writeRgb : imaging::sse::writeRgb;
                     lineFloatsPerPixel = 3; // packed: the column pass skips the empty fourth float
                 }
                 else if (vectorForm && channels == 4)
                 {
                     read = path == neural::SimdPath::avx2 ? imaging::avx2::readArgb : imaging::sse::readArgb;
-                    write = imaging::sse::writeArgb;
+                    write = path == neural::SimdPath::avx2 ? imaging::avx2::writeArgb : imaging::sse::writeArgb;
                 }
                 else
                 {
