@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <xmmintrin.h>
 
 namespace hv
 {
@@ -155,6 +156,13 @@ namespace hv
             }
         }
 
+        void prefetchRow (const juce::uint8* row, size_t bytes) noexcept
+        {
+            constexpr size_t cacheLine = 64;
+            for (size_t offset = 0; offset < bytes; offset += cacheLine)
+                _mm_prefetch (reinterpret_cast<const char*> (row + offset), _MM_HINT_T0);
+        }
+
         /** Byte rows to float lines and back: the vector forms at gamma 1 for the usual pixel layouts,
             else the tables. */
         struct LineConverter
@@ -281,6 +289,11 @@ namespace hv
 
                     converter.readRow (in.getLinePointer (y), srcWidth, line);
                     resampler->commitLine();
+
+                    // The source streams from main memory; ask for the next row while this one is
+                    // filtered, instead of waiting for it then.
+                    if (y + 1 < srcHeight)
+                        prefetchRow (in.getLinePointer (y + 1), (size_t)srcWidth * (size_t)in.pixelStride);
 
                     while (rowsWritten < height)
                     {
