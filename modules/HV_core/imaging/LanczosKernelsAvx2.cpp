@@ -178,4 +178,87 @@ namespace hv::imaging::avx2
             _mm_storeu_ps (out + x * 4, _mm_min_ps (_mm_max_ps (s, zero), one));
         }
     }
+
+    void filterRowPacked (const float* in,
+                          const int* starts,
+                          const float*,
+                          const float* pairWeights,
+                          int taps,
+                          float* out,
+                          int dstWidth) noexcept
+    {
+        // Two three-float pixels per register (six floats, the last two weighed 0); at the end the
+        // second pixel's sums are moved onto the first's.
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m256i secondPixel = _mm256_setr_epi32 (3, 4, 5, 6, 7, 7, 7, 7);
+        const int pairs = (taps + 1) / 2;
+        const int stride = pairs * 8;
+        int x = 0;
+
+        auto finish = [&] (__m256 a, __m256 b, float* dst)
+        {
+            const __m256 s = _mm256_add_ps (a, b);
+            const __m256 folded = _mm256_add_ps (s, _mm256_permutevar8x32_ps (s, secondPixel));
+            _mm_storeu_ps (dst, _mm_min_ps (_mm_max_ps (_mm256_castps256_ps128 (folded), zero), one));
+        };
+
+        // Four pixels at a time, two sums each: eight chains in flight.
+        for (; x + 4 <= dstWidth; x += 4)
+        {
+            const float* p0 = in + starts[x] * 3;
+            const float* p1 = in + starts[x + 1] * 3;
+            const float* p2 = in + starts[x + 2] * 3;
+            const float* p3 = in + starts[x + 3] * 3;
+            const float* w0 = pairWeights + x * stride;
+            const float* w1 = w0 + stride;
+            const float* w2 = w1 + stride;
+            const float* w3 = w2 + stride;
+
+            __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(),
+                   a3 = _mm256_setzero_ps();
+            __m256 b0 = _mm256_setzero_ps(), b1 = _mm256_setzero_ps(), b2 = _mm256_setzero_ps(),
+                   b3 = _mm256_setzero_ps();
+            int k = 0;
+
+            for (; k + 2 <= pairs; k += 2)
+            {
+                const int o = k * 6, v = k * 8;
+                a0 = _mm256_fmadd_ps (_mm256_loadu_ps (p0 + o), _mm256_loadu_ps (w0 + v), a0);
+                a1 = _mm256_fmadd_ps (_mm256_loadu_ps (p1 + o), _mm256_loadu_ps (w1 + v), a1);
+                a2 = _mm256_fmadd_ps (_mm256_loadu_ps (p2 + o), _mm256_loadu_ps (w2 + v), a2);
+                a3 = _mm256_fmadd_ps (_mm256_loadu_ps (p3 + o), _mm256_loadu_ps (w3 + v), a3);
+                b0 = _mm256_fmadd_ps (_mm256_loadu_ps (p0 + o + 6), _mm256_loadu_ps (w0 + v + 8), b0);
+                b1 = _mm256_fmadd_ps (_mm256_loadu_ps (p1 + o + 6), _mm256_loadu_ps (w1 + v + 8), b1);
+                b2 = _mm256_fmadd_ps (_mm256_loadu_ps (p2 + o + 6), _mm256_loadu_ps (w2 + v + 8), b2);
+                b3 = _mm256_fmadd_ps (_mm256_loadu_ps (p3 + o + 6), _mm256_loadu_ps (w3 + v + 8), b3);
+            }
+
+            if (k < pairs)
+            {
+                const int o = k * 6, v = k * 8;
+                a0 = _mm256_fmadd_ps (_mm256_loadu_ps (p0 + o), _mm256_loadu_ps (w0 + v), a0);
+                a1 = _mm256_fmadd_ps (_mm256_loadu_ps (p1 + o), _mm256_loadu_ps (w1 + v), a1);
+                a2 = _mm256_fmadd_ps (_mm256_loadu_ps (p2 + o), _mm256_loadu_ps (w2 + v), a2);
+                a3 = _mm256_fmadd_ps (_mm256_loadu_ps (p3 + o), _mm256_loadu_ps (w3 + v), a3);
+            }
+
+            finish (a0, b0, out + x * 4);
+            finish (a1, b1, out + x * 4 + 4);
+            finish (a2, b2, out + x * 4 + 8);
+            finish (a3, b3, out + x * 4 + 12);
+        }
+
+        for (; x < dstWidth; ++x)
+        {
+            const float* p = in + starts[x] * 3;
+            const float* w = pairWeights + x * stride;
+            __m256 a = _mm256_setzero_ps();
+
+            for (int k = 0; k < pairs; ++k)
+                a = _mm256_fmadd_ps (_mm256_loadu_ps (p + k * 6), _mm256_loadu_ps (w + k * 8), a);
+
+            finish (a, _mm256_setzero_ps(), out + x * 4);
+        }
+    }
 } // namespace hv::imaging::avx2

@@ -60,68 +60,91 @@ namespace hv::imaging::sse
         }
     }
 
+    namespace
+    {
+        template <int pixelStride>
+        void filterRowWithStride (
+            const float* in, const int* starts, const float* weights, int taps, float* out, int dstWidth) noexcept
+        {
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 one = _mm_set1_ps (1.0f);
+            const int stride = taps * 4;
+            int x = 0;
+
+            // Four pixels at a time, two sums each.
+            for (; x + 4 <= dstWidth; x += 4)
+            {
+                const float* p0 = in + starts[x] * pixelStride;
+                const float* p1 = in + starts[x + 1] * pixelStride;
+                const float* p2 = in + starts[x + 2] * pixelStride;
+                const float* p3 = in + starts[x + 3] * pixelStride;
+                const float* w0 = weights + x * stride;
+                const float* w1 = w0 + stride;
+                const float* w2 = w1 + stride;
+                const float* w3 = w2 + stride;
+
+                __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
+                __m128 b0 = _mm_setzero_ps(), b1 = _mm_setzero_ps(), b2 = _mm_setzero_ps(), b3 = _mm_setzero_ps();
+                int t = 0;
+
+                for (; t + 2 <= taps; t += 2)
+                {
+                    const int o = t * pixelStride, v = t * 4;
+                    a0 = madd (_mm_loadu_ps (p0 + o), _mm_loadu_ps (w0 + v), a0);
+                    a1 = madd (_mm_loadu_ps (p1 + o), _mm_loadu_ps (w1 + v), a1);
+                    a2 = madd (_mm_loadu_ps (p2 + o), _mm_loadu_ps (w2 + v), a2);
+                    a3 = madd (_mm_loadu_ps (p3 + o), _mm_loadu_ps (w3 + v), a3);
+                    b0 = madd (_mm_loadu_ps (p0 + o + pixelStride), _mm_loadu_ps (w0 + v + 4), b0);
+                    b1 = madd (_mm_loadu_ps (p1 + o + pixelStride), _mm_loadu_ps (w1 + v + 4), b1);
+                    b2 = madd (_mm_loadu_ps (p2 + o + pixelStride), _mm_loadu_ps (w2 + v + 4), b2);
+                    b3 = madd (_mm_loadu_ps (p3 + o + pixelStride), _mm_loadu_ps (w3 + v + 4), b3);
+                }
+
+                if (t < taps)
+                {
+                    const int o = t * pixelStride, v = t * 4;
+                    a0 = madd (_mm_loadu_ps (p0 + o), _mm_loadu_ps (w0 + v), a0);
+                    a1 = madd (_mm_loadu_ps (p1 + o), _mm_loadu_ps (w1 + v), a1);
+                    a2 = madd (_mm_loadu_ps (p2 + o), _mm_loadu_ps (w2 + v), a2);
+                    a3 = madd (_mm_loadu_ps (p3 + o), _mm_loadu_ps (w3 + v), a3);
+                }
+
+                _mm_storeu_ps (out + x * 4, _mm_min_ps (_mm_max_ps (_mm_add_ps (a0, b0), zero), one));
+                _mm_storeu_ps (out + x * 4 + 4, _mm_min_ps (_mm_max_ps (_mm_add_ps (a1, b1), zero), one));
+                _mm_storeu_ps (out + x * 4 + 8, _mm_min_ps (_mm_max_ps (_mm_add_ps (a2, b2), zero), one));
+                _mm_storeu_ps (out + x * 4 + 12, _mm_min_ps (_mm_max_ps (_mm_add_ps (a3, b3), zero), one));
+            }
+
+            for (; x < dstWidth; ++x)
+            {
+                const float* p = in + starts[x] * pixelStride;
+                const float* w = weights + x * stride;
+                __m128 a = _mm_setzero_ps();
+
+                for (int t = 0; t < taps; ++t)
+                    a = madd (_mm_loadu_ps (p + t * pixelStride), _mm_loadu_ps (w + t * 4), a);
+
+                _mm_storeu_ps (out + x * 4, _mm_min_ps (_mm_max_ps (a, zero), one));
+            }
+        }
+    } // namespace
+
     void
     filterRow (const float* in, const int* starts, const float* weights, int taps, float* out, int dstWidth) noexcept
     {
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 one = _mm_set1_ps (1.0f);
-        const int stride = taps * 4;
-        int x = 0;
+        filterRowWithStride<4> (in, starts, weights, taps, out, dstWidth);
+    }
 
-        // Four pixels at a time, two sums each.
-        for (; x + 4 <= dstWidth; x += 4)
-        {
-            const float* p0 = in + starts[x] * 4;
-            const float* p1 = in + starts[x + 1] * 4;
-            const float* p2 = in + starts[x + 2] * 4;
-            const float* p3 = in + starts[x + 3] * 4;
-            const float* w0 = weights + x * stride;
-            const float* w1 = w0 + stride;
-            const float* w2 = w1 + stride;
-            const float* w3 = w2 + stride;
-
-            __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), a2 = _mm_setzero_ps(), a3 = _mm_setzero_ps();
-            __m128 b0 = _mm_setzero_ps(), b1 = _mm_setzero_ps(), b2 = _mm_setzero_ps(), b3 = _mm_setzero_ps();
-            int t = 0;
-
-            for (; t + 2 <= taps; t += 2)
-            {
-                const int o = t * 4;
-                a0 = madd (_mm_loadu_ps (p0 + o), _mm_loadu_ps (w0 + o), a0);
-                a1 = madd (_mm_loadu_ps (p1 + o), _mm_loadu_ps (w1 + o), a1);
-                a2 = madd (_mm_loadu_ps (p2 + o), _mm_loadu_ps (w2 + o), a2);
-                a3 = madd (_mm_loadu_ps (p3 + o), _mm_loadu_ps (w3 + o), a3);
-                b0 = madd (_mm_loadu_ps (p0 + o + 4), _mm_loadu_ps (w0 + o + 4), b0);
-                b1 = madd (_mm_loadu_ps (p1 + o + 4), _mm_loadu_ps (w1 + o + 4), b1);
-                b2 = madd (_mm_loadu_ps (p2 + o + 4), _mm_loadu_ps (w2 + o + 4), b2);
-                b3 = madd (_mm_loadu_ps (p3 + o + 4), _mm_loadu_ps (w3 + o + 4), b3);
-            }
-
-            if (t < taps)
-            {
-                const int o = t * 4;
-                a0 = madd (_mm_loadu_ps (p0 + o), _mm_loadu_ps (w0 + o), a0);
-                a1 = madd (_mm_loadu_ps (p1 + o), _mm_loadu_ps (w1 + o), a1);
-                a2 = madd (_mm_loadu_ps (p2 + o), _mm_loadu_ps (w2 + o), a2);
-                a3 = madd (_mm_loadu_ps (p3 + o), _mm_loadu_ps (w3 + o), a3);
-            }
-
-            _mm_storeu_ps (out + x * 4, _mm_min_ps (_mm_max_ps (_mm_add_ps (a0, b0), zero), one));
-            _mm_storeu_ps (out + x * 4 + 4, _mm_min_ps (_mm_max_ps (_mm_add_ps (a1, b1), zero), one));
-            _mm_storeu_ps (out + x * 4 + 8, _mm_min_ps (_mm_max_ps (_mm_add_ps (a2, b2), zero), one));
-            _mm_storeu_ps (out + x * 4 + 12, _mm_min_ps (_mm_max_ps (_mm_add_ps (a3, b3), zero), one));
-        }
-
-        for (; x < dstWidth; ++x)
-        {
-            const float* p = in + starts[x] * 4;
-            const float* w = weights + x * stride;
-            __m128 a = _mm_setzero_ps();
-
-            for (int t = 0; t < taps; ++t)
-                a = madd (_mm_loadu_ps (p + t * 4), _mm_loadu_ps (w + t * 4), a);
-
-            _mm_storeu_ps (out + x * 4, _mm_min_ps (_mm_max_ps (a, zero), one));
-        }
+    // Each read takes a fourth float from the next pixel; it only reaches the fourth result, which
+    // has no meaning for three-float pixels.
+    void filterRowPacked (const float* in,
+                          const int* starts,
+                          const float* weights,
+                          const float*,
+                          int taps,
+                          float* out,
+                          int dstWidth) noexcept
+    {
+        filterRowWithStride<3> (in, starts, weights, taps, out, dstWidth);
     }
 } // namespace hv::imaging::sse

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <new>
 
 namespace hv
@@ -63,9 +62,9 @@ namespace hv
         imaging::LanczosKernels getKernels (neural::SimdPath path) noexcept
         {
             if (path == neural::SimdPath::avx2)
-                return { imaging::avx2::filterColumns, imaging::avx2::filterRow };
+                return { imaging::avx2::filterColumns, imaging::avx2::filterRow, imaging::avx2::filterRowPacked };
 
-            return { imaging::sse::filterColumns, imaging::sse::filterRow };
+            return { imaging::sse::filterColumns, imaging::sse::filterRow, imaging::sse::filterRowPacked };
         }
     } // namespace
 
@@ -125,6 +124,23 @@ namespace hv
                 std::fill_n (r->horizontalWeights4.begin() + (std::ptrdiff_t) (i * floatsPerPixel),
                              floatsPerPixel,
                              r->horizontal.weights[i]);
+
+            if (inputFloatsPerPixel == 3)
+            {
+                // Weights 2k and 2k + 1 three times each, then two zeros, per group of eight.
+                const int taps = r->horizontal.taps;
+                const int pairs = (taps + 1) / 2;
+                r->horizontalPairWeights.assign ((size_t)dstWidth * (size_t)pairs * 8, 0.0f);
+
+                for (int x = 0; x < dstWidth; ++x)
+                    for (int t = 0; t < taps; ++t)
+                    {
+                        float* group =
+                            r->horizontalPairWeights.data() + ((size_t)x * (size_t)pairs + (size_t)(t / 2)) * 8;
+                        std::fill_n (
+                            group + (t % 2) * 3, 3, r->horizontal.weights[(size_t)x * (size_t)taps + (size_t)t]);
+                    }
+            }
 
             return r;
         }
@@ -246,13 +262,10 @@ namespace hv
             // The lines one destination line needs; the starts only move forward, so a ring this size
             // never drops a line still needed.
             ringSize = vertical.taps;
-            // Zeroed, so the padding after each line stays 0; one register more for the packed
-            // layout's four-float reads of its last pixel.
+            // Zeroed, so the padding after each line stays 0; eight floats more for the row pass's
+            // reads beyond the last packed pixel.
             ring.resize (inputLineFloats * (size_t)ringSize);
-            columnLine.resize (inputLineFloats + floatsPerPixel);
-
-            if (inputStride != floatsPerPixel)
-                expandedLine.resize ((size_t)srcWidth * floatsPerPixel);
+            columnLine.resize (inputLineFloats + 8);
 
             outputLine.resize ((size_t)dstWidth * floatsPerPixel);
             rowPointers.resize ((size_t)vertical.taps);
@@ -262,7 +275,6 @@ namespace hv
         {
             ring = {};
             columnLine = {};
-            expandedLine = {};
             outputLine = {};
             rowPointers = {};
             allocationFailed = true;
@@ -317,22 +329,21 @@ namespace hv
                                columnLine.data(),
                                (int)inputLineFloats);
 
-        const float* columns = columnLine.data();
-
-        if (inputStride != floatsPerPixel)
-        {
-            // Packed pixels spread to four floats for the row pass; the fourth float is the next
-            // pixel's first, of no meaning.
-            const float* in = columnLine.data();
-            float* out = expandedLine.data();
-            for (int x = 0; x < srcWidth; ++x, in += 3, out += floatsPerPixel)
-                _mm_storeu_ps (out, _mm_loadu_ps (in));
-
-            columns = expandedLine.data();
-        }
-
-        kernels.filterRow (
-            columns, horizontal.starts.data(), horizontalWeights4.data(), horizontal.taps, outputLine.data(), dstWidth);
+        if (inputStride == floatsPerPixel)
+            kernels.filterRow (columnLine.data(),
+                               horizontal.starts.data(),
+                               horizontalWeights4.data(),
+                               horizontal.taps,
+                               outputLine.data(),
+                               dstWidth);
+        else
+            kernels.filterRowPacked (columnLine.data(),
+                                     horizontal.starts.data(),
+                                     horizontalWeights4.data(),
+                                     horizontalPairWeights.data(),
+                                     horizontal.taps,
+                                     outputLine.data(),
+                                     dstWidth);
 
         ++linesTaken;
         return outputLine.data();

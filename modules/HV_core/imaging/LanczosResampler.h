@@ -98,10 +98,11 @@ namespace hv
         const size_t inputLineFloats; // srcWidth * inputStride, rounded up to whole registers
 
         Axis horizontal, vertical;
-        std::vector<float> horizontalWeights4; // each horizontal weight four times, one per float
+        std::vector<float> horizontalWeights4;    // each horizontal weight four times, one per float
+        std::vector<float> horizontalPairWeights; // for three-float pixels, two weights per group of eight
 
         int ringSize = 0;
-        std::vector<float> ring, columnLine, expandedLine, outputLine;
+        std::vector<float> ring, columnLine, outputLine;
         std::vector<const float*> rowPointers;
         bool allocationFailed = false;
         int linesFed = 0, linesTaken = 0;
