@@ -35,7 +35,7 @@ namespace hv
             explicit GammaTables (float gamma)
             {
                 for (int i = 0; i < 256; ++i)
-                    toLinear[(size_t)i] = gamma == 1.0f ? (float)i / 255.0f : std::pow ((float)i / 255.0f, gamma);
+                    toLinear[(size_t)i] = gamma == 1.0f ? (float)i * byteToUnit : std::pow ((float)i / 255.0f, gamma);
 
                 for (int i = 0; i < encodedSteps; ++i)
                 {
@@ -91,7 +91,7 @@ namespace hv
                         line[0] = toLinear[unpremultiplied (src[0], a)];
                         line[1] = toLinear[unpremultiplied (src[1], a)];
                         line[2] = toLinear[unpremultiplied (src[2], a)];
-                        line[3] = (float)a / 255.0f;
+                        line[3] = (float)a * byteToUnit;
                     }
                 }
             }
