@@ -3,6 +3,8 @@
 #include "kit/HVImageAssetComponent.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace hv
 {
@@ -10,7 +12,9 @@ namespace hv
         current scale, made with resampleImage.
 
         Built as a framework thread, but the editor calls run() directly on the message thread while
-        it lays itself out, so the copies exist before the next paint. A stop request
+        it lays itself out, so the copies exist before the next paint. The images of a pass are
+        shared out among the calling thread and a few helper threads, largest first, and the copies
+        are handed to the widgets in order once all are made. A stop request
         (signalThreadShouldExit) ends a pass between two images, without the log line or onFinished.
         Readiness is the owner's business: it clears resampledImagesReady before the pass and sets it
         after.
@@ -18,8 +22,8 @@ namespace hv
     class ResamplingThread : public juce::Thread
     {
     public:
-        explicit ResamplingThread (const juce::String& threadName);
-        ResamplingThread (const juce::String& threadName,
+        explicit ResamplingThread (const juce::String& nameOfThread);
+        ResamplingThread (const juce::String& nameOfThread,
                           const juce::Array<HVImageAssetComponent*>& componentsToRescale);
         ~ResamplingThread() override;
 
@@ -35,6 +39,11 @@ namespace hv
         juce::Array<HVImageAssetComponent*> components;
 
     private:
+        struct Job;
+        void rescaleAll (std::vector<Job>& jobs);
+
+        std::unique_ptr<juce::ThreadPool> helpers;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResamplingThread)
     };
 } // namespace hv
