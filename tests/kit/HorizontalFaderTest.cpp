@@ -1,10 +1,9 @@
 // The fader: where its handle sits and which handle it shows.
 #include "kit/HorizontalFader.h"
 #include "kit/TonedialAssets.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 using namespace hv;
 
@@ -19,25 +18,6 @@ namespace
         juce::Graphics g (image);
         g.drawImage (handle, { 0.0f, 0.0f, (float)side, (float)side }, juce::RectanglePlacement::stretchToFit);
         return image;
-    }
-
-    /** Keeps X errors from ending the test process. Without a window manager some atoms JUCE asks for
-        (WM_STATE among them) do not exist, and outside a standalone application JUCE leaves X errors
-        to Xlib's default handler, which exits. Errors arrive late, so the handler stays for the
-        process. */
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-        static const bool installed = []
-        {
-            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-            auto* set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-            if (set != nullptr)
-                set ([] (void*, void*) { return 0; });
-            return set != nullptr;
-        }();
-        juce::ignoreUnused (installed);
     }
 
     /** Equal but for rounding: the resampler's sums come out a step apart in different clip regions.
@@ -94,7 +74,7 @@ TEST (HorizontalFader, HoverHandleWhileThePointerIsOverIt)
 {
     // The fader can only know the pointer is over it from the desktop's mouse source, so put it in a
     // window and move the main mouse through that window's peer.
-    ignoreXErrors();
+    testing_support::ignoreXErrors();
     juce::Component window;
     window.setBounds (3000, 2000, 500, 100);
     HorizontalFader fader;

@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <vector>
 
@@ -141,5 +143,20 @@ namespace testing_support
                 if (!std::isfinite (buffer.getSample (ch, i)))
                     return false;
         return true;
+    }
+
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        static const bool installed = []
+        {
+            auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+            auto* set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+            if (set != nullptr)
+                set ([] (void*, void*) { return 0; });
+            return set != nullptr;
+        }();
+        juce::ignoreUnused (installed);
     }
 } // namespace testing_support

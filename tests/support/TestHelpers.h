@@ -35,6 +35,12 @@ namespace testing_support
         For results that arrive on a timer, which a busy machine can delay. */
     bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
+    /** Keeps X errors from ending the test process, for tests that put windows on the desktop.
+        Without a window manager some atoms JUCE asks for (WM_STATE among them) do not exist, and
+        outside a standalone application JUCE leaves X errors to Xlib's default handler, which exits.
+        Errors arrive late, so the handler stays for the process. */
+    void ignoreXErrors();
+
     /** Fills every channel with a sine of the given frequency and amplitude. */
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
 
