@@ -1,0 +1,56 @@
+#pragma once
+
+#include "HVImageAssetComponent.h"
+#include "MonoturnToggleButton.h"
+
+#include <functional>
+
+namespace hv
+{
+    /** A switch drawn from two pictures (source image 0 on, 1 off) that can also be flicked: dragging
+        sets it on above the middle of its drawn area and off below, at once and with notification.
+        A still click toggles it; with Ctrl held a press or release does nothing, a drag still works.
+        (On Linux the command key is Ctrl.) */
+    template <typename Colors>
+    class MonoturnImageToggleButton : public MonoturnToggleButton<Colors>, public HVImageAssetComponent
+    {
+    public:
+        MonoturnImageToggleButton (const juce::Image& onImage, const juce::Image& offImage)
+        {
+            sourceImages.add (new juce::Image (onImage));
+            sourceImages.add (new juce::Image (offImage));
+        }
+
+        /** Called first on every press, Ctrl held or not. */
+        std::function<void()> additionalOnMouseDown = [] {};
+
+        void mouseDown (const juce::MouseEvent& e) override
+        {
+            if (additionalOnMouseDown)
+                additionalOnMouseDown();
+            if (!e.mods.isCtrlDown())
+                juce::Button::mouseDown (e);
+        }
+
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            if (e.mouseWasClicked())
+                return; // not moved since the press yet
+
+            const auto middle = this->floatLocalBounds.getY() + this->floatLocalBounds.getHeight() / 2.0f;
+            this->setToggleState (e.position.y < middle, juce::sendNotification);
+        }
+
+        void mouseUp (const juce::MouseEvent& e) override
+        {
+            if (e.mouseWasDraggedSinceMouseDown() || e.mods.isCtrlDown())
+                return;
+            juce::Button::mouseUp (e);
+        }
+
+        void paintButton (juce::Graphics& g, bool, bool) override
+        {
+            paintImageAt (g, this->getToggleState() ? 0 : 1, this->floatLocalBounds);
+        }
+    };
+} // namespace hv
