@@ -24,29 +24,9 @@ namespace hv
         /** Called first on every press, Ctrl held or not. */
         std::function<void()> additionalOnMouseDown = [] {};
 
-        void mouseDown (const juce::MouseEvent& e) override
-        {
-            if (additionalOnMouseDown)
-                additionalOnMouseDown();
-            if (!e.mods.isCtrlDown())
-                juce::Button::mouseDown (e);
-        }
-
-        void mouseDrag (const juce::MouseEvent& e) override
-        {
-            if (e.mouseWasClicked())
-                return; // not moved since the press yet
-
-            const auto middle = this->floatLocalBounds.getY() + this->floatLocalBounds.getHeight() / 2.0f;
-            this->setToggleState (e.position.y < middle, juce::sendNotification);
-        }
-
-        void mouseUp (const juce::MouseEvent& e) override
-        {
-            if (e.mouseWasDraggedSinceMouseDown() || e.mods.isCtrlDown())
-                return;
-            juce::Button::mouseUp (e);
-        }
+        void mouseDown (const juce::MouseEvent& e) override { this->switchMouseDown (e, additionalOnMouseDown); }
+        void mouseDrag (const juce::MouseEvent& e) override { this->switchMouseDrag (e); }
+        void mouseUp (const juce::MouseEvent& e) override { this->switchMouseUp (e); }
 
         void paintButton (juce::Graphics& g, bool, bool) override
         {

@@ -1,0 +1,9 @@
+#include "BackgroundLedOn.h"
+
+namespace hv
+{
+    BackgroundLedOn::BackgroundLedOn()
+        : BackgroundLEDIndicator ("background_LED_On")
+    {
+    }
+} // namespace hv
