@@ -290,6 +290,7 @@ namespace hv
             {
                 currentBpm.store (bpm, std::memory_order_relaxed);
                 updateDelayTime();
+                changePending.store (true); // the timer announces it
             }
         }
 
