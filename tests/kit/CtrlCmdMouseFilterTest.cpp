@@ -3,6 +3,8 @@
 #include "kit/FloatPrecisionTextButton.h"
 #include "kit/FloatPrecisionToggleButton.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,22 +26,7 @@ namespace
                             int clicks = 1,
                             bool dragged = false)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 at,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &c,
-                 &c,
-                 now,
-                 downAt,
-                 now,
-                 clicks,
-                 dragged };
+        return testing_support::mouseEvent (c, at, mods, downAt, clicks, dragged);
     }
 
     /** Press at `from`, drag to `to`, release there. */

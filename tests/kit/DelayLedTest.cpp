@@ -3,6 +3,7 @@
 #include "kit/DelayLed.h"
 #include "modules/delay/DravinDelayProcessor.h"
 #include "processor/ProcessorTestHelpers.h"
+#include "support/MouseEvents.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -80,22 +81,7 @@ namespace
 
     juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 at,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &c,
-                 &c,
-                 now,
-                 at,
-                 now,
-                 1,
-                 false };
+        return testing_support::mouseEvent (c, at, mods, at);
     }
 
     void click (juce::Component& c)

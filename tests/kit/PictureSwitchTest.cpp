@@ -3,6 +3,8 @@
 #include "kit/SilverSwitchButton.h"
 #include "theme/TonedialColors.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,22 +23,7 @@ namespace
     juce::MouseEvent
     event (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt, juce::ModifierKeys mods, bool moved)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 at,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &c,
-                 &c,
-                 now,
-                 downAt,
-                 now,
-                 1,
-                 moved };
+        return testing_support::mouseEvent (c, at, mods, downAt, 1, moved);
     }
 
     /** A switch under test, with counters on its press hook and its click notifications. */

@@ -3,6 +3,8 @@
 #include "kit/HVPopupLabelKnob.h"
 #include "kit/PopupLabelSlider.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,23 +161,8 @@ namespace
 
     juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
         const juce::Point<float> downAt { 60.0f, 50.0f };
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 at,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &c,
-                 &c,
-                 now,
-                 downAt,
-                 now,
-                 clicks,
-                 at != downAt };
+        return testing_support::mouseEvent (c, at, mods, downAt, clicks, at != downAt);
     }
 
     /** One control with its bubble beside it in a parent, as the editor builds them. */

@@ -3,6 +3,8 @@
 #include "kit/MainKnob.h"
 #include "kit/PanKnob.h"
 
+#include "support/MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -127,21 +129,7 @@ TEST (ValueLabelPlacement, SnapshotOfKnobAndFaderWithTheirBubbles)
 
     // A press shows the bubble; its timer, as on a reset, would hide it later.
     for (juce::Slider* control : { (juce::Slider*)&knob, (juce::Slider*)&fader })
-        control->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                                     {},
-                                                     {},
-                                                     juce::MouseInputSource::defaultPressure,
-                                                     juce::MouseInputSource::defaultOrientation,
-                                                     juce::MouseInputSource::defaultRotation,
-                                                     juce::MouseInputSource::defaultTiltX,
-                                                     juce::MouseInputSource::defaultTiltY,
-                                                     control,
-                                                     control,
-                                                     juce::Time::getCurrentTime(),
-                                                     {},
-                                                     juce::Time::getCurrentTime(),
-                                                     2,
-                                                     false));
+        control->mouseDoubleClick (testing_support::mouseEvent (*control, {}, {}, {}, 2));
     ASSERT_TRUE (knobLabel.isVisible());
     ASSERT_TRUE (faderLabel.isVisible());
     EXPECT_EQ (knobLabel.valueText, "6.53");
