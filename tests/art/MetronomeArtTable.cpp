@@ -1,22 +1,12 @@
 #include "ArtTable.h"
+#include "MetronomeDrawings.h"
 
 namespace art
 {
     void addMetronomeArt (std::vector<ArtEntry>& t)
     {
         // The metronome window's picture buttons and their hover frame: 75 × 75 drawings.
-        for (const auto* name : { "button_hover_svg",
-                                  "note_quarter_svg",
-                                  "note_eight_svg",
-                                  "note_sixteenth_svg",
-                                  "note_triplet_svg",
-                                  "speed_trainer_button_svg",
-                                  "speed_trainer_button_on_svg",
-                                  "sound_1_button_svg",
-                                  "sound_2_button_svg",
-                                  "sound_3_button_svg",
-                                  "volume_button_svg",
-                                  "volume_button_on_svg" })
+        for (const auto* name : metronomeButtonDrawings)
             t.push_back ({ name, ArtKind::svg, 75, 75 });
 
         // The bpm fader's thumb, stretched into a square as high as the fader.

@@ -1,5 +1,6 @@
 // The metronome's pictures: drawings the SVG parser reads whole, switched-on and hover forms that
 // change the look but not the place, and thumb and toolbar pictures that keep one canvas.
+#include "MetronomeDrawings.h"
 #include "resources/BinaryData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,18 +15,7 @@ namespace
 {
     constexpr int renderSize = 150; // two pixels per unit of the 75 × 75 drawings
 
-    const char* const buttonDrawings[] = { "button_hover_svg",
-                                           "note_quarter_svg",
-                                           "note_eight_svg",
-                                           "note_sixteenth_svg",
-                                           "note_triplet_svg",
-                                           "speed_trainer_button_svg",
-                                           "speed_trainer_button_on_svg",
-                                           "sound_1_button_svg",
-                                           "sound_2_button_svg",
-                                           "sound_3_button_svg",
-                                           "volume_button_svg",
-                                           "volume_button_on_svg" };
+    const auto& buttonDrawings = art::metronomeButtonDrawings;
 
     juce::MemoryBlock resourceBytes (const char* name)
     {
