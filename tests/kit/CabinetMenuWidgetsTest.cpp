@@ -438,3 +438,64 @@ TEST (CustomIrDropdownItem, LeavingAfterAnArrowPressFinishesTheStepOnce)
 
     window.removeFromDesktop();
 }
+
+//==============================================================================
+TEST (CabinetMenuWidgets, Snapshot)
+{
+    // The panel with one and with two cabinets, the custom response row (chosen, and not chosen with
+    // a long name), the "No cab" row and the icon in every mode, plain and hovered; at twice the size.
+    constexpr float width = 370.0f, scale = 2.0f;
+    juce::Component sheet;
+    sheet.setSize (410, 430);
+
+    Panel one (false), two (true);
+    one.cab1Button->setToggleState (true, juce::dontSendNotification);
+    two.noCabButton.setToggleState (true, juce::dontSendNotification);
+    two.selectedCabIrValue = 1;
+    sheet.addAndMakeVisible (one);
+    sheet.addAndMakeVisible (two);
+    one.setFloatBounds ({ 20.0f, 20.0f, width, 78.0f });
+    two.setFloatBounds ({ 20.0f, 110.0f, width, 118.0f });
+
+    CustomRow chosen ("custom ir row"), other ("custom ir row");
+    chosen.setCallbacksOnItems ([] { return true; });
+    chosen.customIrToggle.setButtonText ("Greenback 4x12 SM57 edge.wav");
+    chosen.customIrToggle.setToggleState (true, juce::dontSendNotification);
+    other.customIrToggle.setButtonText ("Room captures 2026 - vintage 2x12 open back, ribbon at three feet.wav");
+    for (auto* row : { &chosen, &other })
+        sheet.addAndMakeVisible (row);
+    chosen.setFloatBounds ({ 20.0f, 240.0f, width, 29.0f });
+    other.setFloatBounds ({ 20.0f, 275.0f, width, 29.0f });
+
+    // "No cab" lives in the list as a row of its own; here it borrows the one-cabinet panel's entry.
+    sheet.addAndMakeVisible (one.noCabButton);
+    one.noCabButton.setFloatBounds ({ 20.0f, 315.0f, width, 39.0f });
+
+    CabMenuButton icons[8];
+    for (int i = 0; i < 8; ++i)
+    {
+        icons[i].mode = i / 2;
+        icons[i].isHovered = (i % 2) == 1;
+        sheet.addAndMakeVisible (icons[i]);
+        icons[i].setFloatBounds ({ 20.0f + (float)i * 47.0f, 375.0f, 43.0f, 40.0f });
+    }
+
+    juce::Image image (juce::Image::ARGB, (int)(sheet.getWidth() * scale), (int)(sheet.getHeight() * scale), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF1A1714));
+        g.addTransform (juce::AffineTransform::scale (scale));
+        // The list's background behind the rows, as the popup draws it.
+        g.setColour (juce::Colour (0xFF27282B));
+        g.fillRect (juce::Rectangle<float> (18.0f, 236.0f, width + 4.0f, 122.0f));
+        sheet.paintEntireComponent (g, true);
+    }
+
+    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("cabinet-widgets.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
