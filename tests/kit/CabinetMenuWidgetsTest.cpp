@@ -383,6 +383,33 @@ TEST (GlacineCustomIRToggleButton, OnceOnItCannotBeClickedOff)
     }
 }
 
+TEST (GlacinePrevNextButton, ArrowColourByStateAndChoice)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled, highlighted, down, active;
+        juce::uint32 colour;
+    };
+    // At rest the arrows of the chosen response are bright; under the pointer the others are.
+    const Case cases[] = {
+        { "disabled", false, true, true, true, 0xFF696969 },
+        { "pressed", true, true, true, false, 0xD9FFFFFF },
+        { "rest, chosen", true, false, false, true, 0xFFFFFFFF },
+        { "rest, not chosen", true, false, false, false, 0xFFB4B4B4 },
+        { "hovered, chosen", true, true, false, true, 0xFFB4B4B4 },
+        { "hovered, not chosen", true, true, false, false, 0xFFFFFFFF },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GlacinePrevNextButton<TonedialColors> arrow (true);
+        arrow.setEnabled (c.enabled);
+        arrow.isActive = [&] { return c.active; };
+        EXPECT_EQ (arrow.arrowColour (c.highlighted, c.down).getARGB(), c.colour);
+    }
+}
+
 //==============================================================================
 TEST (CustomIrDropdownItem, LeavingAfterAnArrowPressFinishesTheStepOnce)
 {
