@@ -2,7 +2,8 @@
 
 namespace hv
 {
-    void PopupQuitButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+    void
+    PopupQuitButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
     {
         const auto r = floatLocalBounds;
         const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();

@@ -24,7 +24,10 @@ namespace hv
     {
         HVPopupWindow::mouseDown (e);
 
-        if (e.originalComponent != this)
+        // Content that lets clicks through still counts as content.
+        const auto lies = [&e] (const juce::Component* child)
+        { return child != nullptr && child->isVisible() && child->getBounds().toFloat().contains (e.position); };
+        if (e.originalComponent != this || lies (content.get()) || lies (quitButton.get()))
             return;
 
         setVisible (false);

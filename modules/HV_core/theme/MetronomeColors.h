@@ -16,10 +16,7 @@ namespace hv
     class MetronomeColors
     {
     public:
-        static std::shared_ptr<MetronomeColors> getInstance()
-        {
-            return SharedInstance<MetronomeColors>::getInstance();
-        }
+        static std::shared_ptr<MetronomeColors> getInstance() { return SharedInstance<MetronomeColors>::getInstance(); }
 
         juce::Colour labelText { 0xFFBEBEBE };
         juce::Colour tapTempoText { 0xFFB4B4B4 };
