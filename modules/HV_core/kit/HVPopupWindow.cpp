@@ -19,6 +19,13 @@ namespace hv
         return floatLocalBounds.getHeight();
     }
 
+    void HVPopupWindow::closeWindow()
+    {
+        setVisible (false);
+        if (onWindowClose)
+            onWindowClose();
+    }
+
     void HVPopupWindow::setQuitButton (FloatPrecisionTextButton* newQuitButton)
     {
         if (newQuitButton != quitButton.get())
@@ -26,11 +33,7 @@ namespace hv
         if (quitButton == nullptr)
             return;
 
-        quitButton->onClick = [this]
-        {
-            setVisible (false);
-            onWindowClose();
-        };
+        quitButton->onClick = [this] { closeWindow(); };
         addAndMakeVisible (*quitButton);
 
         const auto& close = componentNames->close;

@@ -48,6 +48,9 @@ namespace hv
         std::function<void()> onWindowOpen = [] {};
 
     protected:
+        /** Hides the window, then tells the owner through onWindowClose. */
+        void closeWindow();
+
         /** The parent's height, which the sizes follow; the window's own height without a parent. */
         float getReferenceHeight() const;
 

@@ -12,11 +12,7 @@ namespace hv
         addAndMakeVisible (messageLabel);
         addAndMakeVisible (okButton);
 
-        okButton.onClick = [this]
-        {
-            setVisible (false);
-            onWindowClose();
-        };
+        okButton.onClick = [this] { closeWindow(); };
     }
 
     void MonoturnInfoPopupWindow::resizeContent()

@@ -10,7 +10,8 @@ namespace hv
 
     void NimbraBackgroundVeil::mouseDown (const juce::MouseEvent&)
     {
-        callbackOnMouseDown();
+        if (callbackOnMouseDown)
+            callbackOnMouseDown();
     }
 
     void NimbraBackgroundVeil::paint (juce::Graphics& g)

@@ -30,8 +30,7 @@ namespace hv
         if (e.originalComponent != this || lies (content.get()) || lies (quitButton.get()))
             return;
 
-        setVisible (false);
-        onWindowClose();
+        closeWindow();
     }
 
     void PopupWrapper::paint (juce::Graphics& g)
