@@ -1,5 +1,6 @@
 // Pictures to look at: a popup with dialog buttons of the three styles, and a message box, each
-// over a dimmed editor-sized backdrop.
+// over a dimmed editor-sized backdrop, drawn with the editor's default look-and-feel.
+#include "kit/BaseLookAndFeel.h"
 #include "kit/HVPopupButton.h"
 #include "kit/HVPopupWindow.h"
 #include "kit/MonoturnInfoPopupWindow.h"
@@ -12,6 +13,16 @@ using namespace hv;
 
 namespace
 {
+    /** The editor's look as the default while alive, as the editor sets it; declared before the
+        components so that it outlives them. */
+    struct ScopedDefaultLook
+    {
+        ScopedDefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+        ~ScopedDefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+        BaseLookAndFeel<TonedialColors> look;
+    };
+
     /** Stands in for the editor: its background, the dimming veil and one popup above them. */
     struct Backdrop : public juce::Component
     {
@@ -80,6 +91,7 @@ namespace
 
 TEST (PopupSnapshot, PopupWithDialogButtons)
 {
+    ScopedDefaultLook look;
     Backdrop editor;
     DialogButtonsPopup popup;
     editor.addAndMakeVisible (popup);
@@ -93,6 +105,7 @@ TEST (PopupSnapshot, PopupWithDialogButtons)
 
 TEST (PopupSnapshot, MessageBox)
 {
+    ScopedDefaultLook look;
     Backdrop editor;
     MonoturnInfoPopupWindow box ("The impulse response file could not be read.");
     editor.addAndMakeVisible (box);
@@ -100,5 +113,7 @@ TEST (PopupSnapshot, MessageBox)
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (250 + 20, 220 + 20), PopupColors::getInstance()->popupBackground) << "no logo";
+    EXPECT_EQ (box.messageLabel.findColour (juce::Label::textColourId), TonedialColors::getInstance()->text)
+        << "the message takes the look-and-feel in force";
     save (image, "message-box.png");
 }
