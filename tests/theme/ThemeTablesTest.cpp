@@ -5,6 +5,7 @@
 #include "theme/Fonts.h"
 #include "theme/HVColors.h"
 #include "theme/HVFonts.h"
+#include "theme/MetronomeColors.h"
 #include "theme/PopupColors.h"
 #include "theme/PopupFonts.h"
 #include "theme/TonedialColors.h"
@@ -35,6 +36,7 @@ namespace
         EXPECT_EQ (sizeof (HVColors), 46 * sizeof (juce::Colour));
         EXPECT_EQ (sizeof (TonedialColors), 78 * sizeof (juce::Colour));
         EXPECT_EQ (sizeof (PopupColors), 27 * sizeof (juce::Colour));
+        EXPECT_EQ (sizeof (MetronomeColors), 31 * sizeof (juce::Colour));
         EXPECT_EQ (sizeof (HVFonts), 6 * sizeof (juce::Font));
         EXPECT_EQ (sizeof (Fonts), 15 * sizeof (juce::Font));
         EXPECT_EQ (sizeof (PopupFonts), 2 * sizeof (juce::Font));
@@ -121,6 +123,28 @@ namespace
             { &PopupColors::redButtonTextDisabled, "redButtonTextDisabled", 24, 0xFF9A9A9A },
             { &PopupColors::redF44336, "redF44336", 26, 0xFFF44336 },
         });
+    }
+
+    TEST (ThemeTables, MetronomeColorsAreOpaqueGreysEndingInTheOutline)
+    {
+        expectColours<MetronomeColors> ({
+            { &MetronomeColors::labelText, "labelText", 0, 0xFFBEBEBE },
+            { &MetronomeColors::plusMinusDisabled, "plusMinusDisabled", 5, 0xFF6E6E6E },
+            { &MetronomeColors::dotRingDown, "dotRingDown", 17, 0xFF9B9B9B },
+            { &MetronomeColors::faderTrackEdge, "faderTrackEdge", 22, 0xFF696969 },
+            { &MetronomeColors::trainerValueOff, "trainerValueOff", 29, 0xFF3C3C3C },
+            { &MetronomeColors::popupOutline, "popupOutline", 30, 0xFF5E5E5E },
+        });
+
+        // The table is nothing but colours (checked above), so it can be walked as an array.
+        const auto table = MetronomeColors::getInstance();
+        const auto* entries = reinterpret_cast<const juce::Colour*> (table.get());
+        for (std::size_t i = 0; i < sizeof (MetronomeColors) / sizeof (juce::Colour); ++i)
+        {
+            const auto c = entries[i];
+            EXPECT_TRUE (c.isOpaque() && c.getRed() == c.getGreen() && c.getGreen() == c.getBlue())
+                << "entry " << i << ": " << c.toString();
+        }
     }
 
     //==============================================================================
