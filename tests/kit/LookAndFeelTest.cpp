@@ -22,9 +22,9 @@ namespace
     template <typename ComponentType>
     struct Styled : ComponentType
     {
-        Styled (juce::LookAndFeel& lookAndFeel, int width, int height)
+        Styled (juce::LookAndFeel& styling, int width, int height)
         {
-            this->setLookAndFeel (&lookAndFeel);
+            this->setLookAndFeel (&styling);
             this->setSize (width, height);
         }
         ~Styled() override { this->setLookAndFeel (nullptr); }
@@ -120,8 +120,12 @@ TEST (BaseLookAndFeel, CategoryItemsShowTheirNameAndARightChevron)
             right = x;
     ASSERT_GE (right, 0);
     for (int y = 0; y < h; ++y)
+    {
         if (category.getPixelAt (right, y) != background)
+        {
             EXPECT_NEAR (y, h / 2, 2) << "row " << y;
+        }
+    }
 
     // Without "category" an underscore is only a character.
     EXPECT_FALSE (samePixels (item ("Amp_Models"), item ("Amp")));
