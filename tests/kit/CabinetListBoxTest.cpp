@@ -28,8 +28,8 @@ namespace
     {
         FloatPrecisionComponent panel;
         CustomIrDropdownItem<TonedialColors> customRow { "custom ir item" };
-        CabIrMenuTextButton<TonedialColors> noCab { "No cab", "CAB_off_menu_svg", "CAB_off_menu_hover_svg",
-                                                    false, true, 0.48f };
+        CabIrMenuTextButton<TonedialColors> noCab { "No cab", "CAB_off_menu_svg", "CAB_off_menu_hover_svg", false, true,
+                                                    0.48f };
     };
 
     enum Row
@@ -116,7 +116,7 @@ TEST (CabinetListBox, DefaultSourcesGiveNoRoom)
     ListBox box ("IRs");
     EXPECT_EQ (box.getCabCount(), 2);
     for (auto& wrapper : fill (box, rows))
-        EXPECT_EQ (idealSize (*wrapper), juce::Point<int> ());
+        EXPECT_EQ (idealSize (*wrapper), juce::Point<int>());
 }
 
 TEST (CabinetListBox, WrappersThatOutliveTheirBoxAskForNoRoom)
@@ -134,7 +134,7 @@ TEST (CabinetListBox, WrappersThatOutliveTheirBoxAskForNoRoom)
 
     for (auto& wrapper : wrappers)
     {
-        EXPECT_EQ (idealSize (*wrapper), juce::Point<int> ());
+        EXPECT_EQ (idealSize (*wrapper), juce::Point<int>());
         wrapper->setSize (100, 30);
         juce::Image image (juce::Image::ARGB, 100, 30, true);
         juce::Graphics g (image);
@@ -142,6 +142,28 @@ TEST (CabinetListBox, WrappersThatOutliveTheirBoxAskForNoRoom)
     }
     // The row is not in a menu: pressing its toggle picks nothing.
     rows.customRow.onToggleMouseDown();
+}
+
+TEST (CabinetListBox, WrapperFillsTheRowBehindAMenuEntryOnly)
+{
+    // Behind a menu entry the wrapper fills its row in the panel's colour; the panel and the custom
+    // row draw their rows themselves.
+    Rows rows;
+    ListBox box ("IRs");
+    const auto wrappers = fill (box, rows);
+    const std::pair<Row, juce::Colour> cases[] = { { panelRow, juce::Colours::transparentBlack },
+                                                   { customRow, juce::Colours::transparentBlack },
+                                                   { noCabRow, juce::Colour (0xFF27282B) } };
+    for (const auto& [row, colour] : cases)
+    {
+        SCOPED_TRACE ((int)row);
+        auto& wrapper = *wrappers[(size_t)row];
+        wrapper.setSize (40, 20);
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g (image);
+        wrapper.paint (g);
+        EXPECT_EQ (image.getPixelAt (39, 19), colour);
+    }
 }
 
 TEST (CabinetListBox, WrapperPlacesItsComponentInTheLimitedArea)
@@ -163,7 +185,13 @@ TEST (CabinetListBox, WrapperPlacesItsComponentInTheLimitedArea)
         { "whole odd row", true, false, 0.5f, { 303, 41 }, { -1, -1, 304, 42 }, { 0.5f, 0.5f, 303.0f, 41.0f } },
         { "even half", true, true, 0.5f, { 300, 40 }, { 0, 0, 150, 40 }, { 0.0f, 0.0f, 150.0f, 40.0f } },
         { "odd half, floored", true, true, 0.5f, { 303, 41 }, { -1, -1, 152, 42 }, { 0.5f, 0.5f, 151.0f, 41.0f } },
-        { "a ratio above one keeps the row", true, true, 2.0f, { 300, 40 }, { 0, 0, 300, 40 }, { 0.0f, 0.0f, 300.0f, 40.0f } },
+        { "a ratio above one keeps the row",
+          true,
+          true,
+          2.0f,
+          { 300, 40 },
+          { 0, 0, 300, 40 },
+          { 0.0f, 0.0f, 300.0f, 40.0f } },
         { "plain component", false, true, 0.5f, { 303, 41 }, { 0, 0, 151, 41 }, {} },
     };
 
@@ -294,7 +322,8 @@ TEST (CabinetListBox, HoverEndsOnlyWhenThePointerLeavesBoxAndChildren)
     // A press ends the hover at once (the list opens over the box), before the box's own handling.
     const auto endsBefore = ends;
     box.setEnabled (false); // so the press opens no list
-    box.mouseDown (testing_support::mouseEvent (box, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, { 5.0f, 5.0f }));
+    box.mouseDown (
+        testing_support::mouseEvent (box, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, { 5.0f, 5.0f }));
     EXPECT_EQ (ends, endsBefore + 1);
 
     moveTo ({ -10.0f, -10.0f });

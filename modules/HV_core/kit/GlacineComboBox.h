@@ -29,11 +29,8 @@ namespace hv
 
         /** Wraps a component the caller keeps and adds it to the list as an item of its own. A click on
             the row does not pick it; the component decides (see PresetButtonComponentWrapper). */
-        void addCustomComponentItem (int itemId,
-                                     juce::Component& content,
-                                     const juce::String& title,
-                                     bool limitWidth,
-                                     float widthRatio)
+        void addCustomComponentItem (
+            int itemId, juce::Component& content, const juce::String& title, bool limitWidth, float widthRatio)
         {
             auto wrapper = std::make_unique<PresetButtonComponentWrapper<Colors>> (
                 content, this, limitWidth, widthRatio, getReferenceWidth, getCabCount);
