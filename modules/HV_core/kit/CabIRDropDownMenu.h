@@ -62,12 +62,12 @@ namespace hv
         bool hasLogo() const noexcept { return logo != nullptr; }
 
         /** The entries shown in the column, top to bottom. */
-        juce::Array<Entry*> columnEntries() const
+        juce::Array<Entry*> columnEntries()
         {
             juce::Array<Entry*> entries { cab1Button.get() };
             if (hasSecondCab)
                 entries.add (cab2Button.get());
-            entries.add (const_cast<Entry*> (&loadIrButton));
+            entries.add (&loadIrButton);
             return entries;
         }
 
@@ -102,7 +102,7 @@ namespace hv
                 return;
 
             const auto column = columnRatio * w;
-            const auto rowHeight = h / (float)columnEntries().size();
+            const auto rowHeight = h / (hasSecondCab ? 3.0f : 2.0f);
 
             // In the gaps under the first and the second row; with two rows the second lies outside.
             g.setColour (colors->grey41Alt2);

@@ -67,37 +67,49 @@ namespace hv
                 g.fillPath (highlightShape);
             }
 
-            const auto x = floatBounds.getX(), y = floatBounds.getY();
-            const auto w = floatBounds.getWidth(), h = floatBounds.getHeight();
-            const auto span = useIconRatio ? iconRatio * w : w;
-            const auto margin = 0.085f * span;
-            const auto iconSide = 0.75f * h;
-            constexpr float iconAspect = 0.9318182f; // 41 / 44: the icons' height over their width
-
             if (auto* drawing = (highlighted || down) ? hoverIcon.get() : icon.get())
-                drawing->drawWithin (
-                    g,
-                    { x + margin, y + (h - iconAspect * iconSide) / 2.0f, iconSide, iconAspect * iconSide },
-                    juce::RectanglePlacement::stretchToFit,
-                    1.0f);
+                drawing->drawWithin (g, iconArea(), juce::RectanglePlacement::stretchToFit, 1.0f);
 
-            g.setFont (fonts->regular.withHeight (0.45f * h));
+            g.setFont (fonts->regular.withHeight (0.45f * floatBounds.getHeight()));
             g.setColour (getToggleState() ? juce::Colours::white : dimTextColour.withAlpha (0.5f));
             g.drawText (text, textArea(), juce::Justification::left, true);
+        }
+
+        /** Where the icon goes: at the start of the span, centred vertically. */
+        juce::Rectangle<float> iconArea() const
+        {
+            const auto row = layout();
+            constexpr float iconAspect = 0.9318182f; // 41 / 44: the icons' height over their width
+            const auto h = floatBounds.getHeight();
+            return { floatBounds.getX() + row.margin,
+                     floatBounds.getY() + (h - iconAspect * row.iconSide) / 2.0f,
+                     row.iconSide,
+                     iconAspect * row.iconSide };
         }
 
         /** Where the text goes: right of the icon, within the span. */
         juce::Rectangle<int> textArea() const
         {
-            const auto x = floatBounds.getX(), y = floatBounds.getY();
-            const auto w = floatBounds.getWidth(), h = floatBounds.getHeight();
-            const auto span = useIconRatio ? iconRatio * w : w;
-            const auto margin = 0.085f * span;
-            const auto iconSide = 0.75f * h;
-            return { (int)(x + margin + iconSide + margin), (int)y, (int)(span - 2.0f * margin - iconSide), (int)h };
+            const auto row = layout();
+            return { (int)(floatBounds.getX() + row.margin + row.iconSide + row.margin),
+                     (int)floatBounds.getY(),
+                     (int)(row.span - 2.0f * row.margin - row.iconSide),
+                     (int)floatBounds.getHeight() };
         }
 
     private:
+        struct Layout
+        {
+            float span, margin, iconSide;
+        };
+
+        /** The width icon and text share, the margins around the icon and the icon's side. */
+        Layout layout() const noexcept
+        {
+            const auto span = useIconRatio ? iconRatio * floatBounds.getWidth() : floatBounds.getWidth();
+            return { span, 0.085f * span, 0.75f * floatBounds.getHeight() };
+        }
+
         const juce::String text;
         std::shared_ptr<Colors> colors = Colors::getInstance();
         std::shared_ptr<Fonts> fonts = Fonts::getInstance();
