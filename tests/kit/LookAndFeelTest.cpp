@@ -1,12 +1,14 @@
 // The editor's default look and the pan knob's look, checked on rendered pixels.
 #include "LookAndFeelRendering.h"
 #include "kit/BaseLookAndFeel.h"
+#include "kit/MicSelectorLookAndFeel.h"
 #include "kit/TonedialLookAndFeel.h"
 #include "theme/TonedialColors.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace hv;
@@ -220,4 +222,141 @@ TEST (TonedialLookAndFeel, ArcRunsFromTheCentrePositionToTheKnob)
         EXPECT_EQ (alphaAt (image, 29.0f, -0.15f * pi) > 100, c.arcLeft) << c.position;
         EXPECT_EQ (alphaAt (image, 29.0f, pi), 0) << c.position; // never past the knob
     }
+}
+
+namespace
+{
+    /** Paints through one look-and-feel call, for widgets the framework draws only inside its own
+        dialogs (tick boxes, level meters, menu rows). */
+    struct Painter : juce::Component
+    {
+        explicit Painter (std::function<void (juce::Graphics&, Painter&)> drawWith)
+            : draw (std::move (drawWith))
+        {
+        }
+        void paint (juce::Graphics& g) override { draw (g, *this); }
+        std::function<void (juce::Graphics&, Painter&)> draw;
+    };
+} // namespace
+
+TEST (LookAndFeels, Snapshot)
+{
+    Base base;
+    TonedialLookAndFeel knobLook;
+    const TonedialColors colors;
+
+    juce::Component panel;
+    panel.setSize (520, 310);
+
+    juce::TextButton button;
+    button.setName ("Apply");
+    button.setButtonText ("not shown");
+    button.setBounds (20, 20, 140, 36);
+
+    juce::ToggleButton toggle ("Metronome");
+    toggle.setToggleState (true, juce::dontSendNotification);
+    toggle.setBounds (180, 20, 160, 36);
+
+    Painter ticks (
+        [&] (juce::Graphics& g, Painter&)
+        {
+            base.drawTickBox (g, panel, 0.0f, 0.0f, 30.0f, 30.0f, true, true, false, false);
+            base.drawTickBox (g, panel, 40.0f, 0.0f, 30.0f, 30.0f, false, true, false, false);
+        });
+    ticks.setBounds (360, 23, 70, 30);
+
+    juce::ComboBox combo;
+    combo.addItemList ({ "Clean Twin", "Crunch Stack" }, 1);
+    combo.setSelectedId (2, juce::dontSendNotification);
+    combo.setBounds (20, 80, 220, 32);
+
+    Painter meter ([&] (juce::Graphics& g, Painter& self)
+                   { base.drawLevelMeter (g, self.getWidth(), self.getHeight(), 3.0f / 7.0f); });
+    meter.setBounds (20, 136, 220, 14);
+
+    Painter menu (
+        [&] (juce::Graphics& g, Painter& self)
+        {
+            const auto w = self.getWidth();
+            base.drawPopupMenuItem (
+                g, { 0, 0, w, 30 }, false, true, true, false, false, "Factory_category", {}, nullptr, nullptr);
+            base.drawPopupMenuItem (
+                g, { 0, 30, w, 30 }, false, true, false, false, false, "My Presets_category", {}, nullptr, nullptr);
+            base.drawPopupMenuItem (
+                g, { 0, 60, w, 30 }, false, true, false, true, false, "Clean Twin", {}, nullptr, nullptr);
+        });
+    menu.setBounds (280, 80, 220, 90);
+
+    MicSelectorLookAndFeel<TonedialColors> micLook;
+    Painter micMenu (
+        [&] (juce::Graphics& g, Painter& self)
+        {
+            const auto w = self.getWidth();
+            micLook.drawPopupMenuBackground (g, w, self.getHeight());
+            const struct
+            {
+                const char* text;
+                bool highlighted, ticked, subMenu;
+            } rows[] = { { "Greenback Vintage 4x12 Closed Back Room Mic*", false, false, false },
+                         { "British 2x12", false, true, false },
+                         { "More cabinets", true, false, true },
+                         { "Custom IR*", false, false, false } };
+            for (int i = 0; i < 4; ++i)
+                micLook.drawPopupMenuItem (g,
+                                           { 0, 4 + 26 * i, w, 26 },
+                                           false,
+                                           true,
+                                           rows[i].highlighted,
+                                           rows[i].ticked,
+                                           rows[i].subMenu,
+                                           rows[i].text,
+                                           {},
+                                           nullptr,
+                                           nullptr);
+        });
+    micMenu.setBounds (280, 185, 220, 112);
+
+    juce::Slider pan (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    pan.setRange (0.0, 1.0);
+    pan.setValue (0.75, juce::dontSendNotification);
+    pan.setBounds (20, 170, 75, 60);
+
+    juce::Slider centred (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    centred.setRange (0.0, 1.0);
+    centred.setValue (0.5, juce::dontSendNotification);
+    centred.setBounds (110, 170, 75, 60);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &button, &toggle, &ticks, &combo, &meter, &menu })
+    {
+        c->setLookAndFeel (&base);
+        panel.addAndMakeVisible (c);
+    }
+    panel.addAndMakeVisible (micMenu);
+    for (auto* c : { &pan, &centred })
+    {
+        c->setLookAndFeel (&knobLook);
+        panel.addAndMakeVisible (c);
+    }
+
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (colors.background);
+        panel.paintEntireComponent (g, true);
+    }
+    // The meter at 3/7 lights four blocks: the fourth red, the fifth dark.
+    EXPECT_EQ (image.getPixelAt (20 + 3 * 33 + 11, 143), colors.redA22D28);
+    EXPECT_EQ (image.getPixelAt (20 + 4 * 33 + 11, 143), colors.grey14Alt2);
+
+    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("look-and-feels.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &button, &toggle, &ticks, &combo, &meter, &menu, &pan, &centred })
+        c->setLookAndFeel (nullptr);
 }
