@@ -22,8 +22,7 @@ namespace hv
 
         ~GlacineComboBox() override
         {
-            // An open list holds wrappers that read this box's size sources: close it while they are
-            // still here.
+            // The open list's rows read this box's size sources: close it while those still exist.
             hidePopup();
         }
 

@@ -17,8 +17,8 @@ namespace hv
         A click on the row does not pick it: the wrapped component decides. The custom file row picks
         its item when its toggle is pressed, which closes the list and reports the row's identifier to
         the box. The row's size follows the box's reference width and cabinet count; the wrapper reads
-        both through a safe pointer to the box, so a wrapper the box's menu outlives the box (an open
-        list, a menu copy) asks for a 0 by 0 row instead of calling into a dead box.
+        both only while a safe pointer says the box is alive, so a wrapper that outlives the box (held
+        by a closing list or a copy of the menu) asks for a 0 by 0 row instead of calling into it.
 
         The content belongs to the list's owner and outlives every wrapper; a wrapper only borrows it
         as its child.
