@@ -14,8 +14,8 @@ namespace hv
     class GlacineMicSelectorCombobox : public GlacineComboBox<Colors>
     {
     public:
-        explicit GlacineMicSelectorCombobox (const juce::String& componentName)
-            : GlacineComboBox<Colors> (componentName)
+        explicit GlacineMicSelectorCombobox (const juce::String& boxName)
+            : GlacineComboBox<Colors> (boxName)
         {
         }
 
