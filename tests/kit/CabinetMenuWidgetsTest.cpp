@@ -31,26 +31,6 @@ namespace
         return image;
     }
 
-    /** Pixels that differ by more than rounding, within the area (all of it by default). */
-    int mismatches (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
-    {
-        if (a.getBounds() != b.getBounds())
-            return -1;
-        if (area.isEmpty())
-            area = a.getBounds();
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                const auto far = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int)u - (int)v) > 2; };
-                if (far (p.getAlpha(), q.getAlpha()) || far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen())
-                    || far (p.getBlue(), q.getBlue()))
-                    ++count;
-            }
-        return count;
-    }
-
     /** The horizontal extent of everything drawn (alpha above a quarter), or empty. */
     juce::Range<int> inkColumns (const juce::Image& image)
     {
@@ -162,7 +142,7 @@ TEST (CabIRDropDownMenu, LogoRightOfTheColumnDimmedOnlyWithoutCabinet)
                            logo->drawWithin (
                                g, expectedArea, juce::RectanglePlacement::stretchToFit, value == 1 ? 0.1f : 1.0f);
                        });
-            EXPECT_EQ (mismatches (actual, expected, logoSide), 0);
+            EXPECT_EQ (testing_support::pixelMismatches (actual, expected, logoSide), 0);
         }
     }
 }
@@ -214,7 +194,9 @@ TEST (CabIrMenuTextButton, HoverIconAndHighlightWhileHoveredOrPressed)
                                              g, iconArea, juce::RectanglePlacement::stretchToFit, 1.0f);
                                      });
         // Up to the text; the highlight's right end is checked in the last column.
-        EXPECT_EQ (mismatches (actual, expected, actual.getBounds().withRight (entry.textArea().getX())), 0);
+        EXPECT_EQ (
+            testing_support::pixelMismatches (actual, expected, actual.getBounds().withRight (entry.textArea().getX())),
+            0);
         const auto beyondHighlight = actual.getPixelAt ((int)(b.getX() + 0.95f * b.getWidth()), entry.getHeight() / 2);
         EXPECT_EQ (beyondHighlight.getARGB(), 0xFF27282Bu) << "the highlight leaves the last tenth";
     }
@@ -241,7 +223,7 @@ TEST (CabMenuButton, DrawingByModeAndHover)
                    });
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
-            ASSERT_GT (mismatches (references[i], references[j]), 0)
+            ASSERT_GT (testing_support::pixelMismatches (references[i], references[j]), 0)
                 << resources[i] << " and " << resources[j] << " look alike";
 
     struct Case
@@ -266,7 +248,7 @@ TEST (CabMenuButton, DrawingByModeAndHover)
             const juce::String expected = hovered ? c.hovered : c.plain;
             juce::StringArray matching;
             for (int i = 0; i < count; ++i)
-                if (mismatches (actual, references[i]) == 0)
+                if (testing_support::pixelMismatches (actual, references[i]) == 0)
                     matching.add (resources[i]);
             EXPECT_EQ (matching.joinIntoString (" "), expected);
         }
@@ -518,11 +500,5 @@ TEST (CabinetMenuWidgets, Snapshot)
         sheet.paintEntireComponent (g, true);
     }
 
-    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("cabinet-widgets.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (testing_support::saveArtefact (image, "cabinet-widgets.png"));
 }

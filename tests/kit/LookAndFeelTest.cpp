@@ -5,6 +5,8 @@
 #include "kit/TonedialLookAndFeel.h"
 #include "theme/TonedialColors.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -352,13 +354,7 @@ TEST (LookAndFeels, Snapshot)
     EXPECT_EQ (image.getPixelAt (20 + 3 * 33 + 11, 143), colors.redA22D28);
     EXPECT_EQ (image.getPixelAt (20 + 4 * 33 + 11, 143), colors.grey14Alt2);
 
-    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("look-and-feels.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (testing_support::saveArtefact (image, "look-and-feels.png"));
 
     for (auto* c :
          std::initializer_list<juce::Component*> { &button, &toggle, &ticks, &combo, &meter, &menu, &pan, &centred })

@@ -7,6 +7,8 @@
 #include "kit/NimbraBackgroundVeil.h"
 #include "theme/TonedialColors.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -77,16 +79,6 @@ namespace
         HVPopupButton disabled { "SAVE", 1 };
     };
 
-    void save (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
 } // namespace
 
 TEST (PopupSnapshot, PopupWithDialogButtons)
@@ -100,7 +92,7 @@ TEST (PopupSnapshot, PopupWithDialogButtons)
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (200 + 300, 100 + 150), PopupColors::getInstance()->popupBackground);
-    save (image, "popup-window.png");
+    EXPECT_TRUE (testing_support::saveArtefact (image, "popup-window.png"));
 }
 
 TEST (PopupSnapshot, MessageBox)
@@ -115,5 +107,5 @@ TEST (PopupSnapshot, MessageBox)
     EXPECT_EQ (image.getPixelAt (250 + 20, 220 + 20), PopupColors::getInstance()->popupBackground) << "no logo";
     EXPECT_EQ (box.messageLabel.findColour (juce::Label::textColourId), TonedialColors::getInstance()->text)
         << "the message takes the look-and-feel in force";
-    save (image, "message-box.png");
+    EXPECT_TRUE (testing_support::saveArtefact (image, "message-box.png"));
 }

@@ -2,6 +2,8 @@
 #include "kit/HVPopupTextEditor.h"
 #include "kit/HVPopupTextEditorLookAndFeel.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -98,13 +100,7 @@ TEST (HVPopupTextEditor, SnapshotOfBothFormsForReview)
     }
     EXPECT_EQ (image.getPixelAt (30, 40), juce::Colours::black);
 
-    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("popup-text-field.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (testing_support::saveArtefact (image, "popup-text-field.png"));
 
     for (auto* field : { &plain, &secret })
         field->setLookAndFeel (nullptr);

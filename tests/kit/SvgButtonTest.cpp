@@ -5,6 +5,7 @@
 #include "theme/TonedialColors.h"
 
 #include "support/MouseEvents.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,6 @@ namespace
         juce::Graphics g (image);
         draw (g);
         return image;
-    }
-
-    /** Pixels that differ by more than rounding. */
-    int mismatches (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return -1;
-        int count = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                const auto far = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int)u - (int)v) > 2; };
-                if (far (p.getAlpha(), q.getAlpha()) || far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen())
-                    || far (p.getBlue(), q.getBlue()))
-                    ++count;
-            }
-        return count;
     }
 
     /** The resource drawn as the buttons draw theirs; blank for a name that is not embedded. */
@@ -98,9 +81,12 @@ TEST (SVGToggleButton, PictureFollowsHoverAndPressNotTheToggleState)
         button.setFloatBounds (placement);
         button.setToggleState (c.toggledOn, juce::dontSendNotification);
 
-        ASSERT_GT (mismatches (expectedDrawing (button, normal), expectedDrawing (button, hover)), 0)
+        ASSERT_GT (testing_support::pixelMismatches (expectedDrawing (button, normal), expectedDrawing (button, hover)),
+                   0)
             << "the two drawings must differ for this test to mean anything";
-        EXPECT_EQ (mismatches (painted (button, c.highlighted, c.down), expectedDrawing (button, c.expected)), 0);
+        EXPECT_EQ (testing_support::pixelMismatches (painted (button, c.highlighted, c.down),
+                                                     expectedDrawing (button, c.expected)),
+                   0);
     }
 }
 
@@ -162,7 +148,9 @@ TEST (MenuButton, NotificationDotSitsInTheUpperLeftCorner)
     EXPECT_NEAR (dot.getX() - origin.x, 5.04f, 1.0e-4f);
     EXPECT_NEAR (dot.getY() - origin.y, 5.04f, 1.0e-4f);
 
-    EXPECT_EQ (mismatches (painted (button, false, false), expectedDrawing (button, "SettingsOff_svg")), 0)
+    EXPECT_EQ (
+        testing_support::pixelMismatches (painted (button, false, false), expectedDrawing (button, "SettingsOff_svg")),
+        0)
         << "no dot until the owner asks for one";
 
     button.showNotificationDot = true;
@@ -173,5 +161,5 @@ TEST (MenuButton, NotificationDotSitsInTheUpperLeftCorner)
                                     g.setColour (juce::Colour (0xFFF80D1B));
                                     g.fillEllipse (origin.x + 5.04f, origin.y + 5.04f, 7.2f, 7.2f);
                                 });
-    EXPECT_EQ (mismatches (painted (button, false, false), withDot), 0);
+    EXPECT_EQ (testing_support::pixelMismatches (painted (button, false, false), withDot), 0);
 }

@@ -4,6 +4,7 @@
 #include "kit/PanKnob.h"
 
 #include "support/MouseEvents.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -145,11 +146,5 @@ TEST (ValueLabelPlacement, SnapshotOfKnobAndFaderWithTheirBubbles)
         panel.paintEntireComponent (g, true);
     }
 
-    const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("value-readout-knob-and-fader.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (testing_support::saveArtefact (image, "value-readout-knob-and-fader.png"));
 }

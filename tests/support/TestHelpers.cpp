@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace testing_support
@@ -158,5 +159,37 @@ namespace testing_support
             return set != nullptr;
         }();
         juce::ignoreUnused (installed);
+    }
+
+    bool saveArtefact (const juce::Image& image, const juce::String& fileName)
+    {
+        const auto folder = juce::File (TONEDIAL_BINARY_DIR).getChildFile ("test-artefacts");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (fileName);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    int pixelMismatches (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+        if (area.isEmpty())
+            area = a.getBounds();
+
+        const auto far = [] (juce::uint8 u, juce::uint8 v) { return std::abs ((int)u - (int)v) > 2; };
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (far (p.getAlpha(), q.getAlpha()) || far (p.getRed(), q.getRed()) || far (p.getGreen(), q.getGreen())
+                    || far (p.getBlue(), q.getBlue()))
+                    ++count;
+            }
+        }
+        return count;
     }
 } // namespace testing_support

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 
@@ -40,6 +41,14 @@ namespace testing_support
         outside a standalone application JUCE leaves X errors to Xlib's default handler, which exits.
         Errors arrive late, so the handler stays for the process. */
     void ignoreXErrors();
+
+    /** Writes the image as a PNG of that name into the build's test-artefacts folder, for a person
+        to look at; false when it could not be written. */
+    bool saveArtefact (const juce::Image& image, const juce::String& fileName);
+
+    /** How many pixels of the area (all of it when empty) differ between two renderings by more than
+        rounding (2 in any channel); -1 when the images differ in size. */
+    int pixelMismatches (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {});
 
     /** Fills every channel with a sine of the given frequency and amplitude. */
     void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude);
