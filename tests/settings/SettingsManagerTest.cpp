@@ -342,15 +342,45 @@ namespace
         return i % 3 != 2;
     }
 
+    /** Waits until the other worker's file shows its key i (a surviving one), so the two stay within
+        a few steps of each other whatever the scheduler does. */
+    bool waitForOtherWorker (const juce::String& other, int i)
+    {
+        while (i >= 0 && !survives (i))
+            --i;
+
+        if (i < 0)
+            return true;
+
+        // Only a guard against a hang: the other worker is a few steps away.
+        const auto deadline = juce::Time::getMillisecondCounter() + 120000u;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            // Writes replace the file whole, so reading it without the lock is safe.
+            if (const auto root = juce::XmlDocument::parse (settingsFile()))
+                if (root->hasAttribute (workerKey (other, i)))
+                    return true;
+
+            juce::Thread::sleep (1);
+        }
+
+        return false;
+    }
+
     TEST (SettingsWorkerProcess, DISABLED_SetsAndRemovesItsOwnKeys)
     {
         const juce::String spec (std::getenv (workerVariable));
         ASSERT_TRUE (spec.contains (":"));
         const auto prefix = spec.upToFirstOccurrenceOf (":", false, false);
+        const auto other = prefix == "a" ? "b" : "a";
         ::setenv ("HOME", spec.fromFirstOccurrenceOf (":", false, false).toRawUTF8(), 1);
 
         for (int i = 0; i < keysPerWorker; ++i)
         {
+            if (i % 5 == 0)
+                ASSERT_TRUE (waitForOtherWorker (other, i - 5)) << "step " << i;
+
             settings().setString (workerKey (prefix, i), prefix + juce::String (i));
 
             if (i % 3 == 0 && i > 0)
