@@ -379,7 +379,9 @@ namespace
         for (int i = 0; i < keysPerWorker; ++i)
         {
             if (i % 5 == 0)
+            {
                 ASSERT_TRUE (waitForOtherWorker (other, i - 5)) << "step " << i;
+            }
 
             settings().setString (workerKey (prefix, i), prefix + juce::String (i));
 
