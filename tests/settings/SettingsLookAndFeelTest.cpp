@@ -103,3 +103,59 @@ TEST (HVSettingsLookAndFeel, ComboBoxTextLeavesRoomForTheArrowAndPassesClicks)
 
     box.setLookAndFeel (nullptr);
 }
+
+TEST (HVSettingsLookAndFeel, TickBoxFillsOrOutlinesInsideItsInset)
+{
+    HVSettingsLookAndFeel lookAndFeel;
+    const HVColors colours;
+    juce::ToggleButton owner;
+
+    // A 50 px box: inset 6, stroke 3.5 from the inset edge inwards.
+    const struct
+    {
+        bool ticked;
+        int x;
+        bool lit;
+    } cases[] = {
+        { true, 25, true },  { false, 25, false }, { true, 3, false },
+        { false, 3, false }, { true, 8, true },    { false, 8, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image =
+            render (50,
+                    50,
+                    [&] (juce::Graphics& g)
+                    { lookAndFeel.drawTickBox (g, owner, 0.0f, 0.0f, 50.0f, 50.0f, c.ticked, true, false, false); });
+        const auto pixel = image.getPixelAt (c.x, 25);
+        if (c.lit)
+        {
+            EXPECT_EQ (pixel, colours.text) << "ticked " << c.ticked << " at x " << c.x;
+        }
+        else
+        {
+            EXPECT_EQ (pixel.getAlpha(), 0) << "ticked " << c.ticked << " at x " << c.x;
+        }
+    }
+}
+
+TEST (HVSettingsLookAndFeel, PopupMenuItemDarkensWhenHighlighted)
+{
+    HVSettingsLookAndFeel lookAndFeel;
+    const HVColors colours;
+    const juce::Rectangle<int> area (0, 0, 200, 30);
+
+    for (const auto highlighted : { false, true })
+    {
+        const auto image =
+            render (200,
+                    30,
+                    [&] (juce::Graphics& g) {
+                        lookAndFeel.drawPopupMenuItem (
+                            g, area, false, true, highlighted, false, false, "Item", {}, nullptr, nullptr);
+                    });
+        // The corner is clear of the text, which starts 6 px in.
+        EXPECT_EQ (image.getPixelAt (2, 2), highlighted ? colours.grey19 : colours.panelBackground);
+    }
+}
