@@ -2,6 +2,8 @@
 #include "settings/HVSettingsTickToggleButton.h"
 #include "theme/HVColors.h"
 
+#include "support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace hv;
@@ -71,12 +73,11 @@ TEST (HVSettingsTickToggleButton, ClickFlipsAndRadioGroupKeepsOneOn)
     a.setRadioGroupId (7);
     b.setRadioGroupId (7);
 
+    // A click is posted; wait until it has turned the button on.
     a.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (a.getToggleState());
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return a.getToggleState(); }));
 
     b.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return b.getToggleState(); }));
     EXPECT_FALSE (a.getToggleState());
-    EXPECT_TRUE (b.getToggleState());
 }
