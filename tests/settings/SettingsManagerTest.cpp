@@ -5,9 +5,49 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 namespace
 {
-    /** Each test starts with no manager and no settings folder. */
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+    const juce::String emptyDocument = header + "<TonedialVesperVovi/>\r\n";
+
+    hv::SettingsManager& settings()
+    {
+        return *hv::SettingsManager::getInstance();
+    }
+
+    juce::File settingsFile()
+    {
+        return hv::ProductPaths::getSettingsFile();
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    juce::MemoryBlock utf8 (const juce::String& text)
+    {
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    }
+
+    juce::String textOf (const juce::File& file)
+    {
+        return bytesOf (file).toString();
+    }
+
+    void writeText (const juce::String& text)
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithText (text, false, false, nullptr));
+    }
+
+    /** Each test starts with no manager, no injected fault and no settings folder. */
     class SettingsManagerTest : public ::testing::Test
     {
     protected:
@@ -20,26 +60,354 @@ namespace
             hv::ProductPaths::getSettingsFolder().deleteRecursively();
         }
 
-        static juce::MemoryBlock bytesOf (const juce::File& file)
+        /** The files of the settings folder other than the lock file. */
+        static juce::StringArray folderContents()
         {
-            juce::MemoryBlock block;
-            file.loadFileAsData (block);
-            return block;
-        }
+            juce::StringArray names;
 
-        static juce::String textOf (const juce::File& file) { return bytesOf (file).toString(); }
+            for (const auto& f : hv::ProductPaths::getSettingsFolder().findChildFiles (
+                     juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
+                if (f.getFileName() != "Settings.lock")
+                    names.add (f.getFileName());
+
+            names.sort (false);
+            return names;
+        }
     };
 
-    TEST_F (SettingsManagerTest, FirstUseWritesTheEmptyDocument)
+    TEST_F (SettingsManagerTest, FirstReadCreatesFolderAndEmptyDocument)
     {
-        EXPECT_FALSE (hv::SettingsManager::getInstance()->getBool (hv::ids::recOggFormat));
-        EXPECT_FALSE (hv::SettingsManager::getInstance()->hasKey (hv::ids::lastStoreVersionChecked));
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        EXPECT_EQ (settingsFile(), home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/Settings.xml"));
+        EXPECT_EQ (hv::ProductPaths::getDefaultRecordingsFolder(),
+                   home.getChildFile ("Documents/Halvane Digital/_Riff ideas"));
+        ASSERT_FALSE (settingsFile().getParentDirectory().exists());
 
-        const auto file = hv::ProductPaths::getSettingsFile();
-        EXPECT_EQ (file.getFullPathName(),
-                   juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                       .getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/Settings.xml")
-                       .getFullPathName());
-        EXPECT_EQ (textOf (file), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<TonedialVesperVovi/>\r\n");
+        EXPECT_FALSE (settings().getBool (hv::ids::recOggFormat));
+        EXPECT_FALSE (settings().hasKey (hv::ids::lastStoreVersionChecked));
+        EXPECT_EQ (textOf (settingsFile()), emptyDocument);
+    }
+
+    TEST_F (SettingsManagerTest, ReadsHandEditedValues)
+    {
+        struct Row
+        {
+            const char* text;
+            bool asBool;
+            int asInt;
+            double asDouble;
+        };
+
+        const Row rows[] = {
+            { "1", true, 1, 1.0 },       { " true", true, 0, 0.0 },   { "yes", true, 0, 0.0 }, { "Y", true, 0, 0.0 },
+            { "false", false, 0, 0.0 },  { "no", false, 0, 0.0 },     { "0", false, 0, 0.0 },  { "7", false, 7, 7.0 },
+            { "12abc", true, 12, 12.0 }, { "-3.5", false, -3, -3.5 }, { "", false, 0, 0.0 },
+        };
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.text);
+            hv::SettingsManager::resetForTests();
+            writeText (header + "<TonedialVesperVovi k=\"" + row.text + "\"/>\r\n");
+
+            EXPECT_TRUE (settings().hasKey ("k"));
+            EXPECT_EQ (settings().getBool ("k"), row.asBool);
+            EXPECT_EQ (settings().getInt ("k"), row.asInt);
+            EXPECT_DOUBLE_EQ (settings().getDouble ("k"), row.asDouble);
+            EXPECT_EQ (settings().getString ("k"), row.text);
+        }
+
+        EXPECT_FALSE (settings().hasKey ("missing"));
+        EXPECT_FALSE (settings().getBool ("missing"));
+        EXPECT_EQ (settings().getInt ("missing"), 0);
+        EXPECT_EQ (settings().getDouble ("missing"), 0.0);
+        EXPECT_EQ (settings().getString ("missing"), juce::String());
+    }
+
+    TEST_F (SettingsManagerTest, WritesEachTypeInFirstSetOrder)
+    {
+        settings().setBool (hv::ids::recOggFormat, true);
+        settings().setDouble ("level", 3.0);
+        settings().setString (hv::ids::recFolderDir, "/home/u/Riffs & \"Takes\" <1>");
+        settings().setInt (hv::ids::lastStoreVersionChecked, 7);
+        settings().setBool (hv::ids::recOggFormat, false); // keeps its place
+
+        EXPECT_EQ (textOf (settingsFile()),
+                   header
+                       + "<TonedialVesperVovi rec-ogg-format=\"0\" level=\"3.0\" rec-folder-dir=\"/home/u/Riffs &amp; "
+                         "&quot;Takes&quot; &lt;1&gt;\"\r\n"
+                         "                    last_store_version_checked=\"7\"/>\r\n");
+
+        // The type is not kept: 7 does not start with "1".
+        EXPECT_FALSE (settings().getBool (hv::ids::lastStoreVersionChecked));
+        EXPECT_EQ (settings().getString (hv::ids::recFolderDir), "/home/u/Riffs & \"Takes\" <1>");
+
+        settings().removeKey ("level");
+        hv::SettingsManager::resetForTests();
+        EXPECT_FALSE (settings().hasKey ("level"));
+        EXPECT_EQ (settings().getString (hv::ids::recFolderDir), "/home/u/Riffs & \"Takes\" <1>");
+        EXPECT_EQ (settings().getInt (hv::ids::lastStoreVersionChecked), 7);
+    }
+
+    TEST_F (SettingsManagerTest, ForeignRootAndChildrenSurviveASet)
+    {
+        writeText ("<Other a=\"x\">\n  <Child b=\"2\"/>\n</Other>\n");
+
+        settings().setBool ("k", true);
+
+        EXPECT_EQ (textOf (settingsFile()), header + "<Other a=\"x\" k=\"1\">\r\n  <Child b=\"2\"/>\r\n</Other>\r\n");
+    }
+
+    TEST_F (SettingsManagerTest, RemovingAMissingKeyLeavesTheBytesAlone)
+    {
+        const juce::String handWritten = "<TonedialVesperVovi   a='1' />";
+        writeText (handWritten);
+
+        settings().removeKey ("b");
+        settings().removeKey ("");
+
+        EXPECT_EQ (textOf (settingsFile()), handWritten);
+    }
+
+    TEST_F (SettingsManagerTest, ChangesMadeByAnotherProcessAreKept)
+    {
+        settings().setString ("mine", "1");
+
+        // Another process writes between two of ours.
+        writeText (header + "<TonedialVesperVovi mine=\"1\" theirs=\"t\"/>\r\n");
+        settings().setString ("mine", "2");
+        EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi mine=\"2\" theirs=\"t\"/>\r\n");
+        EXPECT_EQ (settings().getString ("theirs"), "t");
+
+        writeText (header + "<TonedialVesperVovi theirs=\"t\"/>\r\n");
+        settings().removeKey ("mine");
+        EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi theirs=\"t\"/>\r\n");
+    }
+
+    TEST_F (SettingsManagerTest, ListenersAreCalledPerKeyInOrder)
+    {
+        juce::StringArray calls;
+        int ownerA = 0, ownerB = 0;
+
+        settings().addListener (&ownerA, "k", [&] { calls.add ("A1:" + settings().getString ("k")); });
+        settings().addListener (&ownerB, "k", [&] { calls.add ("B:" + settings().getString ("k")); });
+        settings().addListener (&ownerA, "k", [&] { calls.add ("A2"); });
+        settings().addListener (&ownerA, "j", [&] { calls.add ("Aj"); });
+
+        settings().setString ("k", "v");
+        settings().setString ("k", "v"); // the same value still notifies
+        EXPECT_EQ (calls, juce::StringArray ({ "A1:v", "B:v", "A2", "A1:v", "B:v", "A2" }));
+
+        calls.clear();
+        settings().removeKey ("k");
+        EXPECT_TRUE (calls.isEmpty());
+
+        settings().notifyListenersOf (&ownerA); // keys in string order
+        EXPECT_EQ (calls, juce::StringArray ({ "Aj", "A1:", "A2" }));
+
+        calls.clear();
+        settings().removeListener (&ownerA);
+        settings().setInt ("k", 1);
+        settings().setInt ("j", 1);
+        EXPECT_EQ (calls, juce::StringArray ({ "B:1" }));
+    }
+
+    TEST_F (SettingsManagerTest, EmptyCallbackIsRefusedWithOneLine)
+    {
+        testing_support::ScopedLogCapture log;
+        int owner = 0;
+
+        settings().addListener (&owner, "k", {});
+        settings().setBool ("k", true); // would throw bad_function_call had it been kept
+        settings().notifyListenersOf (&owner);
+
+        ASSERT_EQ (log.lines().size(), 1);
+        EXPECT_TRUE (log.lines()[0].contains ("\"k\"")) << log.lines()[0];
+    }
+
+    TEST_F (SettingsManagerTest, BrokenFileIsMovedAsideAndReplaced)
+    {
+        juce::MemoryBlock garbage (300);
+        juce::Random random (17);
+        for (size_t i = 0; i < garbage.getSize(); ++i)
+            garbage[i] = (char)random.nextInt (256);
+
+        struct Row
+        {
+            const char* name;
+            juce::MemoryBlock original;
+        };
+
+        const Row rows[] = {
+            { "empty", {} },
+            { "truncated in a name", utf8 (header + "<TonedialVesperVovi rec-ogg-format=\"1\" rec-fol") },
+            { "truncated after a value", utf8 (header + "<TonedialVesperVovi rec-ogg-format=\"1\"") },
+            { "binary garbage", garbage },
+        };
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            clean();
+            const auto bad = settingsFile().getSiblingFile ("Settings.xml.bad");
+            settingsFile().getParentDirectory().createDirectory();
+            ASSERT_TRUE (bad.replaceWithText ("an older broken file"));
+            {
+                juce::FileOutputStream out (settingsFile());
+                ASSERT_TRUE (out.openedOk() && out.write (row.original.getData(), row.original.getSize()));
+            }
+
+            testing_support::ScopedLogCapture log;
+            EXPECT_FALSE (settings().hasKey (hv::ids::recOggFormat));
+
+            EXPECT_EQ (bytesOf (bad), row.original);
+            EXPECT_EQ (textOf (settingsFile()), emptyDocument);
+            ASSERT_EQ (log.lines().size(), 1);
+            EXPECT_TRUE (log.lines()[0].contains (settingsFile().getFullPathName())) << log.lines()[0];
+            EXPECT_TRUE (log.lines()[0].contains (bad.getFullPathName())) << log.lines()[0];
+
+            settings().setBool (hv::ids::recOggFormat, true);
+            hv::SettingsManager::resetForTests();
+            EXPECT_TRUE (settings().getBool (hv::ids::recOggFormat));
+            EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml", "Settings.xml.bad" }));
+        }
+    }
+
+    TEST_F (SettingsManagerTest, FileBrokenWhileRunningIsMovedAsideOnTheNextSet)
+    {
+        settings().setString ("a", "1");
+        writeText ("<TonedialVesperVovi a=");
+
+        testing_support::ScopedLogCapture log;
+        settings().setString ("b", "2");
+
+        EXPECT_EQ (textOf (settingsFile().getSiblingFile ("Settings.xml.bad")), "<TonedialVesperVovi a=");
+        EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi a=\"1\" b=\"2\"/>\r\n");
+        EXPECT_EQ (log.lines().size(), 1);
+    }
+
+    TEST_F (SettingsManagerTest, UnreadableFileIsLeftAlone)
+    {
+        const juce::String original = header + "<TonedialVesperVovi rec-ogg-format=\"1\"/>\r\n";
+        writeText (original);
+        hv::SettingsManager::injectFaultsForTests ({ true, false });
+
+        testing_support::ScopedLogCapture log;
+        EXPECT_FALSE (settings().getBool (hv::ids::recOggFormat));
+        EXPECT_FALSE (settings().hasKey (hv::ids::recOggFormat));
+        settings().setBool ("other", true);
+        settings().removeKey (hv::ids::recOggFormat);
+
+        EXPECT_EQ (textOf (settingsFile()), original);
+        EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml" }));
+        ASSERT_EQ (log.lines().size(), 1);
+        EXPECT_TRUE (log.lines()[0].contains (settingsFile().getFullPathName())) << log.lines()[0];
+    }
+
+    TEST_F (SettingsManagerTest, FailedWriteKeepsTheValueForTheNextWrite)
+    {
+        settings().setString ("a", "1");
+        hv::SettingsManager::injectFaultsForTests ({ false, true });
+
+        testing_support::ScopedLogCapture log;
+        settings().setString ("b", "2");
+        settings().removeKey ("a");
+
+        EXPECT_EQ (settings().getString ("b"), "2");
+        EXPECT_FALSE (settings().hasKey ("a"));
+        EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi a=\"1\"/>\r\n");
+        EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml" }));
+        EXPECT_EQ (log.lines().size(), 2);
+
+        hv::SettingsManager::injectFaultsForTests ({});
+        settings().setString ("c", "3");
+        EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi b=\"2\" c=\"3\"/>\r\n");
+        EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml" }));
+    }
+
+    //==============================================================================
+    // Two processes of the product share the file. The test binary starts two copies of itself, each
+    // running the worker below with its own key prefix against this process's settings folder.
+    const char* const workerVariable = "TONEDIAL_SETTINGS_WORKER"; // "<prefix>:<home>"
+    constexpr int keysPerWorker = 200;
+
+    juce::String workerKey (const juce::String& prefix, int i)
+    {
+        return prefix + "-" + juce::String (i);
+    }
+
+    // Keys 2, 5, 8 ... are removed again; the others survive with their value.
+    bool survives (int i)
+    {
+        return i % 3 != 2;
+    }
+
+    TEST (SettingsWorkerProcess, DISABLED_SetsAndRemovesItsOwnKeys)
+    {
+        const juce::String spec (std::getenv (workerVariable));
+        ASSERT_TRUE (spec.contains (":"));
+        const auto prefix = spec.upToFirstOccurrenceOf (":", false, false);
+        ::setenv ("HOME", spec.fromFirstOccurrenceOf (":", false, false).toRawUTF8(), 1);
+
+        for (int i = 0; i < keysPerWorker; ++i)
+        {
+            settings().setString (workerKey (prefix, i), prefix + juce::String (i));
+
+            if (i % 3 == 0 && i > 0)
+                settings().removeKey (workerKey (prefix, i - 1));
+        }
+    }
+
+    TEST_F (SettingsManagerTest, TwoProcessesNeverLoseEachOthersKeys)
+    {
+        settings().setString ("before", "kept");
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+        const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const juce::StringArray prefixes { "a", "b" };
+
+        std::vector<std::unique_ptr<juce::ChildProcess>> workers;
+
+        for (const auto& prefix : prefixes)
+        {
+            ::setenv (workerVariable, (prefix + ":" + home).toRawUTF8(), 1);
+            workers.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (workers.back()->start (juce::StringArray {
+                exe, "--gtest_filter=SettingsWorkerProcess.*", "--gtest_also_run_disabled_tests" }));
+        }
+
+        ::unsetenv (workerVariable);
+
+        for (auto& worker : workers)
+        {
+            // Generous: a loaded two-core machine syncs 800 small files to disk.
+            const bool finished = worker->waitForProcessToFinish (300000);
+
+            if (!finished)
+                worker->kill();
+
+            const auto output = worker->readAllProcessOutput();
+            ASSERT_TRUE (finished) << output;
+            EXPECT_EQ (worker->getExitCode(), 0u) << output;
+        }
+
+        const auto root = juce::XmlDocument::parse (settingsFile());
+        ASSERT_NE (root, nullptr);
+
+        juce::StringArray expected { "before" }, found;
+
+        for (const auto& prefix : prefixes)
+            for (int i = 0; i < keysPerWorker; ++i)
+                if (survives (i))
+                {
+                    expected.add (workerKey (prefix, i));
+                    EXPECT_EQ (root->getStringAttribute (workerKey (prefix, i)), prefix + juce::String (i));
+                }
+
+        for (int i = 0; i < root->getNumAttributes(); ++i)
+            found.add (root->getAttributeName (i));
+
+        expected.sort (false);
+        found.sort (false);
+        EXPECT_EQ (found, expected);
     }
 } // namespace

@@ -54,7 +54,8 @@ namespace hv
                     }
                 }
 
-                if (!locked)
+                // Without a lock file the folder is not writable, and the write reports that.
+                if (fd >= 0 && !locked)
                     log ("could not lock " + lockFile.getFullPathName() + "; writing without it");
             }
 
@@ -114,10 +115,14 @@ namespace hv
             if (!in.openedOk())
                 return { DiskState::unreadable, nullptr };
 
-            auto root = juce::XmlDocument::parse (in.readEntireStreamAsString());
+            const auto text = in.readEntireStreamAsString();
 
             if (in.getStatus().failed())
                 return { DiskState::unreadable, nullptr };
+
+            // JUCE's parser accepts a document cut off inside the root's tag (<Root a="1"): a whole
+            // one ends with the tag's '>'.
+            auto root = text.trimEnd().endsWithChar ('>') ? juce::XmlDocument::parse (text) : nullptr;
 
             if (root == nullptr)
                 return { DiskState::unparseable, nullptr };
