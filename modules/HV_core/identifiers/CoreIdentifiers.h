@@ -19,4 +19,8 @@ namespace hv::ids
     const juce::String recOggFormat { "rec-ogg-format" };
     const juce::String recFolderDir { "rec-folder-dir" };
     const juce::String dontShowValuePopups { "dont-show-value-popups" };
+    const juce::String lastStoreVersionChecked { "last_store_version_checked" };
+    // Reserved: nothing reads or writes these yet.
+    const juce::String dontShowTooltips { "dont-show-tooltips" };
+    const juce::String tooltipsLanguage { "tooltips-language" };
 } // namespace hv::ids

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace hv
+{
+    /** The product's folders on this system. Every path is derived from the user folders JUCE reports,
+        which follow HOME, so nothing here is cached. */
+    struct ProductPaths
+    {
+        /** ~/.config/Halvane Digital/Tonedial - Vesper Vovi: "Settings.xml" and the product's other
+            per-user files. */
+        static juce::File getSettingsFolder();
+
+        /** "Settings.xml" inside the settings folder. */
+        static juce::File getSettingsFile();
+
+        /** "Halvane Digital/_Riff ideas" in the user's documents folder (XDG, else ~/Documents): where
+            takes are saved until the user picks another folder. */
+        static juce::File getDefaultRecordingsFolder();
+    };
+} // namespace hv

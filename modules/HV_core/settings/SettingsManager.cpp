@@ -1,0 +1,405 @@
+#include "SettingsManager.h"
+
+#include "ProductPaths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace hv
+{
+    namespace
+    {
+        SettingsManager::InjectedFaults injectedFaults;
+
+        const char* const rootName = "TonedialVesperVovi";
+
+        // A process that holds the lock only reads and writes one small file, so waiting this long
+        // means it hangs; the write then goes ahead without the lock rather than not at all.
+        constexpr int lockTimeoutMs = 10000;
+
+        void log (const juce::String& line)
+        {
+            juce::Logger::writeToLog ("Settings: " + line);
+        }
+
+        /** An advisory lock on a file beside "Settings.xml", shared by every process of the product
+            (flock: released by the system if the holder dies). */
+        class ScopedSettingsLock
+        {
+        public:
+            explicit ScopedSettingsLock (const juce::File& lockFile)
+            {
+                fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+
+                if (fd >= 0)
+                {
+                    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)lockTimeoutMs;
+
+                    for (;;)
+                    {
+                        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                        {
+                            locked = true;
+                            break;
+                        }
+
+                        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() > deadline)
+                            break;
+
+                        juce::Thread::sleep (1);
+                    }
+                }
+
+                if (!locked)
+                    log ("could not lock " + lockFile.getFullPathName() + "; writing without it");
+            }
+
+            ~ScopedSettingsLock()
+            {
+                if (fd >= 0)
+                {
+                    if (locked)
+                        ::flock (fd, LOCK_UN);
+
+                    ::close (fd);
+                }
+            }
+
+        private:
+            int fd = -1;
+            bool locked = false;
+
+            JUCE_DECLARE_NON_COPYABLE (ScopedSettingsLock)
+        };
+
+        juce::File lockFileFor (const juce::File& settingsFile)
+        {
+            return settingsFile.getSiblingFile ("Settings.lock");
+        }
+
+        enum class DiskState
+        {
+            parsed,
+            missing,
+            unparseable,
+            unreadable
+        };
+
+        struct DiskContent
+        {
+            DiskState state;
+            std::unique_ptr<juce::XmlElement> root;
+        };
+
+        DiskContent readSettingsFile (const juce::File& file)
+        {
+            namespace fs = std::filesystem;
+
+            std::error_code error;
+            const auto type = fs::status (file.getFullPathName().toStdString(), error).type();
+
+            if (type == fs::file_type::not_found)
+                return { DiskState::missing, nullptr };
+
+            // A folder, FIFO or device in its place is left alone: opening a FIFO would hang.
+            if (error || type != fs::file_type::regular || injectedFaults.unreadable)
+                return { DiskState::unreadable, nullptr };
+
+            juce::FileInputStream in (file);
+
+            if (!in.openedOk())
+                return { DiskState::unreadable, nullptr };
+
+            auto root = juce::XmlDocument::parse (in.readEntireStreamAsString());
+
+            if (in.getStatus().failed())
+                return { DiskState::unreadable, nullptr };
+
+            if (root == nullptr)
+                return { DiskState::unparseable, nullptr };
+
+            return { DiskState::parsed, std::move (root) };
+        }
+
+        /** XmlElement::writeTo (File) with its default format: a temporary file beside the target,
+            flushed (fsync) and renamed over it, so a reader sees the old file or the new one. The
+            temporary file goes when it is not renamed. */
+        bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
+        {
+            juce::TemporaryFile temp (file);
+
+            {
+                juce::FileOutputStream out (temp.getFile());
+
+                if (!out.openedOk())
+                    return false;
+
+                root.writeTo (out);
+                out.flush();
+
+                if (out.getStatus().failed() || injectedFaults.failWrites)
+                    return false;
+            }
+
+            return temp.overwriteTargetFileWithTemporary();
+        }
+
+        /** Moves a file that does not parse out of the way, replacing an older copy. */
+        bool moveAside (const juce::File& file)
+        {
+            const auto bad = file.getSiblingFile (file.getFileName() + ".bad");
+
+            if (file.moveFileTo (bad))
+            {
+                log (file.getFullPathName() + " is not a valid settings file; moved it to " + bad.getFullPathName()
+                     + " and started a fresh one");
+                return true;
+            }
+
+            log (file.getFullPathName() + " is not a valid settings file and could not be moved to "
+                 + bad.getFullPathName() + "; leaving it alone");
+            return false;
+        }
+
+        // Keys are attribute names of the file's root element.
+        bool isValidKey (const juce::String& key)
+        {
+            return key.isNotEmpty()
+                   && key.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_")
+                   && !juce::CharacterFunctions::isDigit (key[0]) && key[0] != '-';
+        }
+    } // namespace
+
+    JUCE_IMPLEMENT_SINGLETON (SettingsManager)
+
+    SettingsManager::SettingsManager()
+        : settingsFile (ProductPaths::getSettingsFile())
+    {
+        settingsFile.getParentDirectory().createDirectory();
+
+        const ScopedSettingsLock lock (lockFileFor (settingsFile));
+        auto disk = readSettingsFile (settingsFile);
+
+        switch (disk.state)
+        {
+            case DiskState::parsed:
+                rootElement = std::move (disk.root);
+                return;
+
+            case DiskState::unreadable:
+                log ("cannot read " + settingsFile.getFullPathName() + "; using defaults and leaving it alone");
+                loadError = true;
+                return;
+
+            case DiskState::unparseable:
+                if (!moveAside (settingsFile))
+                {
+                    loadError = true;
+                    return;
+                }
+                break;
+
+            case DiskState::missing:
+                break;
+        }
+
+        rootElement = std::make_unique<juce::XmlElement> (rootName);
+
+        if (!writeSettingsFile (*rootElement, settingsFile))
+            log ("could not write " + settingsFile.getFullPathName() + "; settings are kept until a write succeeds");
+    }
+
+    SettingsManager::~SettingsManager()
+    {
+        clearSingletonInstance();
+    }
+
+    void SettingsManager::resetForTests()
+    {
+        deleteInstance();
+        injectedFaults = {};
+    }
+
+    void SettingsManager::injectFaultsForTests (InjectedFaults faults)
+    {
+        injectedFaults = faults;
+    }
+
+    //==============================================================================
+    bool SettingsManager::hasKey (const juce::String& key) const
+    {
+        return rootElement != nullptr && isValidKey (key) && rootElement->hasAttribute (key);
+    }
+
+    bool SettingsManager::getBool (const juce::String& key) const
+    {
+        return hasKey (key) && rootElement->getBoolAttribute (key);
+    }
+
+    int SettingsManager::getInt (const juce::String& key) const
+    {
+        return hasKey (key) ? rootElement->getIntAttribute (key) : 0;
+    }
+
+    double SettingsManager::getDouble (const juce::String& key) const
+    {
+        return hasKey (key) ? rootElement->getDoubleAttribute (key) : 0.0;
+    }
+
+    juce::String SettingsManager::getString (const juce::String& key) const
+    {
+        return hasKey (key) ? rootElement->getStringAttribute (key) : juce::String();
+    }
+
+    void SettingsManager::setBool (const juce::String& key, bool value)
+    {
+        const juce::String text (value ? "1" : "0");
+        store (key, &text);
+    }
+
+    void SettingsManager::setInt (const juce::String& key, int value)
+    {
+        const juce::String text (value);
+        store (key, &text);
+    }
+
+    void SettingsManager::setDouble (const juce::String& key, double value)
+    {
+        // var's text form is the one XmlElement writes for a double: 3 becomes "3.0".
+        const auto text = juce::var (value).toString();
+        store (key, &text);
+    }
+
+    void SettingsManager::setString (const juce::String& key, const juce::String& value)
+    {
+        store (key, &value);
+    }
+
+    void SettingsManager::removeKey (const juce::String& key)
+    {
+        if (hasKey (key))
+            store (key, nullptr);
+    }
+
+    void SettingsManager::store (const juce::String& key, const juce::String* value)
+    {
+        if (loadError)
+            return;
+
+        if (!isValidKey (key))
+        {
+            log ("\"" + key + "\" is not a valid key; not stored");
+            return;
+        }
+
+        if (value != nullptr)
+            rootElement->setAttribute (key, *value);
+        else
+            rootElement->removeAttribute (key);
+
+        pendingKeys.addIfNotAlreadyThere (key);
+        writeChanges();
+
+        if (value != nullptr)
+            notifyListeners (key);
+    }
+
+    void SettingsManager::writeChanges()
+    {
+        const ScopedSettingsLock lock (lockFileFor (settingsFile));
+        auto disk = readSettingsFile (settingsFile);
+        std::unique_ptr<juce::XmlElement> merged;
+
+        switch (disk.state)
+        {
+            case DiskState::parsed:
+                // Only this process's changes go onto what another process may have written meanwhile.
+                merged = std::move (disk.root);
+
+                for (const auto& key : pendingKeys)
+                {
+                    if (rootElement->hasAttribute (key))
+                        merged->setAttribute (key, rootElement->getStringAttribute (key));
+                    else
+                        merged->removeAttribute (key);
+                }
+                break;
+
+            case DiskState::unreadable:
+                log ("cannot read " + settingsFile.getFullPathName() + "; the change is kept until a write succeeds");
+                return;
+
+            case DiskState::unparseable:
+                if (!moveAside (settingsFile))
+                    return;
+
+                // Nothing on disk to merge with: what this process holds is the best there is.
+                merged = std::make_unique<juce::XmlElement> (*rootElement);
+                break;
+
+            case DiskState::missing:
+                merged = std::make_unique<juce::XmlElement> (*rootElement);
+                break;
+        }
+
+        if (writeSettingsFile (*merged, settingsFile))
+            pendingKeys.clear();
+        else
+            log ("could not write " + settingsFile.getFullPathName() + "; the change is kept until a write succeeds");
+
+        rootElement = std::move (merged);
+    }
+
+    //==============================================================================
+    void SettingsManager::addListener (void* owner, const juce::String& key, std::function<void()> callback)
+    {
+        if (!callback)
+        {
+            log ("addListener for \"" + key + "\" refused: the callback is empty");
+            return;
+        }
+
+        listeners[key].push_back ({ owner, std::move (callback) });
+    }
+
+    void SettingsManager::removeListener (void* owner)
+    {
+        for (auto& entry : listeners)
+        {
+            auto& list = entry.second;
+            list.erase (std::remove_if (list.begin(), list.end(), [owner] (const auto& l) { return l.owner == owner; }),
+                        list.end());
+        }
+    }
+
+    void SettingsManager::notifyListeners (const juce::String& key)
+    {
+        const auto found = listeners.find (key);
+
+        if (found == listeners.end())
+            return;
+
+        // A copy, so a callback may add or remove listeners.
+        const auto list = found->second;
+
+        for (const auto& l : list)
+            l.callback();
+    }
+
+    void SettingsManager::notifyListenersOf (void* owner)
+    {
+        std::vector<std::function<void()>> callbacks;
+
+        for (const auto& entry : listeners)
+            for (const auto& l : entry.second)
+                if (l.owner == owner)
+                    callbacks.push_back (l.callback);
+
+        for (const auto& callback : callbacks)
+            callback();
+    }
+} // namespace hv
