@@ -172,6 +172,34 @@ namespace
         EXPECT_FALSE (gate().resetTooltip.isVisible());
     }
 
+    // The bubble rides above the marker, in the gate component's pixels, from one end of the travel to
+    // the other; it shows whole numbers of dB.
+    TEST_F (GateWindowFixture, ValueBubbleFollowsTheMarker)
+    {
+        open (true);
+        auto& s = gate().thresholdSlider;
+        auto& bubble = gate().valueLabel;
+        const auto h = s.floatLocalBounds.getHeight();
+        const auto left = (float)s.getX() + s.floatLocalBounds.getX();
+        const auto top = (float)s.getY() + s.floatLocalBounds.getY();
+        const auto travel = s.floatLocalBounds.getWidth() - 0.3f * h;
+
+        for (const auto value : { -127.0, -60.0, 20.0 })
+        {
+            SCOPED_TRACE (value);
+            s.setValue (value, juce::sendNotificationSync);
+            s.positionValueLabel();
+            const auto p = (float)s.valueToProportionOfLength (value);
+            const auto placed = bubble.floatBounds + bubble.getPosition().toFloat();
+            EXPECT_NEAR (placed.getCentreX(), left + 0.15f * h + p * travel, 0.01f);
+            EXPECT_NEAR (placed.getBottom(), top + 0.2f * h - bubble.gapAbove, 0.01f);
+            EXPECT_NEAR (placed.getWidth(), 2.0f * 0.75f * h, 0.01f);
+        }
+
+        bubble.setValue (-60.0f);
+        EXPECT_EQ (bubble.valueText, "-60");
+    }
+
     TEST_F (GateWindowFixture, PanelOutlineTakesThePopupOutlineColour)
     {
         open (true);
