@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookAndFeelShapes.h"
+
 #include "theme/Fonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,7 +21,7 @@ namespace hv
     {
     public:
         /** Blocks of the level meter. */
-        static constexpr int meterBlocks = 7;
+        static constexpr int meterBlocks = lookandfeel::meterBlocks;
 
         BaseLookAndFeel()
         {
@@ -35,12 +37,7 @@ namespace hv
 
         /** How many of the meter's blocks light, from the left, at a level (1 = full scale). Block i
             lights once the level, rounded to sevenths, reaches i; silence (0 or below) lights none. */
-        static int litMeterBlocks (float level)
-        {
-            if (!(level > 0.0f))
-                return 0;
-            return juce::jlimit (0, meterBlocks, juce::roundToInt ((float)meterBlocks * juce::jmin (level, 1.0f)) + 1);
-        }
+        static int litMeterBlocks (float level) { return lookandfeel::litMeterBlocks (level); }
 
         //==============================================================================
         void drawButtonBackground (juce::Graphics& g,
@@ -87,20 +84,7 @@ namespace hv
                           bool /*highlighted*/,
                           bool /*down*/) override
         {
-            const auto m = 0.12f * bh;
-            const auto corner = 0.05f * bh;
-            g.setColour (colors->text);
-
-            if (ticked)
-            {
-                g.fillRoundedRectangle (x + m, y + m, bw - 2.0f * m, bh - 2.0f * m, corner);
-                return;
-            }
-
-            // The outline's stroke stays inside the box of the filled form.
-            const auto t = 0.07f * bh;
-            g.drawRoundedRectangle (
-                x + m + t / 2.0f, y + m + t / 2.0f, bw - 2.0f * m - t, bh - 2.0f * m - t, corner, t);
+            lookandfeel::drawTickBoxShape (g, colors->text, x, y, bw, bh, ticked);
         }
 
         void fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor& editor) override
@@ -162,24 +146,8 @@ namespace hv
 
         void drawComboBox (juce::Graphics& g, int, int, bool, int, int, int, int, juce::ComboBox& box) override
         {
-            const auto w = (float)box.getWidth(), h = (float)box.getHeight();
-            const auto open = box.isPopupActive();
-
-            g.setColour (open || box.isMouseOver (true) ? colors->grey19 : colors->background);
-            g.fillRoundedRectangle (0.0f, 0.0f, w, h, 0.05f * h);
-
-            const auto s = 0.22f * h, t = 2.1f * s;
-            const auto x0 = w - 1.8f * t;
-            const auto top = (h - s) / 2.0f, bottom = top + s;
-
-            // Down while closed, up while the list is open.
-            juce::Path chevron;
-            chevron.startNewSubPath (x0, open ? bottom : top);
-            chevron.lineTo (x0 + t / 2.0f, open ? top : bottom);
-            chevron.lineTo (x0 + t, open ? bottom : top);
-            g.setColour (colors->text);
-            g.strokePath (chevron,
-                          juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            const auto face = box.isPopupActive() || box.isMouseOver (true) ? colors->grey19 : colors->background;
+            lookandfeel::drawComboBoxShape (g, box, face, colors->text);
         }
 
         juce::Font getComboBoxFont (juce::ComboBox& box) override
@@ -189,16 +157,7 @@ namespace hv
 
         void drawLevelMeter (juce::Graphics& g, int width, int height, float level) override
         {
-            const auto w = (float)width, h = (float)height;
-            const auto blockWidth = 0.1f * w;
-            const auto lit = litMeterBlocks (level);
-
-            for (int i = 0; i < meterBlocks; ++i)
-            {
-                // Seven blocks of a tenth of the width, spread evenly: a step of 0.15 × width.
-                g.setColour (i < lit ? colors->redA22D28 : colors->grey14Alt2);
-                g.fillRoundedRectangle ((float)i * 0.15f * w, 0.0f, blockWidth, h, 0.05f * h);
-            }
+            lookandfeel::drawMeterBlocks (g, width, height, level, colors->redA22D28, colors->grey14Alt2);
         }
 
     private:

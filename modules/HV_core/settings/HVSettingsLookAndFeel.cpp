@@ -1,15 +1,9 @@
 #include "HVSettingsLookAndFeel.h"
 
-#include "kit/BaseLookAndFeel.h"
+#include "kit/LookAndFeelShapes.h"
 
 namespace hv
 {
-    namespace
-    {
-        // The kit meter's lighting rule; the settings meter must read the same at every level.
-        using KitMeter = BaseLookAndFeel<HVColors>;
-    } // namespace
-
     HVSettingsLookAndFeel::HVSettingsLookAndFeel()
     {
         setColour (juce::Label::textColourId, colours->text);
@@ -68,19 +62,7 @@ namespace hv
                                              bool /*highlighted*/,
                                              bool /*down*/)
     {
-        const auto i = 0.12f * h;
-        const auto corner = 0.05f * h;
-        g.setColour (colours->text);
-
-        if (ticked)
-        {
-            g.fillRoundedRectangle (x + i, y + i, w - 2.0f * i, h - 2.0f * i, corner);
-            return;
-        }
-
-        // The stroke stays inside the box of the filled form.
-        const auto k = 0.07f * h;
-        g.drawRoundedRectangle (x + i + k / 2.0f, y + i + k / 2.0f, w - 2.0f * i - k, h - 2.0f * i - k, corner, k);
+        lookandfeel::drawTickBoxShape (g, colours->text, x, y, w, h, ticked);
     }
 
     void HVSettingsLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int, int)
@@ -128,24 +110,8 @@ namespace hv
     void
     HVSettingsLookAndFeel::drawComboBox (juce::Graphics& g, int, int, bool, int, int, int, int, juce::ComboBox& box)
     {
-        const auto w = (float)box.getWidth(), h = (float)box.getHeight();
-        const auto open = box.isPopupActive();
-
-        g.setColour (open || box.isMouseOver (true) ? colours->grey19 : colours->panelBackground);
-        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 0.05f * h);
-
-        const auto a = 0.22f * h, b = 2.1f * a;
-        const auto left = w - 1.8f * b;
-        const auto top = (h - a) / 2.0f, bottom = (h + a) / 2.0f;
-
-        // Down while closed, up while the menu is open.
-        juce::Path chevron;
-        chevron.startNewSubPath (left, open ? bottom : top);
-        chevron.lineTo (left + b / 2.0f, open ? top : bottom);
-        chevron.lineTo (left + b, open ? bottom : top);
-        g.setColour (colours->text);
-        g.strokePath (chevron,
-                      juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        const auto face = box.isPopupActive() || box.isMouseOver (true) ? colours->grey19 : colours->panelBackground;
+        lookandfeel::drawComboBoxShape (g, box, face, colours->text);
     }
 
     juce::Font HVSettingsLookAndFeel::getComboBoxFont (juce::ComboBox& box)
@@ -163,16 +129,7 @@ namespace hv
 
     void HVSettingsLookAndFeel::drawLevelMeter (juce::Graphics& g, int width, int height, float level)
     {
-        const auto w = (float)width, h = (float)height;
-        const auto segments = KitMeter::meterBlocks;
-        const auto d = 0.1f * w;
-        const auto step = (w - (float)segments * d) / (float)(segments - 1) + d;
-        const auto lit = KitMeter::litMeterBlocks (level);
-
-        for (int i = 0; i < segments; ++i)
-        {
-            g.setColour (i < lit ? colours->redA22D28 : colours->grey14);
-            g.fillRoundedRectangle ((float)i * step, 0.0f, d, h, 0.05f * h);
-        }
+        // The kit meter's rule and blocks: the two meters read the same at every level.
+        lookandfeel::drawMeterBlocks (g, width, height, level, colours->redA22D28, colours->grey14);
     }
 } // namespace hv
