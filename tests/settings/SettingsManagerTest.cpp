@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -29,6 +31,13 @@ namespace
         juce::MemoryBlock block;
         file.loadFileAsData (block);
         return block;
+    }
+
+    /** The bytes as a string, for comparing and printing (an empty block has no data pointer). */
+    std::string asBytes (const juce::MemoryBlock& block)
+    {
+        return block.isEmpty() ? std::string()
+                               : std::string (static_cast<const char*> (block.getData()), block.getSize());
     }
 
     juce::MemoryBlock utf8 (const juce::String& text)
@@ -254,13 +263,18 @@ namespace
             ASSERT_TRUE (bad.replaceWithText ("an older broken file"));
             {
                 juce::FileOutputStream out (settingsFile());
-                ASSERT_TRUE (out.openedOk() && out.write (row.original.getData(), row.original.getSize()));
+                ASSERT_TRUE (out.openedOk());
+                // An empty block has no data pointer to hand on.
+                if (!row.original.isEmpty())
+                {
+                    ASSERT_TRUE (out.write (row.original.getData(), row.original.getSize()));
+                }
             }
 
             testing_support::ScopedLogCapture log;
             EXPECT_FALSE (settings().hasKey (hv::ids::recOggFormat));
 
-            EXPECT_EQ (bytesOf (bad), row.original);
+            EXPECT_EQ (asBytes (bytesOf (bad)), asBytes (row.original));
             EXPECT_EQ (textOf (settingsFile()), emptyDocument);
             ASSERT_EQ (log.lines().size(), 1);
             EXPECT_TRUE (log.lines()[0].contains (settingsFile().getFullPathName())) << log.lines()[0];
