@@ -682,3 +682,19 @@ TEST_F (SettingsComponentTest, SnapshotOfTheWholePage)
     EXPECT_EQ (image.getPixelAt (high.x, high.y), colours->text);
     EXPECT_NE (image.getPixelAt (mono.x, mono.y), colours->text);
 }
+
+TEST_F (SettingsComponentTest, AnEmptiedFunctionMemberIsSkipped)
+{
+    HVSettingsComponent settings (false, true);
+    settings.setUltraQualityStatus = nullptr;
+    settings.setValuePopupsStatus = nullptr;
+
+    // Selecting "On" runs the click handling at once; it still stores the key.
+    settings.addShowValuePopupsSettingsOption();
+    EXPECT_TRUE (SettingsManager::getInstance()->hasKey (ids::dontShowValuePopups));
+
+    auto* quality = toggleRow (settings.getAudioSection(), "DSP quality:");
+    ASSERT_NE (quality, nullptr);
+    click (quality->firstButton);
+    EXPECT_TRUE (quality->firstButton.getToggleState());
+}
