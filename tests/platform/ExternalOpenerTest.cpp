@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ namespace
                       "tmp=\"$dir/.partial.$$\"\n"
                       ": > \"$tmp\"\n"
                       "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$tmp\"; done\n"
+                      "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$dir/fds.$$\"\n"
                       "mv \"$tmp\" \"$dir/call.$$\"\n"
                       "if [ -n \"$STUB_LINGER\" ]; then echo $$ > \"$dir/../lingering.pid\"; exec sleep "
                       "\"$STUB_LINGER\"; fi\n",
@@ -94,6 +96,17 @@ namespace
             return pumpMessagesUntil ([&] { return calls().size() >= count; }, 10000);
         }
 
+        /** What the stub had open, one target per line, over all calls so far. */
+        juce::String openFiles() const
+        {
+            juce::String all;
+
+            for (const auto& file : records.findChildFiles (juce::File::findFiles, false, "fds.*"))
+                all << file.loadFileAsString();
+
+            return all;
+        }
+
         void clear() const
         {
             for (const auto& file : records.findChildFiles (juce::File::findFiles, false, "call.*"))
@@ -141,7 +154,8 @@ namespace
 
             // "pid (name) state ppid ...": the name may hold spaces, so read after its closing bracket.
             const auto stat = entry.getChildFile ("stat").loadFileAsString();
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+            const auto fields =
+                juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
 
             if (fields.size() > 1 && fields[1] == self)
                 children.add (entry.getFileName() + " " + fields[0]);
@@ -319,6 +333,25 @@ TEST (ExternalOpener, MissingLauncherGivesOneLine)
     ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("|");
     EXPECT_TRUE (lines[0].contains ("xdg-open was not found on PATH")) << lines[0];
     EXPECT_TRUE (stub.calls().empty());
+}
+
+TEST (ExternalOpener, TheLauncherInheritsNoOpenFileOfTheHost)
+{
+    StubLauncher stub ("opener-descriptors");
+    const auto hostFile = stub.root.getChildFile ("host-device");
+    ASSERT_TRUE (hostFile.replaceWithText ("busy"));
+
+    // Opened the way much code does, without close-on-exec.
+    const auto descriptor = ::open (hostFile.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (descriptor, 0);
+
+    ASSERT_TRUE (hv::ExternalOpener::openFolder (stub.root));
+    ASSERT_TRUE (stub.waitForCalls (1));
+    ::close (descriptor);
+
+    const auto openFiles = stub.openFiles();
+    EXPECT_TRUE (openFiles.contains ("/dev/null")) << openFiles; // its input
+    EXPECT_FALSE (openFiles.contains (hostFile.getFullPathName())) << openFiles;
 }
 
 TEST (ExternalOpener, ReturnsWhileTheLauncherRunsAndLeavesNoChildBehind)
