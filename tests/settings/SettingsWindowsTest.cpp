@@ -227,6 +227,33 @@ namespace
         EXPECT_FALSE (window.isOpaque());
     }
 
+    // The window paints nothing of its own: the free area stays clear over the editor. The panel is
+    // black under the tabs, and the input/output page is filled in the settings colour.
+    TEST_F (SettingsWindowsTest, PanelAndPagesPaintTheirOwnAreas)
+    {
+        auto& window = openTabbed();
+        const auto colours = HVColors::getInstance();
+        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        const auto w = (float)window.getWidth(), h = (float)window.getHeight();
+
+        const struct
+        {
+            const char* where;
+            juce::Point<float> at; // share of the window's size
+            juce::Colour colour;
+        } cases[] = {
+            { "band above the panel", { 0.5f, 0.02f }, juce::Colours::transparentBlack },
+            { "strip right of the panel", { 0.99f, 0.5f }, juce::Colours::transparentBlack },
+            { "tab column below the tabs", { 0.09f, 0.8f }, colours->windowBackground },
+            { "input/output page", { 0.6f, 0.7f }, colours->panelBackground },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.where);
+            EXPECT_EQ (image.getPixelAt ((int)(c.at.x * w), (int)(c.at.y * h)), c.colour);
+        }
+    }
+
     /** The centre of a component, in the editor's pixels. */
     juce::Point<float> centreInEditor (juce::Component& c, juce::Component& editor)
     {
