@@ -430,6 +430,7 @@ namespace
         EXPECT_LE (titleArea.getBottom(), (float)settings.getY() + 1.0f);
         EXPECT_NEAR (titleArea.getCentreY() - top, band / 2.0f, 1.0f);
         EXPECT_NEAR (titleArea.getCentreX(), w / 2.0f, 1.0f);
+        EXPECT_NEAR (titleArea.getHeight(), 0.8f * band, 1.0f);
 
         // The content fills the window, and the last section ends above the bottom inset.
         EXPECT_NEAR ((float)preferences.getBottom(), (float)window.getHeight(), 1.0f);

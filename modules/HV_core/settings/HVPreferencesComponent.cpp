@@ -36,8 +36,9 @@ namespace hv
         const auto r = floatLocalBounds;
         const auto w = r.getWidth(), h = r.getHeight();
         titleHeight = 0.038f * parentHeight();
+        // The band is a small share of a short window: the title fills most of it so that it reads.
         title.placeCentred (
-            fonts->regular, r.getX() + w / 2.0f, r.getY() + titleHeight / 2.0f, 0.25f * w, titleHeight / 2.0f);
+            fonts->regular, r.getX() + w / 2.0f, r.getY() + titleHeight / 2.0f, 0.25f * w, 0.8f * titleHeight);
         settings.setFloatBounds ({ r.getX(), r.getY() + titleHeight, w, h - titleHeight });
     }
 } // namespace hv
