@@ -18,5 +18,16 @@ namespace hv
         /** "Halvane Digital/_Riff ideas" in the user's documents folder (XDG, else ~/Documents): where
             takes are saved until the user picks another folder. */
         static juce::File getDefaultRecordingsFolder();
+
+        /** The user manual: the first existing "Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper
+            Vovi - User Manual.pdf" under the data folders; a non-existent File when none holds it. */
+        static juce::File userManual();
+
+        /** The same lookup under the given folders, in order. */
+        static juce::File userManual (const juce::Array<juce::File>& dataFolders);
+
+        /** Where the manual is looked for, in order: $XDG_DATA_HOME (~/.local/share when unset or not
+            absolute), /usr/local/share, /usr/share. */
+        static juce::Array<juce::File> getDataFolders();
     };
 } // namespace hv

@@ -1,0 +1,87 @@
+#include "HostEnvironment.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace hv
+{
+    namespace
+    {
+        std::optional<DisplayInfo> displayForRect (juce::Rectangle<int> area)
+        {
+            // JUCE's own lookup hands back the last display when none overlaps the rectangle; the
+            // editors want the primary one then.
+            const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+
+            if (displays.isEmpty())
+                return std::nullopt;
+
+            const juce::Displays::Display* best = nullptr;
+            int bestArea = 0;
+
+            for (const auto& display : displays)
+            {
+                const auto overlap = display.totalArea.getIntersection (area);
+                const auto overlapArea = overlap.getWidth() * overlap.getHeight();
+
+                if (overlapArea > bestArea)
+                {
+                    bestArea = overlapArea;
+                    best = &display;
+                }
+            }
+
+            if (best == nullptr)
+                best = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+            if (best == nullptr)
+                best = &displays.getReference (0);
+
+            return DisplayInfo { best->userArea, best->scale };
+        }
+
+        HostEnvironment& instance()
+        {
+            static HostEnvironment environment = HostEnvironment::defaults();
+            return environment;
+        }
+    } // namespace
+
+    HostEnvironment& HostEnvironment::current()
+    {
+        return instance();
+    }
+
+    HostEnvironment HostEnvironment::defaults()
+    {
+        HostEnvironment environment;
+        environment.displayFor = displayForRect;
+        environment.hostLimitsToParentHeight = [] { return juce::PluginHostType().isAbletonLive(); };
+        environment.hostNeedsFocusCheck = [] { return juce::PluginHostType().isProTools(); };
+        environment.cpuBrand = [] { return juce::SystemStats::getCpuModel(); };
+        environment.operatingSystemName = [] { return juce::SystemStats::getOperatingSystemName(); };
+        return environment;
+    }
+
+    void HostEnvironment::overrideForTests (HostEnvironment replacement)
+    {
+        auto fallback = defaults();
+
+        if (!replacement.displayFor)
+            replacement.displayFor = std::move (fallback.displayFor);
+        if (!replacement.hostLimitsToParentHeight)
+            replacement.hostLimitsToParentHeight = std::move (fallback.hostLimitsToParentHeight);
+        if (!replacement.hostNeedsFocusCheck)
+            replacement.hostNeedsFocusCheck = std::move (fallback.hostNeedsFocusCheck);
+        if (!replacement.cpuBrand)
+            replacement.cpuBrand = std::move (fallback.cpuBrand);
+        if (!replacement.operatingSystemName)
+            replacement.operatingSystemName = std::move (fallback.operatingSystemName);
+
+        instance() = std::move (replacement);
+    }
+
+    void HostEnvironment::resetForTests()
+    {
+        instance() = defaults();
+    }
+} // namespace hv
