@@ -1,0 +1,262 @@
+// The about window: the version line from the processor brand and system name, the fixed lines, the
+// layout, and the web link, which opens only through the opener and only when well formed.
+#include "editor/HVAboutWindow.h"
+#include "editor/MakerWebsite.h"
+#include "platform/HostEnvironment.h"
+#include "theme/HVComponentNames.h"
+
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace hv;
+
+namespace
+{
+    /** Puts a processor brand and a system name in place for one test. */
+    struct ScopedMachine
+    {
+        ScopedMachine (const juce::String& brand, const juce::String& system)
+        {
+            HostEnvironment environment;
+            environment.cpuBrand = [brand] { return brand; };
+            environment.operatingSystemName = [system] { return system; };
+            HostEnvironment::overrideForTests (std::move (environment));
+        }
+        ~ScopedMachine() { HostEnvironment::resetForTests(); }
+    };
+
+    /** A stand-in `xdg-open` first on PATH that writes each argument it gets on a line of its own. */
+    struct ScopedLauncherStub
+    {
+        ScopedLauncherStub()
+        {
+            const auto* path = std::getenv ("PATH");
+            oldPath = path != nullptr ? path : "";
+            folder.createDirectory();
+            record.deleteFile();
+            const auto stub = folder.getChildFile ("xdg-open");
+            stub.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                      + record.getFullPathName() + ".tmp\"\nmv \"" + record.getFullPathName()
+                                      + ".tmp\" \"" + record.getFullPathName() + "\"\n",
+                                  false,
+                                  false,
+                                  "\n");
+            stub.setExecutePermission (true);
+            setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+        }
+        ~ScopedLauncherStub() { setenv ("PATH", oldPath.toRawUTF8(), 1); }
+
+        /** The arguments of the launch, once it happened within the time given. */
+        juce::StringArray waitForLaunch (int milliseconds = 5000) const
+        {
+            if (!testing_support::pumpMessagesUntil ([this] { return record.existsAsFile(); }, milliseconds))
+                return {};
+            return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
+        }
+
+        juce::File folder = testing_support::scratchFile ("launcher");
+        juce::File record = testing_support::scratchFile ("launched.txt");
+        juce::String oldPath;
+    };
+} // namespace
+
+TEST (HVAboutWindow, VersionLineTakesTheProcessorWordAndSystemName)
+{
+    const struct
+    {
+        const char* brand;
+        const char* system;
+        const char* line;
+    } cases[] = {
+        { "Intel(R) Core(TM) i7", "Linux", "1.0.327 (Intel x64), Linux" },
+        { "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "Linux", "1.0.327 (Intel x64), Linux" },
+        { "AMD Ryzen 7 5800X", "Linux", "1.0.327 (AMD x64), Linux" },
+        { "Apple M2", "Mac OSX 14.5", "1.0.327 (Apple x64), Mac OSX 14.5" },
+        { "Cortex-A72", "Linux", "1.0.327 (Cortex-A72 x64), Linux" },
+        { "Xeon(R)", "Linux", "1.0.327 (Xeon x64), Linux" },
+        { "", "Linux", "1.0.327 ( x64), Linux" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedMachine machine (c.brand, c.system);
+        HVAboutWindow about ("");
+        EXPECT_EQ (about.versionLabel.getText(), c.line) << c.brand;
+    }
+}
+
+TEST (HVAboutWindow, FixedLinesAndChildren)
+{
+    ScopedMachine machine ("AMD Ryzen 7 5800X", "Linux");
+    const HVComponentNames names;
+    HVAboutWindow about ("https://example.com");
+
+    EXPECT_TRUE (about.productLabel.getText().isEmpty());
+    EXPECT_EQ (about.rightsLabel.getText(),
+               juce::String (juce::CharPointer_UTF8 ("All rights reserved \xc2\xa9 2026 Halvane Digital")));
+    EXPECT_EQ (about.trademarkLabel.getText(),
+               "VST is a trademark of Steinberg Media Technologies GmbH, registered in Europe and other countries.");
+    EXPECT_EQ (about.linkButton.linkText, "https://example.com");
+    EXPECT_EQ (about.linkButton.getName(), names.website.name);
+    EXPECT_EQ (about.linkButton.getHelpText(), names.website.helpText);
+
+    // The close button first (the popup base's), then the lines in order, the link last.
+    const juce::Component* expected[] = {
+        &about.productLabel, &about.versionLabel, &about.rightsLabel, &about.trademarkLabel, &about.linkButton
+    };
+    const auto first = about.getNumChildComponents() - 5;
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (about.getChildComponent (first + i), expected[i]) << i;
+        EXPECT_TRUE (expected[i]->isVisible()) << i;
+    }
+}
+
+TEST (HVAboutWindow, LinesSitWhereTheLayoutPutsThem)
+{
+    // An editor 1134 wide: the about window is 800 wide and 0.67 of the editor's height.
+    juce::Component editor;
+    editor.setSize (1134, 809);
+    HVAboutWindow about ("https://example.com");
+    editor.addAndMakeVisible (about);
+    const juce::Rectangle<float> area { 167.0f, 133.515f, 800.0f, 542.03f };
+    about.setFloatBounds (area);
+
+    const auto w = about.floatLocalBounds.getWidth(), h = about.floatLocalBounds.getHeight();
+    const auto x = about.floatLocalBounds.getX(), y = about.floatLocalBounds.getY();
+    const auto cx = x + w / 2.0f;
+    const auto exact = [] (const FloatPrecisionPositioner& p)
+    { return p.floatBounds.translated ((float)p.owner->getX(), (float)p.owner->getY()); };
+    const auto centred = [] (float centreX, float centreY, float width, float height)
+    { return juce::Rectangle<float> (centreX - width / 2.0f, centreY - height / 2.0f, width, height); };
+
+    const auto d = 0.072f * h;
+    const struct
+    {
+        const char* name;
+        const FloatPrecisionPositioner& element;
+        juce::Rectangle<float> expected;
+    } cases[] = {
+        { "product", about.productLabel, { x, y + 0.39f * h - 1.2f * d, w, 2.4f * d } },
+        { "version", about.versionLabel, centred (cx, y + 0.6f * h, w, 0.049f * h) },
+        { "rights", about.rightsLabel, centred (cx, y + 0.67f * h, w, 0.048f * h) },
+        { "link", about.linkButton, { cx - 0.175f * h, y + 0.715f * h, 0.35f * h, 0.05f * h } },
+        { "trademark",
+          about.trademarkLabel,
+          centred (cx, y + h - 0.01f * h - 1.1f * 0.024f * h, 0.8f * w, 0.024f * h) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto got = exact (c.element);
+        EXPECT_NEAR (got.getX(), c.expected.getX(), 1e-3f) << c.name;
+        EXPECT_NEAR (got.getY(), c.expected.getY(), 1e-3f) << c.name;
+        EXPECT_NEAR (got.getWidth(), c.expected.getWidth(), 1e-3f) << c.name;
+        EXPECT_NEAR (got.getHeight(), c.expected.getHeight(), 1e-3f) << c.name;
+    }
+
+    EXPECT_NEAR (about.productLabel.getFont().getHeight(), d, 1e-3f);
+    EXPECT_NEAR (about.versionLabel.getFont().getHeight(), 0.049f * h, 1e-3f);
+    EXPECT_NEAR (about.trademarkLabel.getFont().getHeight(), 0.024f * h, 1e-3f);
+}
+
+TEST (HVAboutWindow, LinkCarriesTheCampaignQueryAndOpensThroughTheOpener)
+{
+    const struct
+    {
+        bool standalone;
+        const char* address;
+    } cases[] = {
+        { false, "https://example.com?utm_source=App&utm_medium=plugin&utm_campaign=about&utm_id=TonedialVesperVovi" },
+        { true,
+          "https://example.com?utm_source=App&utm_medium=standalone&utm_campaign=about&utm_id=TonedialVesperVovi" },
+    };
+
+    testing_support::ScopedLogCapture log;
+    for (const auto& c : cases)
+    {
+        ScopedLauncherStub launcher;
+        HVAboutWindow about ("https://example.com");
+        about.setIsStandalone (c.standalone);
+        EXPECT_EQ (about.getLinkAddress(), c.address);
+        EXPECT_TRUE (about.linkButton.isVisible());
+
+        ASSERT_TRUE (about.linkButton.onClick);
+        about.linkButton.onClick();
+        EXPECT_EQ (launcher.waitForLaunch(), juce::StringArray (c.address)) << log.lines().joinIntoString ("\n");
+    }
+}
+
+TEST (HVAboutWindow, BadOrMissingAddressOpensNothing)
+{
+    testing_support::ScopedLogCapture log;
+    for (const auto* address : { "not a web address", "http://example.com", "javascript:alert(1)", "-https://x" })
+    {
+        ScopedLauncherStub launcher;
+        HVAboutWindow about (address);
+        ASSERT_TRUE (about.linkButton.onClick) << address;
+        about.linkButton.onClick();
+        EXPECT_TRUE (launcher.waitForLaunch (300).isEmpty()) << address;
+    }
+
+    HVAboutWindow without ("");
+    EXPECT_FALSE (without.linkButton.isVisible());
+    EXPECT_FALSE (without.linkButton.onClick);
+    EXPECT_TRUE (without.getLinkAddress().isEmpty());
+}
+
+TEST (HVAboutWindow, LinkBrightensUnderThePointer)
+{
+    HVLinkButton link ("https://example.com");
+    // Large enough for the light strokes to cover whole pixels.
+    link.setFloatBounds ({ 0.0f, 0.0f, 700.0f, 100.0f });
+
+    const auto brightest = [&] (bool highlighted, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, link.getWidth(), link.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            link.paintButton (g, highlighted, down);
+        }
+        int best = 0;
+        for (int py = 0; py < image.getHeight(); ++py)
+            for (int px = 0; px < image.getWidth(); ++px)
+                if (const auto p = image.getPixelAt (px, py); p.getAlpha() == 0xFF)
+                    best = juce::jmax (best, (int)p.getRed());
+        return best;
+    };
+
+    EXPECT_EQ (brightest (false, false), 0xC8);
+    EXPECT_EQ (brightest (true, false), 0xE6);
+    EXPECT_EQ (brightest (false, true), 0xE6);
+}
+
+TEST (HVAboutWindow, Snapshot)
+{
+    ScopedMachine machine ("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "Linux");
+    struct Editor : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF141312)); }
+    } editor;
+    editor.setSize (1134, 809);
+    HVAboutWindow about ("https://example.com");
+    about.productLabel.setText ("Tonedial - Vesper Vovi", juce::dontSendNotification);
+    editor.addAndMakeVisible (about);
+    about.setFloatBounds ({ 167.0f, 133.515f, 800.0f, 542.03f });
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_TRUE (testing_support::saveArtefact (image, "about-window.png"));
+}
+
+TEST (HVAboutWindow, DefaultLinkIsTheBuildsMakerWebsite)
+{
+    const juce::String built (BUILT_MAKER_WEBSITE);
+    EXPECT_EQ (getMakerWebsite(), built);
+
+    HVAboutWindow about;
+    EXPECT_EQ (about.linkButton.linkText, built);
+    EXPECT_EQ (about.linkButton.isVisible(), built.isNotEmpty());
+    EXPECT_EQ (about.getLinkAddress().isEmpty(), built.isEmpty());
+}
