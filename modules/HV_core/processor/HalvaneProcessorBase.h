@@ -3,6 +3,7 @@
 #include "practice/MetronomeEngine.h"
 #include "practice/PitchDetector.h"
 #include "practice/RecordingWriter.h"
+#include "processor/NewsResult.h"
 #include "processor/ScopedMessageThreadHold.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -106,9 +107,11 @@ public:
     std::atomic<bool> tunerMute { false };
     std::atomic<bool> tunerBufferReady { false };
 
-    // The editor's store-news check reads these; nothing here fetches the document.
+    // The editor's store-news check reads these; nothing here fetches the document, so the pending
+    // result stays empty. A producer would keep the promise and fill it once from its own thread; the
+    // first editor's check takes the result.
     juce::URL newsFeedUrl;
-    std::future<juce::String> newsFeedResult;
+    std::future<NewsResult> newsFeedResult;
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::ValueTree guiState { "GuiState" };
