@@ -3,6 +3,8 @@
 #include "EditorBaseFixture.h"
 
 #include "identifiers/CoreIdentifiers.h"
+#include "settings/ProductPaths.h"
+#include "settings/SettingsManager.h"
 #include "support/MouseEvents.h"
 
 using namespace testing_support;
@@ -449,4 +451,28 @@ TEST_F (EditorLifeTest, SnapshotsOfTheMenuAndTheAboutWindow)
         EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
                                    "editor-about-" + juce::String (width) + ".png"));
     }
+}
+
+TEST_F (EditorLifeTest, SeeOurProductsAcknowledgesTheNews)
+{
+    const auto& key = hv::ids::lastStoreVersionChecked;
+    hv::SettingsManager::resetForTests();
+    hv::ProductPaths::getSettingsFolder().deleteRecursively();
+    hv::SettingsManager::getInstance()->setInt (key, 3);
+
+    makeProcessor (false);
+    std::promise<NewsResult> producer;
+    processor->newsFeedResult = producer.get_future();
+    producer.set_value ({ 5, juce::URL ("https://example.com/news") });
+
+    auto& e = makeEditor (1000);
+    hv::WebsiteNewsManager::checkWebsiteNewsAsync (e.websiteNewsManager);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.dotsVisible; }));
+
+    e.showBurgerMenu();
+    e.burgerMenu.seeOurProductsButton.onClick();
+
+    EXPECT_FALSE (e.dotsVisible);
+    EXPECT_FALSE (e.burgerMenu.isVisible());
+    EXPECT_EQ (hv::SettingsManager::getInstance()->getInt (key), 5);
 }

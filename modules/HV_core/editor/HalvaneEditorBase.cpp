@@ -46,6 +46,7 @@ namespace hv
         , hasDspQualityOption (withDspQualityOption)
         , burgerMenu (isStandalone, hasGate)
         , gateSettingsWindow (parameterTree)
+        , websiteNewsManager (std::make_shared<WebsiteNewsManager> (&p.newsFeedResult))
         , fonts (HVFonts::getInstance())
         , selfReference (this)
     {
@@ -466,6 +467,7 @@ namespace hv
         {
             hideBurgerMenu();
             openProductsWebPage();
+            websiteNewsManager->acknowledgeNews();
         };
 
         burgerMenu.userManualButton.onClick = [this]
@@ -495,6 +497,9 @@ namespace hv
                 showBackgroundVeil();
             };
         }
+
+        websiteNewsManager->setNotificationDotsVisible = [this] (bool visible)
+        { setNotificationDotsVisible (visible); };
     }
 
     void HalvaneEditorBase::onInputModeChosen (bool mono)

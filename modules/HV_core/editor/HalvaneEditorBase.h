@@ -3,6 +3,7 @@
 #include "editor/HVAboutWindow.h"
 #include "editor/HVBurgerDropDownMenu.h"
 #include "editor/MakerWebsite.h"
+#include "editor/WebsiteNewsManager.h"
 #include "kit/NimbraBackgroundVeil.h"
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
@@ -175,6 +176,7 @@ namespace hv
         HVBurgerDropDownMenu burgerMenu;
         HVAboutWindow aboutWindow;
         HVGateSettingsWindow gateSettingsWindow;
+        std::shared_ptr<WebsiteNewsManager> websiteNewsManager;
 
         int lastDisplayWidth = 0;
         int lastDisplayHeight = 0;
