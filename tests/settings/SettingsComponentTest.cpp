@@ -682,3 +682,63 @@ TEST_F (SettingsComponentTest, SnapshotOfTheWholePage)
     EXPECT_EQ (image.getPixelAt (high.x, high.y), colours->text);
     EXPECT_NE (image.getPixelAt (mono.x, mono.y), colours->text);
 }
+
+TEST_F (SettingsComponentTest, AnEmptiedFunctionMemberIsSkipped)
+{
+    HVSettingsComponent settings (false, true);
+    settings.setUltraQualityStatus = nullptr;
+    settings.setValuePopupsStatus = nullptr;
+
+    // Selecting "On" runs the click handling at once; it still stores the key.
+    settings.addShowValuePopupsSettingsOption();
+    EXPECT_TRUE (SettingsManager::getInstance()->hasKey (ids::dontShowValuePopups));
+
+    auto* quality = toggleRow (settings.getAudioSection(), "DSP quality:");
+    ASSERT_NE (quality, nullptr);
+    click (quality->firstButton);
+    EXPECT_TRUE (quality->firstButton.getToggleState());
+}
+
+TEST_F (SettingsComponentTest, FreshHomeWritesTheKeysInTheOrderTheWindowsAskForThem)
+{
+    const auto attributeNames = []
+    {
+        juce::StringArray names;
+        if (auto root = juce::XmlDocument::parse (ProductPaths::getSettingsFile()))
+            for (int i = 0; i < root->getNumAttributes(); ++i)
+                names.add (root->getAttributeName (i));
+        return names;
+    };
+
+    const struct
+    {
+        const char* name;
+        bool standalone;
+        juce::StringArray keys;
+    } cases[] = {
+        { "standalone", true, { "rec-folder-dir", "dont-show-value-popups" } },
+        { "plug-in", false, { "dont-show-value-popups" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clean();
+        // Both windows of the editor, as it builds them.
+        HVSettingsComponent tabbed (c.standalone, true), preferences (c.standalone, true);
+        if (c.standalone)
+            tabbed.addShowValuePopupsSettingsOption();
+        preferences.addShowValuePopupsSettingsOption();
+        EXPECT_EQ (attributeNames(), c.keys);
+        EXPECT_EQ (SettingsManager::getInstance()->getString (ids::dontShowValuePopups), "0");
+
+        if (c.standalone)
+        {
+            click (toggleRow (preferences.getRecordingSection(), "Format:")->secondButton);
+            auto keys = c.keys;
+            keys.add ("rec-ogg-format");
+            EXPECT_EQ (attributeNames(), keys);
+            EXPECT_EQ (SettingsManager::getInstance()->getString (ids::recOggFormat), "1");
+        }
+    }
+}

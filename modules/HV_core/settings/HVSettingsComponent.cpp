@@ -32,6 +32,7 @@ namespace hv
             const ComponentText& firstName;
             const ComponentText& secondName;
             std::function<void (bool)> onChoice;
+            bool inverted = false;
         };
 
         void nameButton (juce::Button& button, const ComponentText& text)
@@ -41,26 +42,37 @@ namespace hv
             button.setHelpText (text.helpText);
         }
 
-        /** Appends a row to the section unless one with the same label is there; returns the new row, or
-            null when the label was taken. */
-        template <typename Row>
+        /** Appends a row built from the arguments to the section, unless one with the same label is
+            there; returns the new row, or null when the label was taken. */
+        template <typename Row, typename... RowArguments>
         Row* addToggleRow (HVSettingsSectionComponent& section,
                            const juce::String& label,
-                           const std::function<std::unique_ptr<Row>()>& create,
-                           const ToggleRowSpec& spec)
+                           const ToggleRowSpec& spec,
+                           RowArguments&&... rowArguments)
         {
             if (section.findRow (label) != nullptr)
                 return nullptr;
 
-            auto created = create();
+            auto created = std::make_unique<Row> (std::forward<RowArguments> (rowArguments)...);
             auto* row = created.get();
             section.rows.add (std::move (created));
             section.addAndMakeVisible (row);
+            row->inverted = spec.inverted;
             row->onStateChanged = spec.onChoice;
             row->setOptionTexts (spec.firstText, spec.secondText);
             nameButton (row->firstButton, spec.firstName);
             nameButton (row->secondButton, spec.secondName);
             return row;
+        }
+
+        /** Forwards a choice to a function member the owner may have emptied. */
+        std::function<void (bool)> forwardTo (std::function<void (bool)>& target)
+        {
+            return [&target] (bool state)
+            {
+                if (target)
+                    target (state);
+            };
         }
 
         /** Turns one of the two ticks on and the other off, telling nobody. */
@@ -97,15 +109,14 @@ namespace hv
         {
             addToggleRow<HVToggleSettingComponent> (*getAudioSection(),
                                                     dspQualityLabel,
-                                                    [] {
-                                                        return std::make_unique<HVToggleSettingComponent> (
-                                                            dspQualityLabel, juce::String(), dspQualityRadioGroup);
-                                                    },
                                                     { "High",
                                                       "Normal (low CPU)",
                                                       componentNames->highQuality,
                                                       componentNames->normalQuality,
-                                                      [this] (bool high) { setUltraQualityStatus (high); } });
+                                                      forwardTo (setUltraQualityStatus) },
+                                                    dspQualityLabel,
+                                                    juce::String(),
+                                                    dspQualityRadioGroup);
         }
 
         if (showRecording)
@@ -187,12 +198,10 @@ namespace hv
         addToggleRow<HVToggleSettingComponent> (
             *audio,
             inputModeLabel,
-            [] {
-                return std::make_unique<HVToggleSettingComponent> (inputModeLabel, juce::String(), inputModeRadioGroup);
-            },
-            { "Mono", "Stereo", componentNames->mono, componentNames->stereo, [this] (bool mono) {
-                 setMonoStatus (mono);
-             } });
+            { "Mono", "Stereo", componentNames->mono, componentNames->stereo, forwardTo (setMonoStatus) },
+            inputModeLabel,
+            juce::String(),
+            inputModeRadioGroup);
     }
 
     void HVSettingsComponent::removeStereoOption()
@@ -239,19 +248,17 @@ namespace hv
         if (!settings->hasKey (ids::dontShowValuePopups))
             settings->setBool (ids::dontShowValuePopups, false);
 
-        addToggleRow<HVToggleSettingComponent> (
-            *getPreferencesSection(),
-            showValuesLabel,
-            []
-            {
-                auto row = std::make_unique<HVToggleSettingComponent> (
-                    showValuesLabel, ids::dontShowValuePopups, showValuesRadioGroup);
-                row->inverted = true;
-                return row;
-            },
-            { "On", "Off", componentNames->valuePopupsOn, componentNames->valuePopupsOff, [this] (bool on) {
-                 setValuePopupsStatus (on);
-             } });
+        addToggleRow<HVToggleSettingComponent> (*getPreferencesSection(),
+                                                showValuesLabel,
+                                                { "On",
+                                                  "Off",
+                                                  componentNames->valuePopupsOn,
+                                                  componentNames->valuePopupsOff,
+                                                  forwardTo (setValuePopupsStatus),
+                                                  true },
+                                                showValuesLabel,
+                                                ids::dontShowValuePopups,
+                                                showValuesRadioGroup);
 
         // Switched on with notification: "On" runs the row's click handling at once (the owner hears
         // true and the key is stored again); "Off" turns nothing off on a fresh row, so nothing runs.
@@ -270,13 +277,15 @@ namespace hv
         auto* format = addToggleRow<HVFormatToggleSettingsComponent> (
             recording,
             formatLabel,
-            [this] {
-                return std::make_unique<HVFormatToggleSettingsComponent> (
-                    this, formatLabel, juce::String(), formatRadioGroup);
-            },
-            { ".WAV", ".OGG", componentNames->wavFormat, componentNames->oggFormat, [] (bool wav) {
-                 SettingsManager::getInstance()->setBool (ids::recOggFormat, !wav);
-             } });
+            { ".WAV",
+              ".OGG",
+              componentNames->wavFormat,
+              componentNames->oggFormat,
+              [] (bool wav) { SettingsManager::getInstance()->setBool (ids::recOggFormat, !wav); } },
+            this,
+            formatLabel,
+            juce::String(),
+            formatRadioGroup);
 
         if (format == nullptr)
             return;
