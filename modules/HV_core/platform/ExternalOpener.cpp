@@ -1,12 +1,15 @@
 #include "ExternalOpener.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -98,6 +101,8 @@ namespace hv
             const std::string program = launcher.getFullPathName().toStdString();
             const std::string target = argument.toStdString();
             char* const argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (target.c_str()), nullptr };
+            const auto openMax = ::sysconf (_SC_OPEN_MAX);
+            const auto lastDescriptor = (int)std::clamp (openMax > 0 ? openMax : 1024L, 3L, 65536L);
 
             const auto intermediate = ::fork();
 
@@ -138,6 +143,14 @@ namespace hv
                             ::close (devNull);
                     }
 
+                    // The host's own files (audio devices, sockets, project files) must not stay open
+                    // in a browser or viewer that outlives it.
+#if defined(SYS_close_range)
+                    if (::syscall (SYS_close_range, 3u, ~0u, 0u) != 0)
+#endif
+                        for (int descriptor = 3; descriptor < lastDescriptor; ++descriptor)
+                            ::close (descriptor);
+
                     ::execve (argv[0], argv, environ);
                     ::_exit (127);
                 }
@@ -145,16 +158,24 @@ namespace hv
                 ::_exit (launcherProcess < 0 ? 1 : 0);
             }
 
-            std::thread (
-                [intermediate]
-                {
-                    int status = 0;
+            const auto reap = [intermediate]
+            {
+                int status = 0;
 
-                    while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR)
-                    {
-                    }
-                })
-                .detach();
+                while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            };
+
+            try
+            {
+                std::thread (reap).detach();
+            }
+            catch (const std::system_error&)
+            {
+                // No thread to spare: the intermediate exits as soon as it has forked, so wait here.
+                reap();
+            }
 
             return true;
         }

@@ -8,35 +8,7 @@ namespace hv
     {
         std::optional<DisplayInfo> displayForRect (juce::Rectangle<int> area)
         {
-            // JUCE's own lookup hands back the last display when none overlaps the rectangle; the
-            // editors want the primary one then.
-            const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
-
-            if (displays.isEmpty())
-                return std::nullopt;
-
-            const juce::Displays::Display* best = nullptr;
-            int bestArea = 0;
-
-            for (const auto& display : displays)
-            {
-                const auto overlap = display.totalArea.getIntersection (area);
-                const auto overlapArea = overlap.getWidth() * overlap.getHeight();
-
-                if (overlapArea > bestArea)
-                {
-                    bestArea = overlapArea;
-                    best = &display;
-                }
-            }
-
-            if (best == nullptr)
-                best = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-
-            if (best == nullptr)
-                best = &displays.getReference (0);
-
-            return DisplayInfo { best->userArea, best->scale };
+            return HostEnvironment::displayAmong (juce::Desktop::getInstance().getDisplays().displays, area);
         }
 
         HostEnvironment& instance()
@@ -45,6 +17,43 @@ namespace hv
             return environment;
         }
     } // namespace
+
+    std::optional<DisplayInfo> HostEnvironment::displayAmong (const juce::Array<juce::Displays::Display>& displays,
+                                                              juce::Rectangle<int> area)
+    {
+        // JUCE's own lookup hands back the last display when none overlaps the rectangle; the editors
+        // want the main one then.
+        if (displays.isEmpty())
+            return std::nullopt;
+
+        const juce::Displays::Display* chosen = nullptr;
+        int largestOverlap = 0;
+
+        for (const auto& display : displays)
+        {
+            const auto overlap = display.totalArea.getIntersection (area);
+            const auto overlapArea = overlap.getWidth() * overlap.getHeight();
+
+            if (overlapArea > largestOverlap)
+            {
+                largestOverlap = overlapArea;
+                chosen = &display;
+            }
+        }
+
+        if (chosen == nullptr)
+            for (const auto& display : displays)
+                if (display.isMain)
+                {
+                    chosen = &display;
+                    break;
+                }
+
+        if (chosen == nullptr)
+            chosen = &displays.getReference (0);
+
+        return DisplayInfo { chosen->userArea, chosen->scale };
+    }
 
     HostEnvironment& HostEnvironment::current()
     {

@@ -41,6 +41,12 @@ namespace hv
         /** The environment in use: the JUCE defaults unless a test has put another in place. */
         static HostEnvironment& current();
 
+        /** The default display lookup over a given list: the display with the largest share of the
+            rectangle, the main one when none holds any of it (the first when none is marked main),
+            nullopt for an empty list. */
+        static std::optional<DisplayInfo> displayAmong (const juce::Array<juce::Displays::Display>& displays,
+                                                        juce::Rectangle<int> area);
+
         /** An environment holding the JUCE defaults. */
         static HostEnvironment defaults();
 
