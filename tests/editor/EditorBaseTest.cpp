@@ -476,3 +476,41 @@ TEST_F (EditorLifeTest, SeeOurProductsAcknowledgesTheNews)
     EXPECT_FALSE (e.burgerMenu.isVisible());
     EXPECT_EQ (hv::SettingsManager::getInstance()->getInt (key), 5);
 }
+
+TEST_F (EditorLifeTest, UserManualGoesToTheDesktopOpenerOnlyWhenItExists)
+{
+    // A stand-in for xdg-open, first on PATH, that writes down its one argument.
+    const auto bin = scratchFile ("manual-opener");
+    bin.deleteRecursively();
+    bin.createDirectory();
+    const auto record = bin.getChildFile ("opened.txt");
+    const auto stub = bin.getChildFile ("xdg-open");
+    stub.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + record.getFullPathName() + ".part'\nmv '"
+                              + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                          false,
+                          false,
+                          "\n");
+    stub.setExecutePermission (true);
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    const auto manual = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                            .getChildFile (".local/share/Halvane Digital/Tonedial - Vesper Vovi")
+                            .getChildFile ("Tonedial - Vesper Vovi - User Manual.pdf");
+    manual.deleteFile();
+
+    auto& e = makeEditor (1000);
+
+    e.burgerMenu.userManualButton.onClick();
+    pumpMessages (300);
+    EXPECT_FALSE (record.exists()) << "no manual, nothing opened";
+
+    ASSERT_TRUE (manual.getParentDirectory().createDirectory());
+    ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4\n"));
+    e.burgerMenu.userManualButton.onClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return record.exists(); }));
+    EXPECT_EQ (record.loadFileAsString(), manual.getFullPathName());
+
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    manual.deleteFile();
+}
