@@ -2,6 +2,7 @@
 // acknowledgement writes, and that nothing waits on the message thread or runs for a closed editor.
 #include "editor/WebsiteNewsManager.h"
 #include "identifiers/CoreIdentifiers.h"
+#include "processor/ToneDialProcessor.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 
@@ -251,4 +252,24 @@ TEST (WebsiteNewsManager, AResultNeverReadyKeepsTheMessageLoopRunning)
     testing_support::pumpMessages (200);
     EXPECT_TRUE (news.dotCalls->empty());
     EXPECT_TRUE (news.feed.valid());
+}
+
+TEST (WebsiteNewsManager, TheProductsRecordStaysEmpty)
+{
+    // Nothing in the product fetches the feed: the record has no address and no pending result, so an
+    // editor's check over it ends at once.
+    startSettings (5);
+    ToneDialProcessor processor;
+    EXPECT_TRUE (processor.newsFeedUrl.isEmpty());
+    EXPECT_FALSE (processor.newsFeedResult.valid());
+
+    auto manager = std::make_shared<WebsiteNewsManager> (&processor.newsFeedResult);
+    bool dotsCalled = false;
+    manager->setNotificationDotsVisible = [&dotsCalled] (bool) { dotsCalled = true; };
+    WebsiteNewsManager::checkWebsiteNewsAsync (manager);
+    testing_support::pumpMessages (WebsiteNewsManager::checkDelayMs + 200);
+
+    EXPECT_FALSE (manager->isWaitingForResult());
+    EXPECT_FALSE (dotsCalled);
+    EXPECT_EQ (storedVersion(), 5);
 }
