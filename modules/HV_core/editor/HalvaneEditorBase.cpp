@@ -40,11 +40,18 @@ namespace hv
         , processor (p)
         , parameters (parameterTree)
         , isStandalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
-        , guiStateUpdateFunctions { { ids::numInputChannels, [this] (const juce::var&) { layoutPopupWindows(); } } }
+        , guiStateUpdateFunctions { { ids::numInputChannels,
+                                      [this] (const juce::var&)
+                                      {
+                                          refreshAudioSettings (getAudioSettingsComponent());
+                                          layoutPopupWindows();
+                                      } } }
         , guiStateListener (p.guiState, &guiStateUpdateFunctions, GuiStateListener::Delivery::onMessageThread)
         , hasGate (withGate)
         , hasDspQualityOption (withDspQualityOption)
         , burgerMenu (isStandalone, hasGate)
+        , settingsWindow (isStandalone, hasDspQualityOption)
+        , preferencesWindow (isStandalone, hasDspQualityOption)
         , gateSettingsWindow (parameterTree)
         , websiteNewsManager (std::make_shared<WebsiteNewsManager> (&p.newsFeedResult))
         , fonts (HVFonts::getInstance())
@@ -76,6 +83,10 @@ namespace hv
         recordDesignWidth();
         createParameterAttachments();
 
+        if (isStandalone)
+            settingsWindow.settingsComponent.addShowValuePopupsSettingsOption();
+        preferencesWindow.preferences->settings.addShowValuePopupsSettingsOption();
+
         setBaseLambdas();
         setLambdas();
         addAlwaysVisibleComponents();
@@ -97,6 +108,11 @@ namespace hv
         addChildComponent (burgerMenu, -1);
         addChildComponent (aboutWindow, -1);
         aboutWindow.setIsStandalone (isStandalone);
+
+        if (isStandalone)
+            addChildComponent (settingsWindow, -1);
+        else
+            addChildComponent (preferencesWindow, -1);
 
         if (hasGate)
             addChildComponent (gateSettingsWindow, -1);
@@ -189,7 +205,34 @@ namespace hv
             return;
 
         // Any thread: touch no component here, only post the refresh.
-        juce::MessageManager::callAsync ([editor = selfReference] {});
+        juce::MessageManager::callAsync (
+            [editor = selfReference]
+            {
+                if (auto* e = editor.getComponent())
+                    e->refreshAudioSettings (e->getAudioSettingsComponent());
+            });
+    }
+
+    void HalvaneEditorBase::refreshAudioSettings (HVSettingsComponent& settings)
+    {
+        settings.showStereoOption (processor.getTotalNumInputChannels() > 1);
+        settings.selectInputMode ((bool)processor.guiState.getProperty (ids::monoInputMode, true));
+
+        auto highQuality = false;
+        if (processor.dspQualityParam == nullptr)
+            juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+        else
+            highQuality = processor.dspQualityParam->getIndex() == 1;
+
+        settings.selectDspQuality (highQuality);
+    }
+
+    HVSettingsComponent& HalvaneEditorBase::getAudioSettingsComponent()
+    {
+        if (isStandalone)
+            return settingsWindow.settingsComponent;
+
+        return preferencesWindow.preferences->settings;
     }
 
     //==============================================================================
@@ -239,6 +282,8 @@ namespace hv
 
         closeTunerPopup();
         hideAndNotify (aboutWindow);
+        hideAndNotify (settingsWindow);
+        hideAndNotify (preferencesWindow);
 
         if (hasGate)
             hideGateSettingsWindow();
@@ -274,6 +319,29 @@ namespace hv
         hideAndNotify (gateSettingsWindow);
     }
 
+    void HalvaneEditorBase::openSettingsWindow()
+    {
+        setPopupFlag (settingsWindowBit, true);
+        showBackgroundVeil();
+        refreshAudioSettings (settingsWindow.settingsComponent);
+        settingsWindow.setVisible (true);
+        settingsWindow.onWindowOpen();
+        settingsWindow.toFront (true);
+        layoutPopupWindows();
+    }
+
+    void HalvaneEditorBase::openPreferencesWindow()
+    {
+        setPopupFlag (preferencesWindowBit, true);
+        showBackgroundVeil();
+        refreshAudioSettings (preferencesWindow.preferences->settings);
+        preparePreferencesWindow();
+        preferencesWindow.setVisible (true);
+        preferencesWindow.onWindowOpen();
+        layoutPopupWindows();
+        layoutPreferencesWindow();
+    }
+
     //==============================================================================
     float HalvaneEditorBase::clampPopupSize (float marginFraction, float available, float preferred, float minimum)
     {
@@ -297,6 +365,15 @@ namespace hv
         if (aboutWindow.isVisible())
             placeCentred (aboutWindow, W, H, widthFor (0.69f), 0.67f * H);
 
+        if (isStandalone && settingsWindow.isVisible())
+        {
+            const auto w = widthFor (0.75f);
+            placeCentred (settingsWindow, W, H, w, 0.72f * w);
+        }
+
+        if (!isStandalone && preferencesWindow.isVisible())
+            layoutPreferencesWindow();
+
         if (hasGate && gateSettingsWindow.isVisible())
         {
             // The ratios the window is built with, set again before placing so its layout uses them.
@@ -308,6 +385,32 @@ namespace hv
             const auto w = widthFor (0.84f);
             placeCentred (gateSettingsWindow, W, H, w, 0.28f * w);
         }
+    }
+
+    void HalvaneEditorBase::layoutPreferencesWindow()
+    {
+        const auto W = (float)getWidth();
+        const auto H = (float)getHeight();
+        const auto w = clampPopupSize (popupSizeRule.marginFraction, W, 0.6f * W, popupSizeRule.minimumWidth);
+        const auto inset = 0.025f * w;
+
+        // Each section's share, as the settings component's own layout at width w gives it: a row of
+        // 1.5 text heights (0.03 w) plus 5 px of gap, and the section's header and panel margins.
+        const auto& sections = preferencesWindow.preferences->settings.sections;
+        auto sum = 0.0f;
+
+        for (auto* section : sections)
+            sum += (float)section->rows.size() * (0.045f * w + 5.0f) + 0.088f * w;
+
+        // The title band above the sections takes its share of the window's own height.
+        const auto h = (2.0f * inset + sum) / (1.0f - preferencesTitleFraction);
+
+        preferencesWindow.contentHeightRatio = h / w;
+        preferencesWindow.quitButtonSizeRatio = quitButtonSizeRatio;
+        preferencesWindow.quitButtonOffsetX = -0.2f;
+        preferencesWindow.quitButtonOffsetY = sections.size() == 1 ? -1.1f : -0.85f;
+
+        placeCentred (preferencesWindow, W, H, w, h);
     }
 
     void HalvaneEditorBase::layoutBurgerMenu()
@@ -454,7 +557,14 @@ namespace hv
             showBackgroundVeil();
         };
 
-        burgerMenu.settingsButton.onClick = [this] { hideBurgerMenu(); };
+        burgerMenu.settingsButton.onClick = [this]
+        {
+            hideBurgerMenu();
+            if (isStandalone)
+                openSettingsWindow();
+            else
+                openPreferencesWindow();
+        };
 
         if (hasGate)
             burgerMenu.gateButton.onClick = [this]
@@ -484,6 +594,29 @@ namespace hv
             layoutPopupWindows();
         };
 
+        setupSettingsWindowLambdas();
+
+        if (isStandalone)
+        {
+            settingsWindow.settingsComponent.setMonoStatus = [this] (bool mono) { onInputModeChosen (mono); };
+            settingsWindow.settingsComponent.setUltraQualityStatus = [this] (bool high) { onDspQualityChosen (high); };
+        }
+
+        preferencesWindow.onWindowClose = [this]
+        {
+            setPopupFlag (preferencesWindowBit, false);
+            hideBackgroundVeil();
+        };
+        preferencesWindow.onWindowOpen = [this]
+        {
+            setPopupFlag (preferencesWindowBit, true);
+            showBackgroundVeil();
+        };
+
+        auto& preferences = preferencesWindow.preferences->settings;
+        preferences.setMonoStatus = [this] (bool mono) { onInputModeChosen (mono); };
+        preferences.setUltraQualityStatus = [this] (bool high) { onDspQualityChosen (high); };
+
         if (hasGate)
         {
             gateSettingsWindow.onWindowClose = [this]
@@ -500,6 +633,23 @@ namespace hv
 
         websiteNewsManager->setNotificationDotsVisible = [this] (bool visible)
         { setNotificationDotsVisible (visible); };
+    }
+
+    void HalvaneEditorBase::setupSettingsWindowLambdas()
+    {
+        if (!isStandalone)
+            return;
+
+        settingsWindow.onWindowOpen = [this]
+        {
+            setPopupFlag (settingsWindowBit, true);
+            showBackgroundVeil();
+        };
+        settingsWindow.onWindowClose = [this]
+        {
+            setPopupFlag (settingsWindowBit, false);
+            hideBackgroundVeil();
+        };
     }
 
     void HalvaneEditorBase::onInputModeChosen (bool mono)

@@ -8,6 +8,9 @@
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
 #include "settings/HVGateSettingsWindow.h"
+#include "settings/HVPreferencesWindow.h"
+#include "settings/HVSettingsComponent.h"
+#include "settings/HVTabbedSettingsWindow.h"
 #include "theme/HVComponentNames.h"
 #include "theme/HVFonts.h"
 
@@ -113,6 +116,11 @@ namespace hv
         virtual void dismissOnHostFocusLoss() {}
 
         //==============================================================================
+        /** Brings the "Audio" section of a settings component up to date with the processor. */
+        void refreshAudioSettings (HVSettingsComponent& settings);
+        /** The settings component whose "Audio" section follows the processor: the tabbed window's in
+            the standalone application, the preferences window's in a host. */
+        HVSettingsComponent& getAudioSettingsComponent();
 
         //==============================================================================
         // Popups and veil.
@@ -175,6 +183,8 @@ namespace hv
 
         HVBurgerDropDownMenu burgerMenu;
         HVAboutWindow aboutWindow;
+        HVTabbedSettingsWindow settingsWindow;
+        HVPreferencesWindow preferencesWindow;
         HVGateSettingsWindow gateSettingsWindow;
         std::shared_ptr<WebsiteNewsManager> websiteNewsManager;
 
@@ -199,6 +209,7 @@ namespace hv
     private:
         void enforceEditorSize();
         void setBaseLambdas();
+        void setupSettingsWindowLambdas();
         void onInputModeChosen (bool mono);
         void onDspQualityChosen (bool high);
 
