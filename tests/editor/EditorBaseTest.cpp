@@ -116,6 +116,8 @@ TEST_F (PopupMaskTest, VeilFollowsTheOpenPopups)
         closeAbout,
         openGate,
         closeGate,
+        openPreferences,
+        closePreferences,
         markRecording,
         veilClick
     };
@@ -163,6 +165,12 @@ TEST_F (PopupMaskTest, VeilFollowsTheOpenPopups)
                     else
                         e.hideGateSettingsWindow();
                     break;
+                case openPreferences:
+                    e.burgerMenu.settingsButton.onClick();
+                    break;
+                case closePreferences:
+                    closeItself (e.preferencesWindow);
+                    break;
                 case markRecording:
                     e.setPopupFlag (HalvaneEditorBase::recordingPopupBit, true);
                     e.showBackgroundVeil();
@@ -177,6 +185,8 @@ TEST_F (PopupMaskTest, VeilFollowsTheOpenPopups)
             EXPECT_EQ (e.backgroundVeil.isVisible(), step.veil) << trace;
             EXPECT_EQ (e.aboutWindow.isVisible(), e.isPopupFlagSet (HalvaneEditorBase::aboutWindowBit)) << trace;
             EXPECT_EQ (e.gateSettingsWindow.isVisible(), e.isPopupFlagSet (HalvaneEditorBase::gateWindowBit)) << trace;
+            EXPECT_EQ (e.preferencesWindow.isVisible(), e.isPopupFlagSet (HalvaneEditorBase::preferencesWindowBit))
+                << trace;
             if (step.veil)
             {
                 EXPECT_EQ (e.backgroundVeil.getBounds(), e.getLocalBounds()) << trace;
