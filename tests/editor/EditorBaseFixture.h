@@ -80,8 +80,10 @@ namespace testing_support
             hv::HostEnvironment::resetForTests();
         }
 
+        /** A fresh processor; an editor over the old one goes first. */
         void makeProcessor (bool standalone)
         {
+            editor.reset();
             WrapperTypeScope scope (standalone ? juce::AudioProcessor::wrapperType_Standalone
                                                : juce::AudioProcessor::wrapperType_VST3);
             processor = std::make_unique<ToneDialProcessor>();
