@@ -199,6 +199,23 @@ TEST_F (PopupMaskTest, VeilFollowsTheOpenPopups)
     }
 }
 
+TEST_F (PopupMaskTest, PopupsLieAboveTheVeil)
+{
+    for (const auto standalone : { false, true })
+    {
+        auto& e = makeEditor (1000, standalone);
+        const auto veil = e.getIndexOfChildComponent (&e.backgroundVeil);
+        juce::Component& settings = standalone ? static_cast<juce::Component&> (e.settingsWindow) : e.preferencesWindow;
+        juce::Component& unused = standalone ? static_cast<juce::Component&> (e.preferencesWindow) : e.settingsWindow;
+
+        ASSERT_GE (veil, 0);
+        for (auto* popup : std::initializer_list<juce::Component*> {
+                 &e.burgerMenu, &e.aboutWindow, &settings, &e.gateSettingsWindow })
+            EXPECT_GT (e.getIndexOfChildComponent (popup), veil) << standalone;
+        EXPECT_EQ (unused.getParentComponent(), nullptr) << standalone;
+    }
+}
+
 TEST_F (PopupMaskTest, VeilClickClosesTheProductsPopupsFirst)
 {
     auto& e = makeEditor (1000);
