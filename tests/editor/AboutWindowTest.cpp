@@ -5,11 +5,10 @@
 #include "platform/HostEnvironment.h"
 #include "theme/HVComponentNames.h"
 
+#include "support/StubLauncher.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace hv;
 
@@ -26,40 +25,6 @@ namespace
             HostEnvironment::overrideForTests (std::move (environment));
         }
         ~ScopedMachine() { HostEnvironment::resetForTests(); }
-    };
-
-    /** A stand-in `xdg-open` first on PATH that writes each argument it gets on a line of its own. */
-    struct ScopedLauncherStub
-    {
-        ScopedLauncherStub()
-        {
-            const auto* path = std::getenv ("PATH");
-            oldPath = path != nullptr ? path : "";
-            folder.createDirectory();
-            record.deleteFile();
-            const auto stub = folder.getChildFile ("xdg-open");
-            stub.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                      + record.getFullPathName() + ".tmp\"\nmv \"" + record.getFullPathName()
-                                      + ".tmp\" \"" + record.getFullPathName() + "\"\n",
-                                  false,
-                                  false,
-                                  "\n");
-            stub.setExecutePermission (true);
-            setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-        }
-        ~ScopedLauncherStub() { setenv ("PATH", oldPath.toRawUTF8(), 1); }
-
-        /** The arguments of the launch, once it happened within the time given. */
-        juce::StringArray waitForLaunch (int milliseconds = 5000) const
-        {
-            if (!testing_support::pumpMessagesUntil ([this] { return record.existsAsFile(); }, milliseconds))
-                return {};
-            return juce::StringArray::fromLines (record.loadFileAsString().trimEnd());
-        }
-
-        juce::File folder = testing_support::scratchFile ("launcher");
-        juce::File record = testing_support::scratchFile ("launched.txt");
-        juce::String oldPath;
     };
 } // namespace
 
@@ -177,7 +142,7 @@ TEST (HVAboutWindow, LinkCarriesTheCampaignQueryAndOpensThroughTheOpener)
     testing_support::ScopedLogCapture log;
     for (const auto& c : cases)
     {
-        ScopedLauncherStub launcher;
+        testing_support::StubLauncher launcher ("about-link");
         HVAboutWindow about ("https://example.com");
         about.setIsStandalone (c.standalone);
         EXPECT_EQ (about.getLinkAddress(), c.address);
@@ -185,7 +150,8 @@ TEST (HVAboutWindow, LinkCarriesTheCampaignQueryAndOpensThroughTheOpener)
 
         ASSERT_TRUE (about.linkButton.onClick);
         about.linkButton.onClick();
-        EXPECT_EQ (launcher.waitForLaunch(), juce::StringArray (c.address)) << log.lines().joinIntoString ("\n");
+        ASSERT_TRUE (launcher.waitForCalls (1)) << log.lines().joinIntoString ("\n");
+        EXPECT_EQ (launcher.calls().front(), juce::StringArray (c.address));
     }
 }
 
@@ -194,11 +160,12 @@ TEST (HVAboutWindow, BadOrMissingAddressOpensNothing)
     testing_support::ScopedLogCapture log;
     for (const auto* address : { "not a web address", "http://example.com", "javascript:alert(1)", "-https://x" })
     {
-        ScopedLauncherStub launcher;
+        testing_support::StubLauncher launcher ("about-link");
         HVAboutWindow about (address);
         ASSERT_TRUE (about.linkButton.onClick) << address;
         about.linkButton.onClick();
-        EXPECT_TRUE (launcher.waitForLaunch (300).isEmpty()) << address;
+        testing_support::pumpMessages (300);
+        EXPECT_TRUE (launcher.calls().empty()) << address;
     }
 
     HVAboutWindow without ("");
