@@ -436,8 +436,10 @@ namespace
         auto* last = settings.sections.getLast();
         EXPECT_LE ((float)(last->getBottom() + settings.getY()), h - 0.025f * w + 1.0f);
 
-        // Nothing covers the title: it is drawn.
+        // Nothing covers the title: it is drawn, on a band in the settings' colour.
         EXPECT_TRUE (testing_support::drawnTextLines (preferences).contains ("AudioSettings"));
+        const auto image = preferences.createComponentSnapshot ({ 0, 0, 20, (int)band }, true, 1.0f);
+        EXPECT_EQ (image.getPixelAt (5, (int)(band / 2.0f)), HVColors::getInstance()->panelBackground);
     }
 
     // On a fresh home the two windows the editor builds write their keys in a fixed order: the
