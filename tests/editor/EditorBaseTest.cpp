@@ -6,6 +6,7 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "support/MouseEvents.h"
+#include "support/StubLauncher.h"
 
 using namespace testing_support;
 using hv::HalvaneEditorBase;
@@ -506,21 +507,7 @@ TEST_F (EditorLifeTest, SeeOurProductsAcknowledgesTheNews)
 
 TEST_F (EditorLifeTest, UserManualGoesToTheDesktopOpenerOnlyWhenItExists)
 {
-    // A stand-in for xdg-open, first on PATH, that writes down its one argument.
-    const auto bin = scratchFile ("manual-opener");
-    bin.deleteRecursively();
-    bin.createDirectory();
-    const auto record = bin.getChildFile ("opened.txt");
-    const auto stub = bin.getChildFile ("xdg-open");
-    stub.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + record.getFullPathName() + ".part'\nmv '"
-                              + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
-                          false,
-                          false,
-                          "\n");
-    stub.setExecutePermission (true);
-    const juce::String oldPath (std::getenv ("PATH"));
-    ::setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-
+    StubLauncher launcher ("manual-opener");
     const auto manual = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                             .getChildFile (".local/share/Halvane Digital/Tonedial - Vesper Vovi")
                             .getChildFile ("Tonedial - Vesper Vovi - User Manual.pdf");
@@ -530,14 +517,15 @@ TEST_F (EditorLifeTest, UserManualGoesToTheDesktopOpenerOnlyWhenItExists)
 
     e.burgerMenu.userManualButton.onClick();
     pumpMessages (300);
-    EXPECT_FALSE (record.exists()) << "no manual, nothing opened";
+    EXPECT_TRUE (launcher.calls().empty()) << "no manual, nothing opened";
 
     ASSERT_TRUE (manual.getParentDirectory().createDirectory());
     ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4\n"));
     e.burgerMenu.userManualButton.onClick();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return record.exists(); }));
-    EXPECT_EQ (record.loadFileAsString(), manual.getFullPathName());
 
-    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (launcher.waitForCalls (1));
+    const auto calls = launcher.calls();
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0], juce::StringArray (manual.getFullPathName()));
     manual.deleteFile();
 }
