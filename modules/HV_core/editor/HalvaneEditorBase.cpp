@@ -1,0 +1,671 @@
+#include "HalvaneEditorBase.h"
+
+#include "identifiers/CoreIdentifiers.h"
+#include "platform/ExternalOpener.h"
+#include "platform/HostEnvironment.h"
+#include "settings/ProductPaths.h"
+
+namespace hv
+{
+    namespace
+    {
+        constexpr auto productIdentifier = "TonedialVesperVovi";
+        constexpr auto productsPageQuery = "?utm_source=App&utm_medium=menu&utm_campaign=seeOurProducts&utm_id=";
+
+        /** The preferences window keeps a title band of this fraction of its height above the sections. */
+        constexpr float preferencesTitleFraction = 0.038f;
+        constexpr float quitButtonSizeRatio = 0.0428571f; // 3/70 of the window's width
+
+        void hideAndNotify (HVPopupWindow& window)
+        {
+            if (!window.isVisible())
+                return;
+
+            window.setVisible (false);
+            window.onWindowClose();
+        }
+
+        void placeCentred (FloatPrecisionPositioner& window, float editorWidth, float editorHeight, float w, float h)
+        {
+            window.setFloatBounds ({ editorWidth / 2.0f - w / 2.0f, editorHeight / 2.0f - h / 2.0f, w, h });
+        }
+    } // namespace
+
+    //==============================================================================
+    HalvaneEditorBase::HalvaneEditorBase (HalvaneProcessorBase& p,
+                                          juce::AudioProcessorValueTreeState& parameterTree,
+                                          bool withGate,
+                                          bool withDspQualityOption)
+        : juce::AudioProcessorEditor (p)
+        , processor (p)
+        , parameters (parameterTree)
+        , isStandalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        , guiStateUpdateFunctions { { ids::numInputChannels,
+                                      [this] (const juce::var&)
+                                      {
+                                          refreshAudioSettings (getAudioSettingsComponent());
+                                          layoutPopupWindows();
+                                      } } }
+        , guiStateListener (p.guiState, &guiStateUpdateFunctions, GuiStateListener::Delivery::onMessageThread)
+        , hasGate (withGate)
+        , hasDspQualityOption (withDspQualityOption)
+        , burgerMenu (isStandalone, hasGate)
+        , settingsWindow (isStandalone, hasDspQualityOption)
+        , preferencesWindow (isStandalone, hasDspQualityOption)
+        , gateSettingsWindow (parameterTree)
+        , websiteNewsManager (std::make_shared<WebsiteNewsManager> (&p.newsFeedResult))
+        , fonts (HVFonts::getInstance())
+        , selfReference (this)
+    {
+        const auto& environment = HostEnvironment::current();
+        isAbletonLiveHost = environment.hostLimitsToParentHeight && environment.hostLimitsToParentHeight();
+
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+        parameters.addParameterListener (ids::dspQuality.getParamID(), this);
+
+        juce::Logger::writeToLog ("HalvaneEditorBase::HalvaneEditorBase");
+    }
+
+    HalvaneEditorBase::~HalvaneEditorBase()
+    {
+        juce::Logger::writeToLog ("HalvaneEditorBase::~HalvaneEditorBase");
+
+        // Every listener goes before any member, so no callback reaches a half-destroyed editor.
+        parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
+        guiStateListener.detach();
+        processor.tunerActive.store (false);
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    }
+
+    //==============================================================================
+    void HalvaneEditorBase::initEditor()
+    {
+        recordDesignWidth();
+        createParameterAttachments();
+
+        if (isStandalone)
+            settingsWindow.settingsComponent.addShowValuePopupsSettingsOption();
+        preferencesWindow.preferences->settings.addShowValuePopupsSettingsOption();
+
+        setBaseLambdas();
+        setLambdas();
+        addAlwaysVisibleComponents();
+        addAlwaysVisibleExtras();
+        addAlwaysVisibleExtrasLate();
+
+        if (isStandalone)
+        {
+            addRecorderComponents();
+            addMetronomeComponents();
+        }
+
+        addTunerComponents();
+
+        backgroundVeil.callbackOnMouseDown = [this] { closeAllPopups(); };
+
+        // Each child goes on top of the earlier ones, so popups lie above the veil.
+        addChildComponent (backgroundVeil, -1);
+        addChildComponent (burgerMenu, -1);
+        addChildComponent (aboutWindow, -1);
+        aboutWindow.setIsStandalone (isStandalone);
+
+        if (isStandalone)
+            addChildComponent (settingsWindow, -1);
+        else
+            addChildComponent (preferencesWindow, -1);
+
+        if (hasGate)
+            addChildComponent (gateSettingsWindow, -1);
+
+        addPopupWindows();
+        addPopupExtras();
+
+        if (isStandalone)
+        {
+            addRecorderPopupWindow();
+            addMetronomePopupWindow();
+        }
+
+        addTunerPopupWindow();
+    }
+
+    //==============================================================================
+    void HalvaneEditorBase::resized()
+    {
+        if (getWidth() <= 0)
+            return;
+
+        enforceEditorSize();
+
+        layoutEditorContents();
+        layoutEditorExtras();
+        layoutPopupWindows();
+        layoutBurgerMenu();
+
+        if (backgroundVeil.isVisible())
+            backgroundVeil.setFloatBounds (getLocalBounds().toFloat());
+
+        if (isStandalone)
+        {
+            layoutRecorderComponents();
+            layoutRecorderPopupWindows();
+            layoutMetronomeComponents();
+            layoutMetronomePopupWindows();
+        }
+
+        layoutTunerComponents();
+        layoutTunerPopupWindow();
+    }
+
+    void HalvaneEditorBase::enforceEditorSize()
+    {
+        auto w = (float)getWidth();
+
+        if (isAbletonLiveHost)
+            if (auto* parent = getParentComponent(); parent != nullptr && getHeight() > parent->getHeight())
+                w = (float)parent->getHeight() / aspectRatio;
+
+        // Without any display there is nothing to measure against: the size stays unlimited.
+        const auto& environment = HostEnvironment::current();
+        if (environment.displayFor)
+        {
+            if (const auto display = environment.displayFor (getScreenBounds()))
+            {
+                const auto limit = 0.9f * (float)display->userArea.getHeight();
+                if (w * aspectRatio > limit)
+                    w = limit / aspectRatio;
+            }
+        }
+
+        setSize ((int)w, (int)(aspectRatio * w));
+    }
+
+    bool HalvaneEditorBase::keyPressed (const juce::KeyPress& key)
+    {
+        if (key.getTextDescription().toLowerCase() != "r")
+            return false;
+
+        // In a host the recorder does not exist, so the key stays the host's.
+        if (!isStandalone)
+            return false;
+
+        onRecordShortcut();
+        return true;
+    }
+
+    //==============================================================================
+    float HalvaneEditorBase::getToolButtonsCentreY()
+    {
+        return 0.946f * (float)getHeight();
+    }
+
+    void HalvaneEditorBase::parameterChanged (const juce::String& parameterID, float)
+    {
+        if (parameterID != ids::dspQuality.getParamID())
+            return;
+
+        // Any thread: touch no component here, only post the refresh.
+        juce::MessageManager::callAsync (
+            [editor = selfReference]
+            {
+                if (auto* e = editor.getComponent())
+                    e->refreshAudioSettings (e->getAudioSettingsComponent());
+            });
+    }
+
+    void HalvaneEditorBase::refreshAudioSettings (HVSettingsComponent& settings)
+    {
+        settings.showStereoOption (processor.getTotalNumInputChannels() > 1);
+        settings.selectInputMode ((bool)processor.guiState.getProperty (ids::monoInputMode, true));
+
+        auto highQuality = false;
+        if (processor.dspQualityParam == nullptr)
+            juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+        else
+            highQuality = processor.dspQualityParam->getIndex() == 1;
+
+        settings.selectDspQuality (highQuality);
+    }
+
+    HVSettingsComponent& HalvaneEditorBase::getAudioSettingsComponent()
+    {
+        if (isStandalone)
+            return settingsWindow.settingsComponent;
+
+        return preferencesWindow.preferences->settings;
+    }
+
+    //==============================================================================
+    void HalvaneEditorBase::showBackgroundVeil()
+    {
+        if (backgroundVeil.isVisible())
+            return;
+
+        backgroundVeil.setVisible (true);
+        if (backgroundVeil.isVisible())
+            backgroundVeil.setFloatBounds (getLocalBounds().toFloat());
+
+        backgroundVeilVisibilityChanged (true);
+    }
+
+    void HalvaneEditorBase::hideBackgroundVeil()
+    {
+        if (openPopupMask != 0 || !backgroundVeil.isVisible())
+            return;
+
+        backgroundVeil.setVisible (false);
+        backgroundVeilVisibilityChanged (false);
+    }
+
+    void HalvaneEditorBase::setPopupFlag (int bit, bool set)
+    {
+        if (set)
+            openPopupMask |= bit;
+        else
+            openPopupMask &= ~bit;
+    }
+
+    bool HalvaneEditorBase::isPopupFlagSet (int bits) const
+    {
+        return (openPopupMask & bits) != 0;
+    }
+
+    void HalvaneEditorBase::closeAllPopups()
+    {
+        closeEditorPopups();
+
+        if (isStandalone)
+        {
+            closeMetronomeTrainerPopup();
+            closeMetronomePopup();
+        }
+
+        closeTunerPopup();
+        hideAndNotify (aboutWindow);
+        hideAndNotify (settingsWindow);
+        hideAndNotify (preferencesWindow);
+
+        if (hasGate)
+            hideGateSettingsWindow();
+    }
+
+    void HalvaneEditorBase::showBurgerMenu()
+    {
+        if (burgerMenu.isVisible())
+            return;
+
+        burgerMenu.setVisible (true);
+        layoutBurgerMenu();
+    }
+
+    void HalvaneEditorBase::hideBurgerMenu()
+    {
+        if (burgerMenu.isVisible())
+            burgerMenu.setVisible (false);
+    }
+
+    void HalvaneEditorBase::showGateSettingsWindow()
+    {
+        setPopupFlag (gateWindowBit, true);
+        showBackgroundVeil();
+        gateSettingsWindow.gateSettings->updateGateEnabledState();
+        gateSettingsWindow.setVisible (true);
+        gateSettingsWindow.onWindowOpen();
+        layoutPopupWindows();
+    }
+
+    void HalvaneEditorBase::hideGateSettingsWindow()
+    {
+        hideAndNotify (gateSettingsWindow);
+    }
+
+    void HalvaneEditorBase::openSettingsWindow()
+    {
+        setPopupFlag (settingsWindowBit, true);
+        showBackgroundVeil();
+        refreshAudioSettings (settingsWindow.settingsComponent);
+        settingsWindow.setVisible (true);
+        settingsWindow.onWindowOpen();
+        settingsWindow.toFront (true);
+        layoutPopupWindows();
+    }
+
+    void HalvaneEditorBase::openPreferencesWindow()
+    {
+        setPopupFlag (preferencesWindowBit, true);
+        showBackgroundVeil();
+        refreshAudioSettings (preferencesWindow.preferences->settings);
+        preparePreferencesWindow();
+        preferencesWindow.setVisible (true);
+        preferencesWindow.onWindowOpen();
+        layoutPopupWindows();
+        layoutPreferencesWindow();
+    }
+
+    //==============================================================================
+    float HalvaneEditorBase::clampPopupSize (float marginFraction, float available, float preferred, float minimum)
+    {
+        const auto factor = marginFraction < 0.0f ? 1.0f : 1.0f - juce::jmin (1.0f, marginFraction);
+        const auto room = factor * available;
+        return room < minimum ? room : juce::jmax (preferred, minimum);
+    }
+
+    float HalvaneEditorBase::rightEdgeOffset (float start, float extent, float size)
+    {
+        return start + extent - size;
+    }
+
+    void HalvaneEditorBase::layoutPopupWindows()
+    {
+        const auto W = (float)getWidth();
+        const auto H = (float)getHeight();
+        const auto widthFor = [this, W] (float fraction)
+        { return clampPopupSize (popupSizeRule.marginFraction, W, fraction * W, popupSizeRule.minimumWidth); };
+
+        if (aboutWindow.isVisible())
+            placeCentred (aboutWindow, W, H, widthFor (0.69f), 0.67f * H);
+
+        if (isStandalone && settingsWindow.isVisible())
+        {
+            const auto w = widthFor (0.75f);
+            placeCentred (settingsWindow, W, H, w, 0.72f * w);
+        }
+
+        if (!isStandalone && preferencesWindow.isVisible())
+            layoutPreferencesWindow();
+
+        if (hasGate && gateSettingsWindow.isVisible())
+        {
+            // The ratios the window is built with, set again before placing so its layout uses them.
+            gateSettingsWindow.contentHeightRatio = 0.28f;
+            gateSettingsWindow.quitButtonSizeRatio = quitButtonSizeRatio;
+            gateSettingsWindow.quitButtonOffsetX = -0.25f;
+            gateSettingsWindow.quitButtonOffsetY = -0.7f;
+
+            const auto w = widthFor (0.84f);
+            placeCentred (gateSettingsWindow, W, H, w, 0.28f * w);
+        }
+    }
+
+    void HalvaneEditorBase::layoutPreferencesWindow()
+    {
+        const auto W = (float)getWidth();
+        const auto H = (float)getHeight();
+        const auto w = clampPopupSize (popupSizeRule.marginFraction, W, 0.6f * W, popupSizeRule.minimumWidth);
+        const auto inset = 0.025f * w;
+
+        // Each section's share, as the settings component's own layout at width w gives it: a row of
+        // 1.5 text heights (0.03 w) plus 5 px of gap, and the section's header and panel margins.
+        const auto& sections = preferencesWindow.preferences->settings.sections;
+        auto sum = 0.0f;
+
+        for (auto* section : sections)
+            sum += (float)section->rows.size() * (0.045f * w + 5.0f) + 0.088f * w;
+
+        // The title band above the sections takes its share of the window's own height.
+        const auto h = (2.0f * inset + sum) / (1.0f - preferencesTitleFraction);
+
+        preferencesWindow.contentHeightRatio = h / w;
+        preferencesWindow.quitButtonSizeRatio = quitButtonSizeRatio;
+        preferencesWindow.quitButtonOffsetX = -0.2f;
+        preferencesWindow.quitButtonOffsetY = sections.size() == 1 ? -1.1f : -0.85f;
+
+        placeCentred (preferencesWindow, W, H, w, h);
+    }
+
+    void HalvaneEditorBase::layoutBurgerMenu()
+    {
+        if (!burgerMenu.isVisible())
+            return;
+
+        const auto W = (float)getWidth();
+        const auto H = (float)getHeight();
+        constexpr auto minimumWidth = 180.0f;
+        constexpr auto rowFraction = 0.17f;
+
+        const auto nominal = burgerMenuWidthFactor * H;
+        const auto rows = (float)burgerMenu.getMenuItems().size() + 1.0f;
+        const auto menuWidth = 0.9f * W < minimumWidth ? 0.9f * W : juce::jmax (nominal, minimumWidth);
+        const auto menuHeight = rows * rowFraction * menuWidth * burgerMenuScale;
+        const auto x = W - 0.01f * H - menuWidth;
+
+        // A menu widened to the minimum grows upwards: its bottom stays where the nominal one ends.
+        const auto top = burgerMenuTopFactor * H;
+        const auto y = burgerMenuTopAnchored
+                           ? top
+                           : rightEdgeOffset (top, rows * rowFraction * burgerMenuScale * nominal, menuHeight);
+
+        burgerMenu.setFloatBounds ({ x, y, menuWidth, menuHeight });
+    }
+
+    //==============================================================================
+    void HalvaneEditorBase::openProductsWebPage()
+    {
+        const auto site = getMakerWebsite();
+        if (site.isEmpty())
+            return;
+
+        const juce::URL url (site + productsPageQuery + productIdentifier);
+        if (url.isWellFormed())
+            ExternalOpener::openUrl (url);
+    }
+
+    void HalvaneEditorBase::openUserManual()
+    {
+        const auto manual = ProductPaths::userManual();
+        if (manual.existsAsFile())
+            ExternalOpener::openManual (manual);
+    }
+
+    //==============================================================================
+    void HalvaneEditorBase::pollDisplayScale()
+    {
+        if (displayCheckCounter++ < 14)
+            return;
+
+        displayCheckCounter = 0;
+        checkDisplayScale();
+    }
+
+    void HalvaneEditorBase::checkDisplayScale()
+    {
+        const auto& environment = HostEnvironment::current();
+        if (!environment.displayFor)
+            return;
+
+        const auto display = environment.displayFor (getScreenBounds());
+        if (!display)
+            return;
+
+        // Displays report scale 1 inside a plug-in; host scaling reaches the editor as a transform.
+        const auto density = display->scale * (double)juce::Component::getApproximateScaleFactorForComponent (this);
+        const auto width = (int)(display->userArea.getWidth() * density);
+        const auto height = (int)(display->userArea.getHeight() * density);
+
+        if (width == lastDisplayWidth && height == lastDisplayHeight)
+            return;
+
+        lastDisplayWidth = width;
+        lastDisplayHeight = height;
+        isHighDensityDisplay = density > 1.0;
+
+        updateImageDrawingMode();
+        if (!isHighDensityDisplay)
+            rescaleImages();
+
+        resized();
+    }
+
+    void HalvaneEditorBase::checkHostFocus()
+    {
+        if (hostFocusCheckCounter++ < 4)
+            return;
+
+        hostFocusCheckCounter = 0;
+
+        const auto& environment = HostEnvironment::current();
+        const auto pointerOutside =
+            !getScreenBounds().contains (juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toInt());
+
+        const auto dismissMenus = [this]
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            hideBurgerMenu();
+            dismissOnHostFocusLoss();
+        };
+
+        if (environment.hostNeedsFocusCheck && environment.hostNeedsFocusCheck() && pointerOutside)
+            dismissMenus();
+
+        const auto hasFocus = hasKeyboardFocus (true);
+        if (hasFocus == hadKeyboardFocus)
+            return;
+
+        hadKeyboardFocus = hasFocus;
+        if (!hasFocus && pointerOutside)
+        {
+            dismissMenus();
+            closeMetronomePopup();
+        }
+    }
+
+    //==============================================================================
+    void HalvaneEditorBase::updateTunerDisplay() {}
+
+    void HalvaneEditorBase::runStandaloneSetUpOnce()
+    {
+        if (!isStandalone || standaloneSetUpDone)
+            return;
+
+        addStandaloneSettingsComponents();
+        standaloneSetUpDone = true;
+    }
+
+    void HalvaneEditorBase::addStandaloneSettingsComponents() {}
+
+    //==============================================================================
+    void HalvaneEditorBase::setBaseLambdas()
+    {
+        aboutWindow.onWindowClose = [this]
+        {
+            setPopupFlag (aboutWindowBit, false);
+            hideBackgroundVeil();
+        };
+        aboutWindow.onWindowOpen = [this]
+        {
+            setPopupFlag (aboutWindowBit, true);
+            showBackgroundVeil();
+        };
+
+        burgerMenu.settingsButton.onClick = [this]
+        {
+            hideBurgerMenu();
+            if (isStandalone)
+                openSettingsWindow();
+            else
+                openPreferencesWindow();
+        };
+
+        if (hasGate)
+            burgerMenu.gateButton.onClick = [this]
+            {
+                hideBurgerMenu();
+                showGateSettingsWindow();
+            };
+
+        burgerMenu.seeOurProductsButton.onClick = [this]
+        {
+            hideBurgerMenu();
+            openProductsWebPage();
+            websiteNewsManager->acknowledgeNews();
+        };
+
+        burgerMenu.userManualButton.onClick = [this]
+        {
+            hideBurgerMenu();
+            openUserManual();
+        };
+
+        burgerMenu.aboutButton.onClick = [this]
+        {
+            hideBurgerMenu();
+            aboutWindow.setVisible (true);
+            aboutWindow.onWindowOpen();
+            layoutPopupWindows();
+        };
+
+        setupSettingsWindowLambdas();
+
+        if (isStandalone)
+        {
+            settingsWindow.settingsComponent.setMonoStatus = [this] (bool mono) { onInputModeChosen (mono); };
+            settingsWindow.settingsComponent.setUltraQualityStatus = [this] (bool high) { onDspQualityChosen (high); };
+        }
+
+        preferencesWindow.onWindowClose = [this]
+        {
+            setPopupFlag (preferencesWindowBit, false);
+            hideBackgroundVeil();
+        };
+        preferencesWindow.onWindowOpen = [this]
+        {
+            setPopupFlag (preferencesWindowBit, true);
+            showBackgroundVeil();
+        };
+
+        auto& preferences = preferencesWindow.preferences->settings;
+        preferences.setMonoStatus = [this] (bool mono) { onInputModeChosen (mono); };
+        preferences.setUltraQualityStatus = [this] (bool high) { onDspQualityChosen (high); };
+
+        if (hasGate)
+        {
+            gateSettingsWindow.onWindowClose = [this]
+            {
+                setPopupFlag (gateWindowBit, false);
+                hideBackgroundVeil();
+            };
+            gateSettingsWindow.onWindowOpen = [this]
+            {
+                setPopupFlag (gateWindowBit, true);
+                showBackgroundVeil();
+            };
+        }
+
+        websiteNewsManager->setNotificationDotsVisible = [this] (bool visible)
+        { setNotificationDotsVisible (visible); };
+    }
+
+    void HalvaneEditorBase::setupSettingsWindowLambdas()
+    {
+        if (!isStandalone)
+            return;
+
+        settingsWindow.onWindowOpen = [this]
+        {
+            setPopupFlag (settingsWindowBit, true);
+            showBackgroundVeil();
+        };
+        settingsWindow.onWindowClose = [this]
+        {
+            setPopupFlag (settingsWindowBit, false);
+            hideBackgroundVeil();
+        };
+    }
+
+    void HalvaneEditorBase::onInputModeChosen (bool mono)
+    {
+        processor.guiState.setProperty (ids::monoInputMode, mono, nullptr);
+        processor.updateChannelConfig();
+    }
+
+    void HalvaneEditorBase::onDspQualityChosen (bool high)
+    {
+        if (processor.dspQualityParam == nullptr)
+        {
+            juce::Logger::writeToLog ("Warning: dspQualityParam is nullptr");
+            return;
+        }
+
+        processor.dspQualityParam->setValueNotifyingHost (high ? 1.0f : 0.0f);
+    }
+} // namespace hv

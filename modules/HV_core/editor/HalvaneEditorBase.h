@@ -1,0 +1,233 @@
+#pragma once
+
+#include "editor/HVAboutWindow.h"
+#include "editor/HVBurgerDropDownMenu.h"
+#include "editor/MakerWebsite.h"
+#include "editor/WebsiteNewsManager.h"
+#include "kit/NimbraBackgroundVeil.h"
+#include "processor/GuiStateListener.h"
+#include "processor/HalvaneProcessorBase.h"
+#include "settings/HVGateSettingsWindow.h"
+#include "settings/HVPreferencesWindow.h"
+#include "settings/HVSettingsComponent.h"
+#include "settings/HVTabbedSettingsWindow.h"
+#include "theme/HVComponentNames.h"
+#include "theme/HVFonts.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace hv
+{
+    /** The maker-wide base of every product editor: the veil behind popups, the burger menu with its
+        about, settings or preferences and gate windows, the size rule, the popup bookkeeping and the
+        reactions to the quality parameter and to the input channel count.
+
+        Construction builds the members only; the derived constructor then calls initEditor() once,
+        which adds the children and runs the hooks in a fixed order. The editor runs in plug-in mode,
+        or in standalone mode when the processor's wrapper type is the standalone application; the
+        mode is fixed at construction.
+
+        Practice-tool steps (tuner, recorder, metronome) are placeholders here, called where they
+        belong, so the tools can be filled in without reordering anything.
+    */
+    class HalvaneEditorBase : public juce::AudioProcessorEditor, public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        /** One bit per popup in openPopupMask; 0x10 is unused. */
+        enum PopupBit
+        {
+            tunerPopupBit = 0x01,
+            settingsWindowBit = 0x02,
+            preferencesWindowBit = 0x04,
+            gateWindowBit = 0x08,
+            aboutWindowBit = 0x20,
+            recordingPopupBit = 0x40,
+            metronomePopupBit = 0x80
+        };
+
+        /** A popup is never narrower than minimumWidth unless the editor is, and never wider than
+            (1 - marginFraction) of the editor. */
+        struct PopupSizeRule
+        {
+            float minimumWidth = 800.0f;
+            float marginFraction = 0.1f;
+        };
+
+        HalvaneEditorBase (HalvaneProcessorBase& processor,
+                           juce::AudioProcessorValueTreeState& parameters,
+                           bool hasGate,
+                           bool hasDspQualityOption);
+        ~HalvaneEditorBase() override;
+
+        /** Second phase of construction: children, callbacks and hooks. Call once, from the most
+            derived constructor's first act after its own members exist. */
+        void initEditor();
+
+        void resized() override;
+        /** The bare "r" key: in the standalone application it starts or stops a take; in a host the
+            key is left to the host. */
+        bool keyPressed (const juce::KeyPress& key) override;
+
+        //==============================================================================
+        // Overridable operations, in the order products see them.
+
+        /** Vertical centre of the tool buttons row. */
+        virtual float getToolButtonsCentreY();
+        /** Registered for "DSP-Quality" only; may arrive on any thread. */
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+        virtual void layoutBurgerMenu();
+        virtual void createParameterAttachments() {}
+        virtual void setLambdas() {}
+        virtual void backgroundVeilVisibilityChanged (bool isVisible) { juce::ignoreUnused (isVisible); }
+        /** The product's own popups; the first step of closeAllPopups(). */
+        virtual void closeEditorPopups() {}
+        virtual void addAlwaysVisibleComponents() {}
+        virtual void addAlwaysVisibleExtras() {}
+        virtual void addAlwaysVisibleExtrasLate() {}
+        virtual void addPopupWindows() {}
+        /** The first layout step of resized(). */
+        virtual void layoutEditorContents() {}
+        virtual void layoutEditorExtras() {}
+        virtual void addPopupExtras() {}
+        virtual void hideBackgroundVeil();
+        virtual void layoutRecorderComponents() {}
+        virtual void layoutRecorderPopupWindows() {}
+        virtual void layoutMetronomeComponents() {}
+        virtual void layoutMetronomePopupWindows() {}
+        virtual void layoutTunerComponents() {}
+        virtual void layoutTunerPopupWindow() {}
+        virtual void showBurgerMenu();
+        virtual void hideBurgerMenu();
+        virtual void showGateSettingsWindow();
+        virtual void hideGateSettingsWindow();
+        /** Runs just before the preferences window is shown. */
+        virtual void preparePreferencesWindow() {}
+        virtual void openProductsWebPage();
+        virtual void setNotificationDotsVisible (bool visible) { juce::ignoreUnused (visible); }
+        /** Called when the display's density changes. */
+        virtual void updateImageDrawingMode() {}
+        /** Called when the display changes and it is not high-density. */
+        virtual void rescaleImages() {}
+        /** The first hook initEditor() calls. */
+        virtual void recordDesignWidth() {}
+        /** Runs when the host focus check dismisses the editor's menus. */
+        virtual void dismissOnHostFocusLoss() {}
+
+        //==============================================================================
+        /** Brings the "Audio" section of a settings component up to date with the processor. */
+        void refreshAudioSettings (HVSettingsComponent& settings);
+        /** The settings component whose "Audio" section follows the processor: the tabbed window's in
+            the standalone application, the preferences window's in a host. */
+        HVSettingsComponent& getAudioSettingsComponent();
+
+        //==============================================================================
+        // Popups and veil.
+        void showBackgroundVeil();
+        void setPopupFlag (int bit, bool set);
+        /** Whether any of the given bits is set. */
+        bool isPopupFlagSet (int bits) const;
+        /** The veil's click: closes every base popup except the recorder's. */
+        void closeAllPopups();
+
+        void openSettingsWindow();
+        void openPreferencesWindow();
+
+        /** Centres and sizes the visible about, settings or preferences, and gate windows. */
+        void layoutPopupWindows();
+        /** Sizes and centres the preferences window from its settings sections. */
+        void layoutPreferencesWindow();
+
+        /** A popup extent that keeps a margin of marginFraction of what is available (none when
+            negative), and is at least minimum unless the room is smaller. */
+        static float clampPopupSize (float marginFraction, float available, float preferred, float minimum);
+        /** The start that makes an element of the given size end where start + extent ends. */
+        static float rightEdgeOffset (float start, float extent, float size);
+
+        void openUserManual();
+
+        /** Counts timer ticks and runs checkDisplayScale() on every fifteenth. */
+        void pollDisplayScale();
+        /** Reacts once to a change of the display's physical size or density. */
+        void checkDisplayScale();
+        /** Dismisses menus when the host takes the focus away; nothing calls it in this product. */
+        void checkHostFocus();
+
+        //==============================================================================
+        // Practice tools and the standalone application.
+
+        /** Tuner read-out; called on every tick of the product editor's timer. */
+        void updateTunerDisplay();
+        /** The standalone application's one-time set-up, run from the first timer tick. */
+        void runStandaloneSetUpOnce();
+        void addStandaloneSettingsComponents();
+
+        //==============================================================================
+        HalvaneProcessorBase& processor;
+        juce::AudioProcessorValueTreeState& parameters;
+        const bool isStandalone;
+        bool isAbletonLiveHost = false;
+        /** Height over width. */
+        float aspectRatio = 0.5f;
+
+        GuiStateListener::UpdateFunctions guiStateUpdateFunctions;
+        GuiStateListener guiStateListener;
+
+        NimbraBackgroundVeil backgroundVeil { false, 0.0f };
+        std::shared_ptr<HVComponentNames> componentNames = HVComponentNames::getInstance();
+
+        bool standaloneSetUpDone = false;
+        const bool hasGate;
+        const bool hasDspQualityOption;
+
+        HVBurgerDropDownMenu burgerMenu;
+        HVAboutWindow aboutWindow;
+        HVTabbedSettingsWindow settingsWindow;
+        HVPreferencesWindow preferencesWindow;
+        HVGateSettingsWindow gateSettingsWindow;
+        std::shared_ptr<WebsiteNewsManager> websiteNewsManager;
+
+        int lastDisplayWidth = 0;
+        int lastDisplayHeight = 0;
+        int displayCheckCounter = 0;
+        bool isHighDensityDisplay = true;
+
+        std::shared_ptr<HVFonts> fonts;
+
+        float burgerMenuWidthFactor = 0.34336f;
+        float burgerMenuScale = 1.0f;
+        float burgerMenuTopFactor = 0.05f;
+        bool burgerMenuTopAnchored = false;
+
+        bool hadKeyboardFocus = false;
+        int hostFocusCheckCounter = 0;
+
+        int openPopupMask = 0;
+        PopupSizeRule popupSizeRule;
+
+    private:
+        void enforceEditorSize();
+        void setBaseLambdas();
+        void setupSettingsWindowLambdas();
+        void onInputModeChosen (bool mono);
+        void onDspQualityChosen (bool high);
+
+        // Practice-tool steps; empty until the tools arrive.
+        void addRecorderComponents() {}
+        void addMetronomeComponents() {}
+        void addTunerComponents() {}
+        void addRecorderPopupWindow() {}
+        void addMetronomePopupWindow() {}
+        void addTunerPopupWindow() {}
+        void closeMetronomeTrainerPopup() {}
+        void closeMetronomePopup() {}
+        void closeTunerPopup() {}
+        void onRecordShortcut() {}
+
+        /** Made on the message thread, so copying it from another thread only shares it. */
+        juce::Component::SafePointer<HalvaneEditorBase> selfReference;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneEditorBase)
+    };
+} // namespace hv
