@@ -1,6 +1,7 @@
 // The editor base's settings wiring: the settings and preferences windows' sizes, the quality and
 // channel-count reactions from other threads, and the input-mode and quality choices.
 #include "EditorBaseFixture.h"
+#include "support/AllocationCounter.h"
 
 #include "identifiers/CoreIdentifiers.h"
 
@@ -125,14 +126,37 @@ TEST_F (EditorSettingsTest, QualityChangedElsewhereReachesTheRadioOnTheMessageTh
     auto& e = makeEditor (1000);
     auto& settings = e.getAudioSettingsComponent();
     processor->dspQualityParam->setValueNotifyingHost (0.0f);
-    pumpMessages (20);
-    ASSERT_TRUE (isOn (settings, "Normal (low CPU)"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return isOn (settings, "Normal (low CPU)"); }));
 
     onAnotherThread ([this] { processor->dspQualityParam->setValueNotifyingHost (1.0f); });
     EXPECT_FALSE (isOn (settings, "High")) << "the radio is touched only on the message thread";
 
     EXPECT_TRUE (pumpMessagesUntil ([&] { return isOn (settings, "High"); }));
     EXPECT_FALSE (isOn (settings, "Normal (low CPU)"));
+}
+
+// Host automation calls the listener on the audio thread: it may neither allocate nor lock there.
+TEST_F (EditorSettingsTest, QualityListenerAllocatesNothingOnTheCallingThread)
+{
+    auto& e = makeEditor (1000);
+    auto& settings = e.getAudioSettingsComponent();
+    processor->dspQualityParam->setValueNotifyingHost (1.0f);
+    pumpMessages (20);
+
+    std::size_t allocations = 0;
+    onAnotherThread (
+        [&]
+        {
+            const juce::String id ("DSP-Quality");
+            testing_support::ScopedAllocationCount count;
+            e.parameterChanged (id, 0.0f);
+            allocations = count.count();
+        });
+    EXPECT_EQ (allocations, 0u);
+
+    // The change still arrives on the message thread.
+    processor->dspQualityParam->setValueNotifyingHost (0.0f);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return isOn (settings, "Normal (low CPU)"); }));
 }
 
 TEST_F (EditorSettingsTest, QualityChangeForAClosedEditorDoesNothing)

@@ -55,13 +55,13 @@ namespace hv
         , gateSettingsWindow (parameterTree)
         , websiteNewsManager (std::make_shared<WebsiteNewsManager> (&p.newsFeedResult))
         , fonts (HVFonts::getInstance())
-        , selfReference (this)
     {
         const auto& environment = HostEnvironment::current();
         isAbletonLiveHost = environment.hostLimitsToParentHeight && environment.hostLimitsToParentHeight();
 
         juce::Desktop::getInstance().addGlobalMouseListener (this);
         parameters.addParameterListener (ids::dspQuality.getParamID(), this);
+        dspQualityPoll.startTimerHz (20);
 
         juce::Logger::writeToLog ("HalvaneEditorBase::HalvaneEditorBase");
     }
@@ -72,6 +72,7 @@ namespace hv
 
         // Every listener goes before any member, so no callback reaches a half-destroyed editor.
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
+        dspQualityPoll.stopTimer();
         guiStateListener.detach();
         processor.tunerActive.store (false);
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
@@ -204,13 +205,14 @@ namespace hv
         if (parameterID != ids::dspQuality.getParamID())
             return;
 
-        // Any thread: touch no component here, only post the refresh.
-        juce::MessageManager::callAsync (
-            [editor = selfReference]
-            {
-                if (auto* e = editor.getComponent())
-                    e->refreshAudioSettings (e->getAudioSettingsComponent());
-            });
+        // Any thread: touch no component, allocate nothing; the message thread picks the flag up.
+        dspQualityChanged.store (true);
+    }
+
+    void HalvaneEditorBase::refreshIfDspQualityChanged()
+    {
+        if (dspQualityChanged.exchange (false))
+            refreshAudioSettings (getAudioSettingsComponent());
     }
 
     void HalvaneEditorBase::refreshAudioSettings (HVSettingsComponent& settings)

@@ -16,6 +16,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace hv
@@ -225,8 +227,21 @@ namespace hv
         void closeTunerPopup() {}
         void onRecordShortcut() {}
 
-        /** Made on the message thread, so copying it from another thread only shares it. */
-        juce::Component::SafePointer<HalvaneEditorBase> selfReference;
+        /** Raised by the parameter listener on any thread (the audio thread for automation), which
+            must neither allocate nor lock there; the message thread polls it and refreshes. */
+        std::atomic<bool> dspQualityChanged { false };
+
+        struct MessageThreadPoll : juce::Timer
+        {
+            explicit MessageThreadPoll (std::function<void()> f)
+                : onTick (std::move (f))
+            {
+            }
+            void timerCallback() override { onTick(); }
+            std::function<void()> onTick;
+        };
+        MessageThreadPoll dspQualityPoll { [this] { refreshIfDspQualityChanged(); } };
+        void refreshIfDspQualityChanged();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneEditorBase)
     };
