@@ -395,3 +395,22 @@ TEST_F (ProductEditorBaseFixture, SnapshotDrawsTheFaceWithItsControls)
     const juce::Image withoutControls = editor.backgroundImage.resampledImages[0]->getClippedImage (knob);
     EXPECT_GT (pixelMismatches (knobOnly, withoutControls), knob.getWidth() * knob.getHeight() / 10);
 }
+
+TEST_F (ProductEditorBaseFixture, ProductMeterRowMovesTheToolsRowWithIt)
+{
+    // A product that puts its meter row at 0.97 of the height, as this product's editor does.
+    struct LowerRow : ProductBaseEditor
+    {
+        using ProductBaseEditor::ProductBaseEditor;
+        float getMeterRowY() override { return 0.97f * (float)getHeight(); }
+    };
+
+    LowerRow editor (*processor);
+    editor.setSize (901, 642);
+    editor.setSize (900, 641);
+
+    EXPECT_NEAR (editor.getToolButtonsCentreY(), 0.965f * 641.0f, 0.001f);
+    EXPECT_NEAR (placedArea (editor.cabMenuButton).getCentreY(), 0.965f * 641.0f, 0.01f);
+    EXPECT_NEAR (placedArea (editor.menuButton).getCentreY(), 0.965f * 641.0f, 0.01f);
+    EXPECT_NEAR (placedArea (editor.inputLabel).getCentreY(), 0.97f * 641.0f, 0.01f);
+}
