@@ -55,6 +55,18 @@ juce::StringArray CustomIrFolder::listWavFiles (const juce::File& folder)
     return result;
 }
 
+juce::File CustomIrFolder::chooserStart (const juce::String& customPath)
+{
+    if (isUsableFile (customPath))
+        return juce::File (customPath);
+
+    if (juce::File::isAbsolutePath (customPath))
+        if (const auto folder = juce::File (customPath).getParentDirectory(); folder.isDirectory())
+            return folder;
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
 void CustomIrFolder::update (const juce::String& customPath)
 {
     if (customPath.isEmpty())

@@ -31,6 +31,10 @@ public:
         ".wav" in any case, sorted naturally without regard to case, case deciding ties. */
     static juce::StringArray listWavFiles (const juce::File& folder);
 
+    /** Where the file dialog opens: the stored custom file when it is usable, else its folder when
+        that exists, else the user's documents folder. */
+    static juce::File chooserStart (const juce::String& customPath);
+
     /** Reads the stored custom path: an empty path changes nothing. Otherwise the current name
         becomes the path's file name and exists whether it is usable; when it is, the folder
         becomes its parent and the file list is read again, else the folder and list stay. */

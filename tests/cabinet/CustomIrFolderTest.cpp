@@ -105,6 +105,27 @@ TEST (CustomIrFolder, UsableFilesAreAbsolutePathsToRegularFiles)
         EXPECT_EQ (CustomIrFolder::isUsableFile (c.path), c.usable) << c.path;
 }
 
+TEST (CustomIrFolder, DialogOpensAtTheStoredFileOrTheNearestPlaceThatExists)
+{
+    const auto folder = freshFolder ("start");
+    const auto wav = addWav (folder, "a.wav");
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    const struct
+    {
+        juce::String stored;
+        juce::File start;
+    } cases[] = {
+        { wav.getFullPathName(), wav },
+        { folder.getChildFile ("gone.wav").getFullPathName(), folder },
+        { folder.getChildFile ("gone/a.wav").getFullPathName(), documents },
+        { "", documents },
+        { "C:\\IRs\\a.wav", documents },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (CustomIrFolder::chooserStart (c.stored), c.start) << c.stored;
+}
+
 TEST (CustomIrFolder, FileNamesOfForeignAndLocalPaths)
 {
     const struct
