@@ -961,28 +961,4 @@ void ToneDialEditorBase<Names, Colors>::setNotificationDotsVisible (bool visible
     burgerMenu.seeOurProductsButton.repaint();
 }
 
-template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
-{
-    const auto id = irComboBox.getSelectedId();
-
-    if (id == 2 && customIrExists)
-    {
-        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
-        loadExternalIr (toneDialProcessor.getCustomIrPath(), false);
-        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
-        irComboBox.setSelectedId (getCustomIrItemId(), juce::dontSendNotification);
-        return;
-    }
-
-    if (id >= 4 && id - 4 < customIrFolderFiles.size())
-    {
-        const auto name = customIrFolderFiles[id - 4];
-        loadExternalIr (customIrFolderPath + "/" + name, false);
-        customIrDropdownItem.customIrToggle.setButtonText (name);
-        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
-        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
-    }
-}
-
 template class ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>;

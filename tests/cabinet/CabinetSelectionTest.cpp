@@ -1,0 +1,417 @@
+// The product editor's cabinet choice on the real processor: the menu's reactions, the list's rows,
+// custom files chosen in the dialog, in the list or by stepping through their folder, and the
+// messages of failed loads.
+#include "editor/ToneDialEditorBase.h"
+#include "processor/ToneDialProcessor.h"
+
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace testing_support;
+
+namespace
+{
+    using EditorBase = ToneDialEditorBaseType;
+
+    EditorBase::Config productConfig()
+    {
+        EditorBase::Config config;
+        config.hasBackgroundLed = false;
+        config.hasPowerLed = false;
+        config.lampsHaveOffImage = true;
+        config.hasSwitch1 = true;
+        config.hasSwitch2 = true;
+        config.hasLamp1 = true;
+        config.fadeWhenSwitchingOff = false;
+        config.lampsClickable = true;
+        config.cabCount = 1;
+        return config;
+    }
+
+    /** The product base with the dialog replaced by a record of where it would open. */
+    struct CabinetEditor : EditorBase
+    {
+        explicit CabinetEditor (ToneDialProcessor& p)
+            : EditorBase (p, productConfig(), std::make_unique<hv::BypassButton<hv::TonedialColors>>(), nullptr)
+        {
+            launchCustomIrChooser = [this] (const juce::File& start) { dialogStarts.push_back (start); };
+        }
+
+        std::vector<juce::File> dialogStarts;
+    };
+
+    juce::File freshFolder (const juce::String& name)
+    {
+        auto folder = scratchFile (name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        return folder;
+    }
+
+    juce::File addWav (const juce::File& folder, const juce::String& name, int samples = 256, double rate = 48000.0)
+    {
+        return writeWavFile (folder.getChildFile (name), 1, samples, rate);
+    }
+
+    /** One row of the list's root menu as the user sees it. */
+    struct Row
+    {
+        int id;
+        juce::String text;
+        bool isHeading, hasSubMenu;
+    };
+
+    std::vector<Row> rowsOf (juce::ComboBox& box)
+    {
+        std::vector<Row> rows;
+        for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+        {
+            const auto& item = it.getItem();
+            rows.push_back ({ item.itemID, item.text, item.isSectionHeader, item.subMenu != nullptr });
+        }
+        return rows;
+    }
+
+    juce::StringArray subMenuTexts (juce::ComboBox& box, juce::Array<int>& ids)
+    {
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+            if (const auto* sub = it.getItem().subMenu.get())
+                for (juce::PopupMenu::MenuItemIterator inner (*sub); inner.next();)
+                {
+                    texts.add (inner.getItem().text);
+                    ids.add (inner.getItem().itemID);
+                }
+        return texts;
+    }
+
+    /** A processor with a folder of three responses, a.wav, b.wav and c.wav, one of them loaded. */
+    struct CabinetFixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            folder = freshFolder ("Room IRs");
+            for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+                addWav (folder, name);
+            processor = std::make_unique<ToneDialProcessor>();
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.reset();
+        }
+
+        juce::String pathOf (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
+
+        CabinetEditor& openEditor()
+        {
+            editor.reset();
+            editor = std::make_unique<CabinetEditor> (*processor);
+            return *editor;
+        }
+
+        juce::File folder;
+        std::unique_ptr<ToneDialProcessor> processor;
+        std::unique_ptr<CabinetEditor> editor;
+    };
+} // namespace
+
+TEST_F (CabinetFixture, WithoutCustomPathTheListHoldsThePanelADividerAndNoCabinet)
+{
+    auto& e = openEditor();
+    const auto rows = rowsOf (e.irComboBox);
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[0].id, 1);
+    EXPECT_EQ (rows[0].text, "Dropdown");
+    EXPECT_TRUE (rows[1].isHeading);
+    EXPECT_EQ (rows[1].text, "SEPARATOR");
+    EXPECT_EQ (rows[2].id, 3);
+    EXPECT_EQ (rows[2].text, "No Cab");
+}
+
+TEST_F (CabinetFixture, CustomFileGivesItsRowAndAFolderSubMenuMarkingTheCurrentFile)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+
+    const auto rows = rowsOf (e.irComboBox);
+    ASSERT_EQ (rows.size(), 5u);
+    EXPECT_EQ (rows[1].id, 2);
+    EXPECT_EQ (rows[1].text, "Custom IR");
+    EXPECT_TRUE (rows[2].hasSubMenu);
+    EXPECT_EQ (rows[2].text, "Room IRs");
+    EXPECT_TRUE (rows[3].isHeading);
+    EXPECT_EQ (rows[4].id, 3);
+
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav*", "c.wav" }));
+    EXPECT_EQ (ids, juce::Array<int> ({ 4, 5, 6 }));
+
+    // The stored choice is the custom file: button, panel, list, row and tick all say so.
+    EXPECT_EQ (e.cabMenuButton.mode, 2);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 2);
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 5);
+    EXPECT_TRUE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), "b.wav");
+    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    EXPECT_TRUE (e.customIrDropdownItem.isEnabled());
+}
+
+TEST_F (CabinetFixture, BuiltInCabinetReactions)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        const char* what;
+        void (EditorBase::*react)();
+        int value, itemId;
+        juce::Button* ticked;
+    } cases[] = {
+        { "no cabinet", &EditorBase::selectNoCab, 1, 3, &e.cabIrDropDownMenu.noCabButton },
+        { "cabinet 1", &EditorBase::selectCab1, 0, 1, e.cabIrDropDownMenu.cab1Button.get() },
+    };
+    for (const auto& c : cases)
+    {
+        (e.*c.react)();
+        EXPECT_EQ (processor->cabIrValue.load(), c.value) << c.what;
+        EXPECT_EQ (e.cabMenuButton.mode, c.value) << c.what;
+        EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, c.value) << c.what;
+        EXPECT_EQ (e.irComboBox.getSelectedId(), c.itemId) << c.what;
+        EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState()) << c.what;
+        for (auto* entry : { static_cast<juce::Button*> (e.cabIrDropDownMenu.cab1Button.get()),
+                             static_cast<juce::Button*> (&e.cabIrDropDownMenu.noCabButton),
+                             static_cast<juce::Button*> (&e.cabIrDropDownMenu.loadIrButton) })
+            EXPECT_EQ (entry->getToggleState(), entry == c.ticked) << c.what << " " << entry->getName();
+    }
+}
+
+TEST_F (CabinetFixture, OneCabinetAndARestoredSecondCabinetTicksNothing)
+{
+    processor->cabIrValue.store (3);
+    auto& e = openEditor();
+    EXPECT_EQ (e.cabMenuButton.mode, 3);
+    for (auto* entry : { static_cast<juce::Button*> (e.cabIrDropDownMenu.cab1Button.get()),
+                         static_cast<juce::Button*> (&e.cabIrDropDownMenu.noCabButton),
+                         static_cast<juce::Button*> (&e.cabIrDropDownMenu.loadIrButton) })
+        EXPECT_FALSE (entry->getToggleState()) << entry->getName();
+}
+
+TEST_F (CabinetFixture, LoadIrEntryOpensTheDialogAtTheCurrentFileAndChangesNothingYet)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+    e.selectNoCab();
+
+    e.selectCustomIr();
+    ASSERT_EQ (e.dialogStarts.size(), 1u);
+    EXPECT_EQ (e.dialogStarts[0], folder.getChildFile ("b.wav"));
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_EQ (e.cabMenuButton.mode, 1);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 2);
+    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+
+    // Cancelled: still nothing.
+    e.onCustomIrFileChosen (juce::File());
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("b.wav"));
+}
+
+TEST_F (CabinetFixture, ChosenFilesLoadOrExplainWhyNot)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+    const auto other = freshFolder ("Other IRs");
+    const auto text = other.getChildFile ("notes.wav");
+    text.replaceWithText ("no audio in here");
+
+    // Another folder: its file loads and the list now offers that folder.
+    e.onCustomIrFileChosen (addWav (other, "x.wav"));
+    EXPECT_EQ (processor->getCustomIrPath(), other.getChildFile ("x.wav").getFullPathName());
+    EXPECT_EQ (processor->cabIrValue.load(), 2);
+    EXPECT_EQ (rowsOf (e.irComboBox)[2].text, "Other IRs");
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "notes.wav", "x.wav*" }));
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 5);
+
+    // A file no reader knows: a message, and what played goes on playing.
+    e.onCustomIrFileChosen (text);
+    EXPECT_TRUE (e.unsupportedFileTypePopup.isVisible());
+    EXPECT_EQ (processor->getCustomIrPath(), other.getChildFile ("x.wav").getFullPathName());
+}
+
+TEST_F (CabinetFixture, ChoosingTheCurrentFileAgainLoadsNothingAndMakesItTheChoice)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+    e.selectCab1();
+
+    ScopedLogCapture log;
+    e.onCustomIrFileChosen (folder.getChildFile ("b.wav"));
+    EXPECT_FALSE (log.contains ("entering setCustomIRPath (base tonedial)"));
+    EXPECT_EQ (processor->cabIrValue.load(), 2);
+    EXPECT_EQ (e.cabMenuButton.mode, 2);
+    EXPECT_TRUE (e.customIrDropdownItem.customIrToggle.getToggleState());
+}
+
+TEST_F (CabinetFixture, NextAndPreviousLoadTheNeighboursWithoutRebuildingTheList)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        void (EditorBase::*step)();
+        const char* loaded;
+    } steps[] = {
+        { &EditorBase::loadNextIrInFolder, "c.wav" },
+        { &EditorBase::loadNextIrInFolder, "a.wav" },
+        { &EditorBase::loadPreviousIrInFolder, "c.wav" },
+        { &EditorBase::loadPreviousIrInFolder, "b.wav" },
+    };
+    for (const auto& s : steps)
+    {
+        (e.*s.step)();
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf (s.loaded));
+        EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), s.loaded);
+        EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    }
+
+    // The list keeps its rows until the pointer leaves the arrow; then it marks the new file.
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav*", "c.wav" }));
+    e.loadNextIrInFolder();
+    ids.clear();
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav*", "c.wav" }));
+    e.refreshIrMenuAndReopen();
+    ids.clear();
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 6);
+}
+
+TEST_F (CabinetFixture, PickingAFolderFileLoadsItAndMarksItInTheList)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+    e.selectNoCab();
+
+    e.irComboBox.setSelectedId (6, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("c.wav"));
+    EXPECT_EQ (processor->cabIrValue.load(), 2);
+    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
+}
+
+TEST_F (CabinetFixture, CustomRowOfAFileThatWentDoesNothing)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    folder.getChildFile ("a.wav").deleteFile();
+    auto& e = openEditor();
+    e.selectNoCab();
+
+    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
+    for (const auto& row : rowsOf (e.irComboBox))
+        EXPECT_FALSE (row.hasSubMenu);
+
+    e.irComboBox.setSelectedId (2, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+}
+
+TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+    // Sixteen seconds at 1 kHz: too long. The missing file: no reader.
+    addWav (folder, "long.wav", 16000, 1000.0);
+
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        { "missing.wav", "Unable to load external IR: missing.wav" },
+        { "long.wav", "File too long" },
+    };
+    for (const auto& c : cases)
+    {
+        e.onCustomIrFileChosen (folder.getChildFile (c.name));
+        e.showExternalIrErrors();
+        EXPECT_TRUE (e.irErrorPopup.isVisible()) << c.name;
+        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), c.message);
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+        e.irErrorPopup.setVisible (false);
+    }
+}
+
+TEST_F (CabinetFixture, TwoFlagsGiveOneMessageAndBothClear)
+{
+    auto& e = openEditor();
+    processor->irReadError.store (true);
+    processor->irTooLongError.store (true);
+
+    e.showExternalIrErrors();
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Couldn't read file");
+    EXPECT_FALSE (processor->irReadError.load());
+    EXPECT_FALSE (processor->irTooLongError.load());
+
+    // Nothing raised: the popup keeps its text and nothing is shown again.
+    e.irErrorPopup.setVisible (false);
+    e.showExternalIrErrors();
+    EXPECT_FALSE (e.irErrorPopup.isVisible());
+}
+
+TEST_F (CabinetFixture, EmptyStoredPathNeverMarksTheCustomChoice)
+{
+    processor->cabIrValue.store (2);
+    ASSERT_TRUE (processor->getCustomIrPath().isEmpty());
+    auto& e = openEditor();
+
+    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    EXPECT_NE (e.irComboBox.getSelectedId(), 2);
+    EXPECT_FALSE (e.loadExternalIr ({}, false));
+}
+
+TEST_F (CabinetFixture, PathFromAnotherSystemCountsAsMissing)
+{
+    processor->customIrPath = "C:\\IRs\\a.wav";
+    auto& e = openEditor();
+
+    EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), "a.wav");
+    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
+    for (const auto& row : rowsOf (e.irComboBox))
+        EXPECT_FALSE (row.hasSubMenu);
+    e.openCustomIrFileBrowser();
+    EXPECT_EQ (e.dialogStarts.back(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+
+TEST_F (CabinetFixture, StateRestoreRefreshesTheListAndReachesNothingOnceTheEditorIsGone)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    auto& e = openEditor();
+    e.selectNoCab();
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("c.wav")));
+    processor->setCabIrValue (1);
+
+    processor->setStateInformation (saved.getData(), (int)saved.getSize());
+    pumpMessages (50);
+    EXPECT_EQ (e.cabMenuButton.mode, 2);
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav*", "b.wav", "c.wav" }));
+
+    editor.reset();
+    processor->setStateInformation (saved.getData(), (int)saved.getSize());
+    pumpMessages (50);
+}
