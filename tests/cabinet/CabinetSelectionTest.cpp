@@ -259,10 +259,16 @@ TEST_F (CabinetFixture, EmptyStoredPathNeverMarksTheCustomChoice)
     processor->cabIrValue.store (2);
     ASSERT_TRUE (processor->getCustomIrPath().isEmpty());
     auto& e = openEditor();
-
     EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
-    EXPECT_NE (e.irComboBox.getSelectedId(), 2);
+    EXPECT_NE (e.irComboBox.getSelectedId(), CustomIrFolder::customRowItemId);
+
+    // Nor when asked directly.
+    e.selectCab1();
     EXPECT_FALSE (e.loadExternalIr ({}, false));
+    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    EXPECT_EQ (e.cabMenuButton.mode, 0);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 0);
+    EXPECT_EQ (processor->cabIrValue.load(), 0);
 }
 
 TEST_F (CabinetFixture, PathFromAnotherSystemCountsAsMissing)
@@ -298,4 +304,50 @@ TEST_F (CabinetFixture, StateRestoreRefreshesTheListAndReachesNothingOnceTheEdit
     editor.reset();
     processor->setStateInformation (saved.getData(), (int)saved.getSize());
     pumpMessages (50);
+}
+
+TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
+{
+    auto& e = openEditor();
+    const auto formats = freshFolder ("Formats");
+
+    juce::AudioBuffer<float> response (1, 4800);
+    response.clear();
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        response.setSample (0, i, 0.5f * std::exp (-(float)i / 400.0f) * ((i % 7) < 3 ? 1.0f : -1.0f));
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const struct
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        int bits, quality;
+    } cases[] = {
+        { &wav, "r.WAV", 24, 0 },
+        { &aiff, "r.aiff", 24, 0 },
+        { &flac, "r.flac", 24, 0 },
+        { &ogg, "r.ogg", 16, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = formats.getChildFile (c.name);
+        {
+            std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+            ASSERT_NE (stream, nullptr);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                c.format->createWriterFor (stream.get(), 48000.0, 1, c.bits, {}, c.quality));
+            ASSERT_NE (writer, nullptr) << c.name;
+            stream.release();
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples()));
+        }
+
+        e.selectNoCab();
+        e.onCustomIrFileChosen (file);
+        EXPECT_EQ (processor->getCustomIrPath(), file.getFullPathName()) << c.name;
+        EXPECT_EQ (processor->cabIrValue.load(), 2) << c.name;
+        EXPECT_FALSE (e.unsupportedFileTypePopup.isVisible()) << c.name;
+    }
 }
