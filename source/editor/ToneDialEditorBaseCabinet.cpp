@@ -359,6 +359,14 @@ void ToneDialEditorBase<Names, Colors>::showIrErrorPopup (const juce::String& te
     layoutEditorContents();
 }
 
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::closeIrList()
+{
+    // The open list borrows the cabinet panel and the custom row: it goes before they do.
+    irComboBox.hidePopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
 using ProductEditorBase = ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>;
 
 template void ProductEditorBase::updateIrButtonIcon();
@@ -384,3 +392,4 @@ template void ProductEditorBase::onIrComboBoxChange();
 template int ProductEditorBase::itemIdForCabIrValue (int) const;
 template void ProductEditorBase::showExternalIrErrors();
 template void ProductEditorBase::showIrErrorPopup (const juce::String&);
+template void ProductEditorBase::closeIrList();
