@@ -243,14 +243,16 @@ TEST_F (CabinetFixture, TwoFlagsGiveOneMessageAndBothClear)
     processor->irReadError.store (true);
     processor->irTooLongError.store (true);
 
-    e.showExternalIrErrors();
+    // The editor's timer looks at the flags on every tick.
+    e.timerCallback();
+    EXPECT_TRUE (e.irErrorPopup.isVisible());
     EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Couldn't read file");
     EXPECT_FALSE (processor->irReadError.load());
     EXPECT_FALSE (processor->irTooLongError.load());
 
     // Nothing raised: the popup keeps its text and nothing is shown again.
     e.irErrorPopup.setVisible (false);
-    e.showExternalIrErrors();
+    e.timerCallback();
     EXPECT_FALSE (e.irErrorPopup.isVisible());
 }
 
