@@ -120,8 +120,10 @@ bool ToneDialEditorBase<Names, Colors>::loadExternalIr (const juce::String& path
     if (differs)
     {
         loaded = toneDialProcessor.setCustomIRPath (path);
-        // The processor reports a failure only through a flag: the message names this file.
-        lastRequestedIrPath = loaded ? juce::String() : path;
+        // The processor reports a failure only through a flag, read on the next tick: the message
+        // names this file, even when another loads meanwhile.
+        if (!loaded)
+            lastRequestedIrPath = path;
     }
 
     const bool chosen = loaded || !differs;
@@ -255,8 +257,18 @@ void ToneDialEditorBase<Names, Colors>::stepIrInFolder (int step)
         return;
 
     selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
-    // The list stays as it is while it is open; leaving the arrow rebuilds it.
-    loadExternalIr (customIrFolder.steppedPath (customIrDropdownItem.customIrToggle.getButtonText(), step), true);
+
+    // A file that does not load is stepped over (its message follows on the next tick), so one broken
+    // file cannot hold the arrows. The list stays as it is while it is open; leaving the arrow
+    // rebuilds it.
+    auto name = customIrDropdownItem.customIrToggle.getButtonText();
+    for (int tries = 0; tries < customIrFolder.getFiles().size(); ++tries)
+    {
+        const auto path = customIrFolder.steppedPath (name, step);
+        if (loadExternalIr (path, true))
+            return;
+        name = CustomIrFolder::fileNameOf (path);
+    }
 }
 
 template <typename Names, typename Colors>

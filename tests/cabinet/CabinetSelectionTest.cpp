@@ -353,3 +353,27 @@ TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
         EXPECT_FALSE (e.unsupportedFileTypePopup.isVisible()) << c.name;
     }
 }
+
+TEST_F (CabinetFixture, SteppingPassesOverAFileThatDoesNotLoadAndNamesIt)
+{
+    folder.getChildFile ("b.wav").replaceWithText ("not audio");
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        void (EditorBase::*step)();
+        const char* loaded;
+    } steps[] = {
+        { &EditorBase::loadNextIrInFolder, "c.wav" },
+        { &EditorBase::loadPreviousIrInFolder, "a.wav" },
+    };
+    for (const auto& s : steps)
+    {
+        (e.*s.step)();
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf (s.loaded));
+        e.timerCallback();
+        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Unable to load external IR: b.wav");
+        e.irErrorPopup.setVisible (false);
+    }
+}
