@@ -201,7 +201,7 @@ public:
     CustomIrFolder customIrFolder;
     hv::CustomIrDropdownItem<Colors> customIrDropdownItem { "CUSTOM IR" };
     bool customIrFlag = false;
-    /** The path of the last load request, so a failure can name the file that failed. */
+    /** The path of the last refused load until its message is shown, so the message names that file. */
     juce::String lastRequestedIrPath;
 
     hv::MenuButton<Colors> menuButton;
