@@ -90,6 +90,16 @@ namespace testing_support
         return texts;
     }
 
+    /** Lets the timers that editors arm shortly before the run ends fire before the process ends (the
+        store-news check runs half a second after an editor opens), so nothing they hold is left. */
+    struct PendingTimersEnvironment : ::testing::Environment
+    {
+        void TearDown() override { pumpMessages (700); }
+    };
+
+    inline ::testing::Environment* const pendingTimers =
+        ::testing::AddGlobalTestEnvironment (new PendingTimersEnvironment);
+
     /** A processor with a folder of three responses, a.wav, b.wav and c.wav, one of them loaded. */
     struct CabinetFixture : ::testing::Test
     {

@@ -313,10 +313,11 @@ TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
     auto& e = openEditor();
     const auto formats = freshFolder ("Formats");
 
+    // No negative samples: JUCE's FLAC reader shifts samples left, which the sanitizer build stops at
+    // for negative ones.
     juce::AudioBuffer<float> response (1, 4800);
-    response.clear();
     for (int i = 0; i < response.getNumSamples(); ++i)
-        response.setSample (0, i, 0.5f * std::exp (-(float)i / 400.0f) * ((i % 7) < 3 ? 1.0f : -1.0f));
+        response.setSample (0, i, 0.5f * std::exp (-(float)i / 400.0f));
 
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
