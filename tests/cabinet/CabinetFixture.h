@@ -35,8 +35,8 @@ namespace testing_support
     /** The product base with the dialog replaced by a record of where it would open. */
     struct CabinetEditor : EditorBase
     {
-        explicit CabinetEditor (ToneDialProcessor& p)
-            : EditorBase (p, productConfig(), std::make_unique<hv::BypassButton<hv::TonedialColors>>(), nullptr)
+        explicit CabinetEditor (ToneDialProcessor& p, EditorBase::Config config = productConfig())
+            : EditorBase (p, config, std::make_unique<hv::BypassButton<hv::TonedialColors>>(), nullptr)
         {
             launchCustomIrChooser = [this] (const juce::File& start) { dialogStarts.push_back (start); };
         }
@@ -119,10 +119,10 @@ namespace testing_support
 
         juce::String pathOf (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
 
-        CabinetEditor& openEditor()
+        CabinetEditor& openEditor (EditorBase::Config config = productConfig())
         {
             editor.reset();
-            editor = std::make_unique<CabinetEditor> (*processor);
+            editor = std::make_unique<CabinetEditor> (*processor, config);
             return *editor;
         }
 

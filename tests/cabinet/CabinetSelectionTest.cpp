@@ -87,6 +87,29 @@ TEST_F (CabinetFixture, OneCabinetAndARestoredSecondCabinetTicksNothing)
         EXPECT_FALSE (entry->getToggleState()) << entry->getName();
 }
 
+TEST_F (CabinetFixture, WithTwoCabinetsTheSecondHasItsEntry)
+{
+    auto config = productConfig();
+    config.cabCount = 2;
+    processor->cabIrValue.store (3);
+    auto& e = openEditor (config);
+    auto& menu = e.cabIrDropDownMenu;
+    ASSERT_NE (menu.cab2Button, nullptr);
+    EXPECT_EQ (e.cabMenuButton.mode, 3);
+    EXPECT_TRUE (menu.cab2Button->getToggleState());
+
+    e.selectNoCab();
+    EXPECT_FALSE (menu.cab2Button->getToggleState());
+    menu.cab2Button->triggerClick();
+    pumpMessagesUntil ([&] { return processor->cabIrValue.load() == 3; }, 2000);
+    EXPECT_EQ (processor->cabIrValue.load(), 3);
+    EXPECT_EQ (e.cabMenuButton.mode, 3);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 3);
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 1);
+    EXPECT_TRUE (menu.cab2Button->getToggleState());
+    EXPECT_FALSE (menu.noCabButton.getToggleState());
+}
+
 TEST_F (CabinetFixture, LoadIrEntryOpensTheDialogAtTheCurrentFileAndChangesNothingYet)
 {
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
