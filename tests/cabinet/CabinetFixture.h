@@ -94,7 +94,19 @@ namespace testing_support
         store-news check runs half a second after an editor opens), so nothing they hold is left. */
     struct PendingTimersEnvironment : ::testing::Environment
     {
-        void TearDown() override { pumpMessages (700); }
+        /** When the last editor opened; 0 when none did. */
+        static inline double lastEditorOpened = 0.0;
+
+        static void editorOpened() { lastEditorOpened = juce::Time::getMillisecondCounterHiRes(); }
+
+        void TearDown() override
+        {
+            if (lastEditorOpened <= 0.0)
+                return;
+            // A check that fell due while the last test kept the loop busy still needs the loop to run.
+            const auto left = 1500.0 - (juce::Time::getMillisecondCounterHiRes() - lastEditorOpened);
+            pumpMessages (juce::jmax (300, (int)left));
+        }
     };
 
     inline ::testing::Environment* const pendingTimers =
@@ -123,6 +135,7 @@ namespace testing_support
         {
             editor.reset();
             editor = std::make_unique<CabinetEditor> (*processor, config);
+            PendingTimersEnvironment::editorOpened();
             return *editor;
         }
 
