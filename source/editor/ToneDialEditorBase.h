@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CustomIrFolder.h"
 #include "editor/HalvaneEditorBase.h"
 #include "kit/BackgroundLedOn.h"
 #include "kit/BaseLookAndFeel.h"
@@ -135,15 +136,24 @@ public:
 
     //==============================================================================
     // Cabinet and custom impulse responses.
+    /** Shows the processor's cabinet choice on the cabinet button and ticks its entry. */
     void updateIrButtonIcon();
+    /** Reads the stored custom file's name and, when it exists, its folder's WAV files. */
     void updateCustomIrFolderList();
+    /** Rebuilds the list: the cabinet panel, the custom rows, a divider and "No Cab". */
     void populateIrMenu();
     void addCustomIrMenuItems();
-    void loadExternalIr (const juce::String& path, bool keepMenu);
-    int getCustomIrItemId();
+    /** Loads a custom file, or marks it chosen when it already is the current one; keepMenu leaves the
+        list as it is (it is open). Returns whether the custom file is now the choice. An empty path
+        does nothing. */
+    bool loadExternalIr (const juce::String& path, bool keepMenu);
+    /** The list identifier of the current custom file; -1 when it is not listed. */
+    int getCustomIrItemId() const;
+    /** Ticks one entry of the cabinet menu (none for null) and unticks the others. */
     void selectIrMenuItem (juce::Component* entry);
     void openCustomIrFileBrowser();
-    void onCustomIrFileChosen (const juce::File& chosen);
+    /** The dialog's result: a file to load, or no file when it was cancelled. */
+    void onCustomIrFileChosen (const juce::File& file);
     void selectCab1();
     void selectCab2();
     void selectNoCab();
@@ -166,6 +176,9 @@ public:
     hv::MonoturnInfoPopupWindow unsupportedFileTypePopup { "Unsupported file type" };
     hv::MonoturnInfoPopupWindow irErrorPopup { "Couldn't read file" };
     std::unique_ptr<juce::FileChooser> customIrFileChooser;
+    /** Opens the file dialog at a start file; tests put a recorder here instead of a dialog. */
+    std::function<void (const juce::File& start)> launchCustomIrChooser = [this] (const juce::File& start)
+    { launchNativeCustomIrChooser (start); };
     juce::AudioFormatManager formatManager;
     bool standaloneSettingsAdded = false;
 
@@ -184,13 +197,11 @@ public:
     hv::CabIRDropDownMenu<Names, Colors> cabIrDropDownMenu;
     hv::GlacineMicSelectorCombobox<Colors> irComboBox { "IRs" };
     juce::PopupMenu customIrSubMenu;
-    juce::String customIrFolderPath { "Custom IR" };
-    juce::StringArray customIrFolderFiles;
-    int customIrFolderIndex = -1;
+    /** The custom file's folder, its WAV files and whether the file exists. */
+    CustomIrFolder customIrFolder;
     hv::CustomIrDropdownItem<Colors> customIrDropdownItem { "CUSTOM IR" };
-    bool customIrExists = false;
     bool customIrFlag = false;
-    /** The path of the last load request, so a failure can name the file that failed. */
+    /** The path of the last refused load until its message is shown, so the message names that file. */
     juce::String lastRequestedIrPath;
 
     hv::MenuButton<Colors> menuButton;
@@ -242,6 +253,14 @@ private:
     void updateSecondMeters();
     /** Hides the impulse-response list when it is open. */
     void hideIrListIfOpen();
+
+    /** A built-in cabinet (or none) chosen in the menu: the list item and entry that show it. */
+    void selectBuiltInCabinet (int value, int itemId, juce::Component* entry);
+    /** Loads the folder file after (1) or before (-1) the current one. */
+    void stepIrInFolder (int step);
+    /** The list identifier that shows a cabinet choice. */
+    int itemIdForCabIrValue (int value) const;
+    void launchNativeCustomIrChooser (const juce::File& start);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToneDialEditorBase)
 };

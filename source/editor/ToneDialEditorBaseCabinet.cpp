@@ -1,108 +1,301 @@
+// The product editor's cabinet choice: the cabinet menu's reactions, the custom impulse-response file
+// (chosen in a dialog, or stepped to in its folder), the list's rows and the load-error messages.
 #include "ToneDialEditorBase.h"
 
-// The cabinet choice and custom impulse responses. Placeholders: each keeps the editor consistent
-// without loading anything until the full selection lands here.
+namespace
+{
+    constexpr int firstCabinet = 0, noCabinet = 1, customResponse = 2, secondCabinet = 3;
+} // namespace
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::updateIrButtonIcon()
 {
-    cabMenuButton.mode = toneDialProcessor.cabIrValue.load();
+    juce::Logger::writeToLog ("Updating IR button icon");
+    const auto value = toneDialProcessor.cabIrValue.load();
+    juce::Logger::writeToLog ("Cab IR value: " + juce::String (value));
+
+    juce::Component* entry = nullptr;
+    switch (value)
+    {
+        case firstCabinet:
+            entry = cabIrDropDownMenu.cab1Button.get();
+            break;
+        case noCabinet:
+            entry = &cabIrDropDownMenu.noCabButton;
+            break;
+        case secondCabinet:
+            // With one cabinet the button still shows the second one's drawing, and nothing is ticked.
+            entry = config.cabCount >= 2 ? cabIrDropDownMenu.cab2Button.get() : nullptr;
+            break;
+        default:
+            entry = &cabIrDropDownMenu.loadIrButton;
+            break;
+    }
+
+    cabMenuButton.mode = value;
     cabMenuButton.repaint();
+    selectIrMenuItem (entry);
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::selectIrMenuItem (juce::Component* entry)
+{
+    auto& menu = cabIrDropDownMenu;
+    for (auto* button : { menu.cab1Button.get(),
+                          config.cabCount == 2 ? menu.cab2Button.get() : nullptr,
+                          &menu.noCabButton,
+                          &menu.loadIrButton })
+        if (button != nullptr)
+            button->setToggleState (button == entry, juce::dontSendNotification);
+
+    // The custom row's colours follow whether "Load IR..." is ticked.
+    customIrDropdownItem.repaint();
+    customIrDropdownItem.previousButton.repaint();
+    customIrDropdownItem.nextButton.repaint();
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::updateCustomIrFolderList()
 {
+    const auto path = toneDialProcessor.getCustomIrPath();
+    if (path.isEmpty())
+        return;
+
+    customIrDropdownItem.customIrToggle.setButtonText (CustomIrFolder::fileNameOf (path));
+    customIrFolder.update (path);
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::populateIrMenu()
 {
     irComboBox.clear (juce::dontSendNotification);
-    irComboBox.addCustomComponentItem (1, cabIrDropDownMenu, "Dropdown", false, 0.1f);
+    irComboBox.addCustomComponentItem (CustomIrFolder::panelItemId, cabIrDropDownMenu, "Dropdown", false, 0.1f);
     addCustomIrMenuItems();
     irComboBox.addSectionHeading ("SEPARATOR");
-    irComboBox.addCustomComponentItem (3, cabIrDropDownMenu.noCabButton, "No Cab", false, 0.1f);
+    irComboBox.addCustomComponentItem (
+        CustomIrFolder::noCabItemId, cabIrDropDownMenu.noCabButton, "No Cab", false, 0.1f);
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::addCustomIrMenuItems()
 {
+    if (toneDialProcessor.getCustomIrPath().isEmpty())
+        return;
+
+    const auto exists = customIrFolder.currentFileExists();
+    customIrDropdownItem.setEnabled (exists);
+    irComboBox.addCustomComponentItem (CustomIrFolder::customRowItemId, customIrDropdownItem, "Custom IR", false, 0.1f);
+
+    if (!exists)
+        return;
+
+    customIrFolder.fillSubMenu (customIrSubMenu, customIrDropdownItem.customIrToggle.getButtonText());
+    irComboBox.getRootMenu()->addSubMenu (customIrFolder.getSubMenuTitle(), customIrSubMenu, true);
 }
 
 template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::loadExternalIr (const juce::String& path, bool keepMenu)
+int ToneDialEditorBase<Names, Colors>::getCustomIrItemId() const
 {
-    juce::ignoreUnused (path, keepMenu);
+    return customIrFolder.itemIdFor (CustomIrFolder::fileNameOf (toneDialProcessor.getCustomIrPath()));
 }
 
 template <typename Names, typename Colors>
-int ToneDialEditorBase<Names, Colors>::getCustomIrItemId()
+bool ToneDialEditorBase<Names, Colors>::loadExternalIr (const juce::String& path, bool keepMenu)
 {
-    return -1;
+    juce::Logger::writeToLog ("Loading external IR (base editor): " + path);
+
+    // Nothing stored and nothing asked for: there is no custom response to mark as chosen.
+    if (path.isEmpty())
+        return false;
+
+    const auto currentPath = toneDialProcessor.getCustomIrPath();
+    const bool differs = currentPath != path;
+
+    // Paths saved on another system name no folder here: treat them as a move to another folder.
+    bool folderChanged = true;
+    if (CustomIrFolder::isUsableFile (currentPath) && juce::File::isAbsolutePath (path))
+        folderChanged = juce::File (currentPath).getParentDirectory() != juce::File (path).getParentDirectory();
+
+    bool loaded = false;
+    if (differs)
+    {
+        loaded = toneDialProcessor.setCustomIRPath (path);
+        // The processor reports a failure only through a flag, read on the next tick: the message
+        // names this file, even when another loads meanwhile.
+        if (!loaded)
+            lastRequestedIrPath = path;
+    }
+
+    const bool chosen = loaded || !differs;
+
+    if (folderChanged)
+        updateCustomIrFolderList();
+
+    // Before the list is rebuilt, so its current-file mark is on the file just chosen.
+    if (chosen)
+        customIrDropdownItem.customIrToggle.setButtonText (CustomIrFolder::fileNameOf (path));
+
+    if (!keepMenu)
+        populateIrMenu();
+
+    if (chosen)
+    {
+        cabMenuButton.mode = customResponse;
+        cabMenuButton.repaint();
+        cabIrDropDownMenu.selectedCabIrValue = customResponse;
+        cabIrDropDownMenu.repaint();
+        cabIrDropDownMenu.resized();
+        toneDialProcessor.setCabIrValue (customResponse);
+        irComboBox.setSelectedId (getCustomIrItemId(), juce::dontSendNotification);
+        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
+    }
+
+    return chosen;
 }
 
 template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::selectIrMenuItem (juce::Component* entry)
+void ToneDialEditorBase<Names, Colors>::selectBuiltInCabinet (int value, int itemId, juce::Component* entry)
 {
-    juce::ignoreUnused (entry);
-}
+    if (irComboBox.isPopupActive())
+        irComboBox.hidePopup();
 
-template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::openCustomIrFileBrowser()
-{
-}
-
-template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& chosen)
-{
-    juce::ignoreUnused (chosen);
+    toneDialProcessor.setCabIrValue (value);
+    cabMenuButton.mode = value;
+    cabMenuButton.repaint();
+    cabIrDropDownMenu.selectedCabIrValue = value;
+    cabIrDropDownMenu.repaint();
+    cabIrDropDownMenu.resized();
+    irComboBox.setSelectedId (itemId, juce::dontSendNotification);
+    customIrDropdownItem.customIrToggle.setToggleState (false, juce::dontSendNotification);
+    selectIrMenuItem (entry);
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::selectCab1()
 {
+    selectBuiltInCabinet (firstCabinet, CustomIrFolder::panelItemId, cabIrDropDownMenu.cab1Button.get());
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::selectCab2()
 {
+    selectBuiltInCabinet (secondCabinet, CustomIrFolder::panelItemId, cabIrDropDownMenu.cab2Button.get());
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::selectNoCab()
 {
+    selectBuiltInCabinet (noCabinet, CustomIrFolder::noCabItemId, &cabIrDropDownMenu.noCabButton);
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::selectCustomIr()
 {
+    if (irComboBox.isPopupActive())
+        irComboBox.hidePopup();
+
+    openCustomIrFileBrowser();
+
+    // The processor and the cabinet button change only once a file has loaded.
+    cabIrDropDownMenu.selectedCabIrValue = customResponse;
+    cabIrDropDownMenu.repaint();
+    cabIrDropDownMenu.resized();
+    selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
 }
 
 template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::loadPreviousIrInFolder()
+void ToneDialEditorBase<Names, Colors>::openCustomIrFileBrowser()
 {
+    launchCustomIrChooser (CustomIrFolder::chooserStart (toneDialProcessor.getCustomIrPath()));
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::launchNativeCustomIrChooser (const juce::File& start)
+{
+    // Names on this system are case-sensitive: the patterns cover the usual spellings.
+    customIrFileChooser =
+        std::make_unique<juce::FileChooser> ("Choose a file to open...", start, "*.wav;*.WAV;*.Wav", true, false, this);
+    customIrFileChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [safeThis = juce::Component::SafePointer<ToneDialEditorBase> (this)] (const juce::FileChooser& chooser)
+        {
+            if (safeThis == nullptr)
+                return;
+            const auto url = chooser.getURLResult();
+            safeThis->onCustomIrFileChosen (url.isEmpty() ? juce::File() : url.getLocalFile());
+        });
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& file)
+{
+    // Cancelled.
+    if (file == juce::File())
+        return;
+
+    // Only a regular file is opened here (a FIFO would hang the reader); anything else goes to the
+    // processor, which refuses it and raises its flag, so the message names the file.
+    if (CustomIrFolder::isUsableFile (file.getFullPathName()))
+    {
+        const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+        if (reader == nullptr)
+        {
+            unsupportedFileTypePopup.setVisible (true);
+            unsupportedFileTypePopup.onWindowOpen();
+            layoutEditorContents();
+            return;
+        }
+    }
+
+    loadExternalIr (file.getFullPathName(), false);
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::stepIrInFolder (int step)
+{
+    if (customIrFolder.getFiles().isEmpty())
+        return;
+
+    selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
+
+    // A file that does not load is stepped over (its message follows on the next tick), so one broken
+    // file cannot hold the arrows. The list stays as it is while it is open; leaving the arrow
+    // rebuilds it.
+    auto name = customIrDropdownItem.customIrToggle.getButtonText();
+    for (int tries = 0; tries < customIrFolder.getFiles().size(); ++tries)
+    {
+        const auto path = customIrFolder.steppedPath (name, step);
+        if (loadExternalIr (path, true))
+            return;
+        name = CustomIrFolder::fileNameOf (path);
+    }
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::loadNextIrInFolder()
 {
+    stepIrInFolder (1);
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::loadPreviousIrInFolder()
+{
+    stepIrInFolder (-1);
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::refreshIrMenuAndReopen()
 {
-}
+    irComboBox.hidePopup();
+    populateIrMenu();
+    irComboBox.setSelectedId (getCustomIrItemId(), juce::dontSendNotification);
 
-template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::showExternalIrErrors()
-{
-}
-
-template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::showIrErrorPopup (const juce::String& text)
-{
-    juce::ignoreUnused (text);
+    juce::MessageManager::callAsync (
+        [safeThis = juce::Component::SafePointer<ToneDialEditorBase> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->irComboBox.showPopup();
+        });
 }
 
 template <typename Names, typename Colors>
@@ -110,8 +303,10 @@ void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
 {
     const auto id = irComboBox.getSelectedId();
 
-    if (id == 2 && customIrExists)
+    if (id == CustomIrFolder::customRowItemId)
     {
+        if (!customIrFolder.currentFileExists())
+            return;
         selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
         loadExternalIr (toneDialProcessor.getCustomIrPath(), false);
         customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
@@ -119,43 +314,94 @@ void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
         return;
     }
 
-    if (id >= 4 && id - 4 < customIrFolderFiles.size())
+    const auto path = customIrFolder.pathForItemId (id);
+    if (path.isEmpty())
+        return;
+
+    if (loadExternalIr (path, false))
     {
-        const auto name = customIrFolderFiles[id - 4];
-        loadExternalIr (customIrFolderPath + "/" + name, false);
-        customIrDropdownItem.customIrToggle.setButtonText (name);
         customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
         selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
     }
+    else
+    {
+        // The file was refused: the ticks and the list go back to what plays.
+        updateIrButtonIcon();
+        irComboBox.setSelectedId (itemIdForCabIrValue (toneDialProcessor.cabIrValue.load()),
+                                  juce::dontSendNotification);
+    }
+}
+
+template <typename Names, typename Colors>
+int ToneDialEditorBase<Names, Colors>::itemIdForCabIrValue (int value) const
+{
+    switch (value)
+    {
+        case noCabinet:
+            return CustomIrFolder::noCabItemId;
+        case customResponse:
+            return getCustomIrItemId();
+        default:
+            return CustomIrFolder::panelItemId;
+    }
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::showExternalIrErrors()
+{
+    auto& p = toneDialProcessor;
+    const auto failedPath = lastRequestedIrPath.isNotEmpty() ? lastRequestedIrPath : p.getCustomIrPath();
+    const auto message =
+        CustomIrFolder::errorMessage (p.irFileError.load(), p.irReadError.load(), p.irTooLongError.load(), failedPath);
+    if (message.isEmpty())
+        return;
+
+    showIrErrorPopup (message);
+    // One message a tick: a lower-ranked flag raised with a higher one is dropped.
+    p.resetIrErrorFlags();
+    lastRequestedIrPath.clear();
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::showIrErrorPopup (const juce::String& text)
+{
+    irErrorPopup.messageLabel.setText (text, juce::dontSendNotification);
+    irErrorPopup.setVisible (true);
+    irErrorPopup.onWindowOpen();
+    layoutEditorContents();
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::closeIrList()
 {
+    // The open list borrows the cabinet panel and the custom row: it goes before they do.
     irComboBox.hidePopup();
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::updateIrButtonIcon();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::updateCustomIrFolderList();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::populateIrMenu();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::addCustomIrMenuItems();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::loadExternalIr (const juce::String&,
-                                                                                                  bool);
-template int ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::getCustomIrItemId();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectIrMenuItem (juce::Component*);
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::openCustomIrFileBrowser();
-template void
-ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::onCustomIrFileChosen (const juce::File&);
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectCab1();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectCab2();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectNoCab();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectCustomIr();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::loadPreviousIrInFolder();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::loadNextIrInFolder();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::refreshIrMenuAndReopen();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::showExternalIrErrors();
-template void
-ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::showIrErrorPopup (const juce::String&);
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::onIrComboBoxChange();
-template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::closeIrList();
+using ProductEditorBase = ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>;
+
+template void ProductEditorBase::updateIrButtonIcon();
+template void ProductEditorBase::selectIrMenuItem (juce::Component*);
+template void ProductEditorBase::updateCustomIrFolderList();
+template void ProductEditorBase::populateIrMenu();
+template void ProductEditorBase::addCustomIrMenuItems();
+template int ProductEditorBase::getCustomIrItemId() const;
+template bool ProductEditorBase::loadExternalIr (const juce::String&, bool);
+template void ProductEditorBase::selectBuiltInCabinet (int, int, juce::Component*);
+template void ProductEditorBase::selectCab1();
+template void ProductEditorBase::selectCab2();
+template void ProductEditorBase::selectNoCab();
+template void ProductEditorBase::selectCustomIr();
+template void ProductEditorBase::openCustomIrFileBrowser();
+template void ProductEditorBase::launchNativeCustomIrChooser (const juce::File&);
+template void ProductEditorBase::onCustomIrFileChosen (const juce::File&);
+template void ProductEditorBase::stepIrInFolder (int);
+template void ProductEditorBase::loadNextIrInFolder();
+template void ProductEditorBase::loadPreviousIrInFolder();
+template void ProductEditorBase::refreshIrMenuAndReopen();
+template void ProductEditorBase::onIrComboBoxChange();
+template int ProductEditorBase::itemIdForCabIrValue (int) const;
+template void ProductEditorBase::showExternalIrErrors();
+template void ProductEditorBase::showIrErrorPopup (const juce::String&);
+template void ProductEditorBase::closeIrList();

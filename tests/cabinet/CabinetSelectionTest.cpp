@@ -1,0 +1,403 @@
+// The product editor's cabinet choice on the real processor: the menu's reactions, the list's rows,
+// custom files chosen in the dialog, in the list or by stepping through their folder, and the
+// messages of failed loads.
+#include "CabinetFixture.h"
+
+using namespace testing_support;
+
+TEST_F (CabinetFixture, WithoutCustomPathTheListHoldsThePanelADividerAndNoCabinet)
+{
+    auto& e = openEditor();
+    const auto rows = rowsOf (e.irComboBox);
+    ASSERT_EQ (rows.size(), 3u);
+    EXPECT_EQ (rows[0].id, 1);
+    EXPECT_EQ (rows[0].text, "Dropdown");
+    EXPECT_TRUE (rows[1].isHeading);
+    EXPECT_EQ (rows[1].text, "SEPARATOR");
+    EXPECT_EQ (rows[2].id, 3);
+    EXPECT_EQ (rows[2].text, "No Cab");
+}
+
+TEST_F (CabinetFixture, CustomFileGivesItsRowAndAFolderSubMenuMarkingTheCurrentFile)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+
+    const auto rows = rowsOf (e.irComboBox);
+    ASSERT_EQ (rows.size(), 5u);
+    EXPECT_EQ (rows[1].id, 2);
+    EXPECT_EQ (rows[1].text, "Custom IR");
+    EXPECT_TRUE (rows[2].hasSubMenu);
+    EXPECT_EQ (rows[2].text, "Room IRs");
+    EXPECT_TRUE (rows[3].isHeading);
+    EXPECT_EQ (rows[4].id, 3);
+
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav*", "c.wav" }));
+    EXPECT_EQ (ids, juce::Array<int> ({ 4, 5, 6 }));
+
+    // The stored choice is the custom file: button, panel, list, row and tick all say so.
+    EXPECT_EQ (e.cabMenuButton.mode, 2);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 2);
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 5);
+    EXPECT_TRUE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), "b.wav");
+    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    EXPECT_TRUE (e.customIrDropdownItem.isEnabled());
+}
+
+TEST_F (CabinetFixture, BuiltInCabinetReactions)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        const char* what;
+        void (EditorBase::*react)();
+        int value, itemId;
+        juce::Button* ticked;
+    } cases[] = {
+        { "no cabinet", &EditorBase::selectNoCab, 1, 3, &e.cabIrDropDownMenu.noCabButton },
+        { "cabinet 1", &EditorBase::selectCab1, 0, 1, e.cabIrDropDownMenu.cab1Button.get() },
+    };
+    for (const auto& c : cases)
+    {
+        (e.*c.react)();
+        EXPECT_EQ (processor->cabIrValue.load(), c.value) << c.what;
+        EXPECT_EQ (e.cabMenuButton.mode, c.value) << c.what;
+        EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, c.value) << c.what;
+        EXPECT_EQ (e.irComboBox.getSelectedId(), c.itemId) << c.what;
+        EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState()) << c.what;
+        for (auto* entry : { static_cast<juce::Button*> (e.cabIrDropDownMenu.cab1Button.get()),
+                             static_cast<juce::Button*> (&e.cabIrDropDownMenu.noCabButton),
+                             static_cast<juce::Button*> (&e.cabIrDropDownMenu.loadIrButton) })
+            EXPECT_EQ (entry->getToggleState(), entry == c.ticked) << c.what << " " << entry->getName();
+    }
+}
+
+TEST_F (CabinetFixture, OneCabinetAndARestoredSecondCabinetTicksNothing)
+{
+    processor->cabIrValue.store (3);
+    auto& e = openEditor();
+    EXPECT_EQ (e.cabMenuButton.mode, 3);
+    for (auto* entry : { static_cast<juce::Button*> (e.cabIrDropDownMenu.cab1Button.get()),
+                         static_cast<juce::Button*> (&e.cabIrDropDownMenu.noCabButton),
+                         static_cast<juce::Button*> (&e.cabIrDropDownMenu.loadIrButton) })
+        EXPECT_FALSE (entry->getToggleState()) << entry->getName();
+}
+
+TEST_F (CabinetFixture, WithTwoCabinetsTheSecondHasItsEntry)
+{
+    auto config = productConfig();
+    config.cabCount = 2;
+    processor->cabIrValue.store (3);
+    auto& e = openEditor (config);
+    auto& menu = e.cabIrDropDownMenu;
+    ASSERT_NE (menu.cab2Button, nullptr);
+    EXPECT_EQ (e.cabMenuButton.mode, 3);
+    EXPECT_TRUE (menu.cab2Button->getToggleState());
+
+    e.selectNoCab();
+    EXPECT_FALSE (menu.cab2Button->getToggleState());
+    menu.cab2Button->triggerClick();
+    pumpMessagesUntil ([&] { return processor->cabIrValue.load() == 3; }, 2000);
+    EXPECT_EQ (processor->cabIrValue.load(), 3);
+    EXPECT_EQ (e.cabMenuButton.mode, 3);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 3);
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 1);
+    EXPECT_TRUE (menu.cab2Button->getToggleState());
+    EXPECT_FALSE (menu.noCabButton.getToggleState());
+}
+
+TEST_F (CabinetFixture, LoadIrEntryOpensTheDialogAtTheCurrentFileAndChangesNothingYet)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+    e.selectNoCab();
+
+    e.selectCustomIr();
+    ASSERT_EQ (e.dialogStarts.size(), 1u);
+    EXPECT_EQ (e.dialogStarts[0], folder.getChildFile ("b.wav"));
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_EQ (e.cabMenuButton.mode, 1);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 2);
+    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+
+    // Cancelled: still nothing.
+    e.onCustomIrFileChosen (juce::File());
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("b.wav"));
+}
+
+TEST_F (CabinetFixture, ChosenFilesLoadOrExplainWhyNot)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+    const auto other = freshFolder ("Other IRs");
+    const auto text = other.getChildFile ("notes.wav");
+    text.replaceWithText ("no audio in here");
+
+    // Another folder: its file loads and the list now offers that folder.
+    e.onCustomIrFileChosen (addWav (other, "x.wav"));
+    EXPECT_EQ (processor->getCustomIrPath(), other.getChildFile ("x.wav").getFullPathName());
+    EXPECT_EQ (processor->cabIrValue.load(), 2);
+    EXPECT_EQ (rowsOf (e.irComboBox)[2].text, "Other IRs");
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "notes.wav", "x.wav*" }));
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 5);
+
+    // A file no reader knows: a message, and what played goes on playing.
+    e.onCustomIrFileChosen (text);
+    EXPECT_TRUE (e.unsupportedFileTypePopup.isVisible());
+    EXPECT_EQ (processor->getCustomIrPath(), other.getChildFile ("x.wav").getFullPathName());
+}
+
+TEST_F (CabinetFixture, ChoosingTheCurrentFileAgainLoadsNothingAndMakesItTheChoice)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+    e.selectCab1();
+
+    ScopedLogCapture log;
+    e.onCustomIrFileChosen (folder.getChildFile ("b.wav"));
+    EXPECT_FALSE (log.contains ("entering setCustomIRPath (base tonedial)"));
+    EXPECT_EQ (processor->cabIrValue.load(), 2);
+    EXPECT_EQ (e.cabMenuButton.mode, 2);
+    EXPECT_TRUE (e.customIrDropdownItem.customIrToggle.getToggleState());
+}
+
+TEST_F (CabinetFixture, NextAndPreviousLoadTheNeighboursWithoutRebuildingTheList)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        void (EditorBase::*step)();
+        const char* loaded;
+    } steps[] = {
+        { &EditorBase::loadNextIrInFolder, "c.wav" },
+        { &EditorBase::loadNextIrInFolder, "a.wav" },
+        { &EditorBase::loadPreviousIrInFolder, "c.wav" },
+        { &EditorBase::loadPreviousIrInFolder, "b.wav" },
+    };
+    for (const auto& s : steps)
+    {
+        (e.*s.step)();
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf (s.loaded));
+        EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), s.loaded);
+        EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    }
+
+    // The list keeps its rows until the pointer leaves the arrow; then it marks the new file.
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav*", "c.wav" }));
+    e.loadNextIrInFolder();
+    ids.clear();
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav*", "c.wav" }));
+    e.refreshIrMenuAndReopen();
+    ids.clear();
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
+    EXPECT_EQ (e.irComboBox.getSelectedId(), 6);
+}
+
+TEST_F (CabinetFixture, PickingAFolderFileLoadsItAndMarksItInTheList)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+    e.selectNoCab();
+
+    e.irComboBox.setSelectedId (6, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("c.wav"));
+    EXPECT_EQ (processor->cabIrValue.load(), 2);
+    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
+}
+
+TEST_F (CabinetFixture, CustomRowOfAFileThatWentDoesNothing)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    folder.getChildFile ("a.wav").deleteFile();
+    auto& e = openEditor();
+    e.selectNoCab();
+
+    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
+    for (const auto& row : rowsOf (e.irComboBox))
+        EXPECT_FALSE (row.hasSubMenu);
+
+    e.irComboBox.setSelectedId (2, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+}
+
+TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+    // Sixteen seconds at 1 kHz: too long. The missing file: no reader.
+    addWav (folder, "long.wav", 16000, 1000.0);
+
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        { "missing.wav", "Unable to load external IR: missing.wav" },
+        { "long.wav", "File too long" },
+    };
+    for (const auto& c : cases)
+    {
+        e.onCustomIrFileChosen (folder.getChildFile (c.name));
+        e.showExternalIrErrors();
+        EXPECT_TRUE (e.irErrorPopup.isVisible()) << c.name;
+        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), c.message);
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+        e.irErrorPopup.setVisible (false);
+    }
+}
+
+TEST_F (CabinetFixture, TwoFlagsGiveOneMessageAndBothClear)
+{
+    auto& e = openEditor();
+    processor->irReadError.store (true);
+    processor->irTooLongError.store (true);
+
+    // The editor's timer looks at the flags on every tick.
+    e.timerCallback();
+    EXPECT_TRUE (e.irErrorPopup.isVisible());
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Couldn't read file");
+    EXPECT_FALSE (processor->irReadError.load());
+    EXPECT_FALSE (processor->irTooLongError.load());
+
+    // Nothing raised: the popup keeps its text and nothing is shown again.
+    e.irErrorPopup.setVisible (false);
+    e.timerCallback();
+    EXPECT_FALSE (e.irErrorPopup.isVisible());
+}
+
+TEST_F (CabinetFixture, EmptyStoredPathNeverMarksTheCustomChoice)
+{
+    processor->cabIrValue.store (2);
+    ASSERT_TRUE (processor->getCustomIrPath().isEmpty());
+    auto& e = openEditor();
+    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    EXPECT_NE (e.irComboBox.getSelectedId(), CustomIrFolder::customRowItemId);
+
+    // Nor when asked directly.
+    e.selectCab1();
+    EXPECT_FALSE (e.loadExternalIr ({}, false));
+    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    EXPECT_EQ (e.cabMenuButton.mode, 0);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 0);
+    EXPECT_EQ (processor->cabIrValue.load(), 0);
+}
+
+TEST_F (CabinetFixture, PathFromAnotherSystemCountsAsMissing)
+{
+    processor->customIrPath = "C:\\IRs\\a.wav";
+    auto& e = openEditor();
+
+    EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), "a.wav");
+    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
+    for (const auto& row : rowsOf (e.irComboBox))
+        EXPECT_FALSE (row.hasSubMenu);
+    e.openCustomIrFileBrowser();
+    EXPECT_EQ (e.dialogStarts.back(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+
+TEST_F (CabinetFixture, StateRestoreRefreshesTheListAndReachesNothingOnceTheEditorIsGone)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    auto& e = openEditor();
+    e.selectNoCab();
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("c.wav")));
+    processor->setCabIrValue (1);
+
+    processor->setStateInformation (saved.getData(), (int)saved.getSize());
+    pumpMessages (50);
+    EXPECT_EQ (e.cabMenuButton.mode, 2);
+    juce::Array<int> ids;
+    EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav*", "b.wav", "c.wav" }));
+
+    editor.reset();
+    processor->setStateInformation (saved.getData(), (int)saved.getSize());
+    pumpMessages (50);
+}
+
+TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
+{
+    auto& e = openEditor();
+    const auto formats = freshFolder ("Formats");
+
+    // No negative samples: JUCE's FLAC reader shifts samples left, which the sanitizer build stops at
+    // for negative ones.
+    juce::AudioBuffer<float> response (1, 4800);
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        response.setSample (0, i, 0.5f * std::exp (-(float)i / 400.0f));
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const struct
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        int bits, quality;
+    } cases[] = {
+        { &wav, "r.WAV", 24, 0 },
+        { &aiff, "r.aiff", 24, 0 },
+        { &flac, "r.flac", 24, 0 },
+        { &ogg, "r.ogg", 16, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = formats.getChildFile (c.name);
+        {
+            std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+            ASSERT_NE (stream, nullptr);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                c.format->createWriterFor (stream.get(), 48000.0, 1, c.bits, {}, c.quality));
+            ASSERT_NE (writer, nullptr) << c.name;
+            stream.release();
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples()));
+        }
+
+        e.selectNoCab();
+        e.onCustomIrFileChosen (file);
+        EXPECT_EQ (processor->getCustomIrPath(), file.getFullPathName()) << c.name;
+        EXPECT_EQ (processor->cabIrValue.load(), 2) << c.name;
+        EXPECT_FALSE (e.unsupportedFileTypePopup.isVisible()) << c.name;
+    }
+}
+
+TEST_F (CabinetFixture, SteppingPassesOverAFileThatDoesNotLoadAndNamesIt)
+{
+    folder.getChildFile ("b.wav").replaceWithText ("not audio");
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        void (EditorBase::*step)();
+        const char* loaded;
+    } steps[] = {
+        { &EditorBase::loadNextIrInFolder, "c.wav" },
+        { &EditorBase::loadPreviousIrInFolder, "a.wav" },
+    };
+    for (const auto& s : steps)
+    {
+        (e.*s.step)();
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf (s.loaded));
+        e.timerCallback();
+        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Unable to load external IR: b.wav");
+        e.irErrorPopup.setVisible (false);
+    }
+}
