@@ -178,7 +178,8 @@ public:
     float lastInputGainDb = -100.0f;
     float lastOutputGainDb = -100.0f;
 
-    int uiWidth = 900;
+    /** The editor width; the editor writes it on the message thread, the state may read it elsewhere. */
+    std::atomic<int> uiWidth { 900 };
 
     std::atomic<int> cabIrValue { 0 };
     std::atomic<int> appliedCabIrValue { 0 };

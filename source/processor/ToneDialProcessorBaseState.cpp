@@ -151,7 +151,7 @@ void ToneDialProcessorBase::getStateInformation (juce::MemoryBlock& destData)
         if (auto parameterXml = parameters.copyState().createXml())
             root.addChildElement (parameterXml.release());
 
-        root.setAttribute (uiWidthAttribute, uiWidth);
+        root.setAttribute (uiWidthAttribute, uiWidth.load());
         root.setAttribute (monoOn, (bool)guiState.getProperty (hv::ids::monoInputMode, true) ? 1 : 0);
         root.setAttribute (cabIrValueAttribute, cabIrValue.load());
 
