@@ -1,7 +1,7 @@
 // Pictures of the product's face in both panel states at a host's default size and at a large one.
 // They are kept as artefacts, and the host suite compares its screen captures of the built bundle with
 // them (this test is that comparison's ctest fixture), so the sizes and states here follow the host
-// test's sequence: 900 wide closed, open, then 1600 wide open, closed.
+// test's sequence: 900 wide closed, open, then the size of a 1600 x 1140 request open, closed.
 #include "ToneDialEditorFixture.h"
 
 using namespace testing_support;
@@ -48,8 +48,10 @@ TEST_F (ToneDialFacePictures, InProcessPicturesOfBothPanelStatesAtTwoSizes)
     take ("face_900_closed");
     setPanelOpen (true);
     take ("face_900_open");
-    e.setSize (1600, 1140);
-    ASSERT_EQ (e.getWidth(), 1600);
+    // Where a host's request for 1600 x 1140 settles: the constrainer's aspect (1 / 0.713) fits the
+    // width to the height, 1598.9, which the plug-in wrapper rounds up.
+    e.setSize (1599, 1140);
+    ASSERT_EQ (e.getWidth(), 1599);
     ASSERT_EQ (e.getHeight(), 1140);
     take ("face_1600_open");
     setPanelOpen (false);
