@@ -443,3 +443,31 @@ TEST_F (ToneDialEditorTest, GuiStateChangesAfterTheEditorIsGoneReachNothing)
     pumpMessages (50);
     SUCCEED();
 }
+
+TEST_F (ToneDialEditorTest, PanelLampClicksSwitchTheEffectAndItsPedalSwitch)
+{
+    auto& e = makeEditor();
+    setPanelOpen (true);
+
+    struct Case
+    {
+        juce::Button* lamp;
+        juce::Button* pedalSwitch;
+        const char* parameter;
+    };
+    const Case cases[] = {
+        { &e.speedLampButton, e.switch1.get(), "doubler_power" },
+        { &e.delayLed, e.switch2.get(), "Delay-On" },
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool initiallyOn : { false, true })
+        {
+            setParameter (c.parameter, initiallyOn ? 1.0f : 0.0f);
+            click (*c.lamp);
+            EXPECT_EQ (parameterValue (c.parameter), initiallyOn ? 0.0f : 1.0f) << c.parameter;
+            EXPECT_EQ (c.lamp->getToggleState(), !initiallyOn) << c.parameter;
+            EXPECT_EQ (c.pedalSwitch->getToggleState(), !initiallyOn) << c.parameter;
+        }
+    }
+}
