@@ -13,7 +13,7 @@ namespace
     constexpr float editorAspect = 0.713f; // height over width
     constexpr int minimumWidth = 500;
     constexpr int maximumWidth = 5000;
-    constexpr float powerButtonScaleFactor = 1.005f;
+    constexpr double powerButtonScaleFactor = 1.005;
     constexpr float veilAlpha = 0.85f;
     constexpr float powerFadeIncrement = 0.03125f; // 1 / 32
 
@@ -110,7 +110,9 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
 
     aspectRatio = editorAspect;
     setResizable (true, true);
-    setResizeLimits (minimumWidth, 356, maximumWidth, 3565);
+    // Hosts derive the width from the height at the lower limit: 357 px is the least height whose
+    // width at the aspect rounds to 500 or more (356 would give 499).
+    setResizeLimits (minimumWidth, 357, maximumWidth, 3565);
     // The corner and hosts that ask first get a size near the aspect; resized() fixes the last pixel.
     if (auto* sizeRule = getConstrainer())
         sizeRule->setFixedAspectRatio (1.0 / (double)editorAspect);
@@ -742,13 +744,6 @@ void ToneDialEditorBase<Names, Colors>::hideIrListIfOpen()
 }
 
 template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::closeIrList()
-{
-    irComboBox.hidePopup();
-    juce::PopupMenu::dismissAllActiveMenus();
-}
-
-template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::setLambdas()
 {
     menuButton.onClick = [this]
@@ -959,30 +954,6 @@ void ToneDialEditorBase<Names, Colors>::setNotificationDotsVisible (bool visible
     burgerMenu.seeOurProductsButton.showNotificationDot = visible;
     menuButton.repaint();
     burgerMenu.seeOurProductsButton.repaint();
-}
-
-template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
-{
-    const auto id = irComboBox.getSelectedId();
-
-    if (id == 2 && customIrExists)
-    {
-        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
-        loadExternalIr (toneDialProcessor.getCustomIrPath(), false);
-        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
-        irComboBox.setSelectedId (getCustomIrItemId(), juce::dontSendNotification);
-        return;
-    }
-
-    if (id >= 4 && id - 4 < customIrFolderFiles.size())
-    {
-        const auto name = customIrFolderFiles[id - 4];
-        loadExternalIr (customIrFolderPath + "/" + name, false);
-        customIrDropdownItem.customIrToggle.setButtonText (name);
-        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
-        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
-    }
 }
 
 template class ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>;

@@ -143,7 +143,7 @@ public:
     int getCustomIrItemId();
     void selectIrMenuItem (juce::Component* entry);
     void openCustomIrFileBrowser();
-    void onCustomIrFileChosen (const juce::FileChooser& chooser);
+    void onCustomIrFileChosen (const juce::File& chosen);
     void selectCab1();
     void selectCab2();
     void selectNoCab();

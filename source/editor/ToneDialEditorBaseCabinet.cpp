@@ -54,9 +54,9 @@ void ToneDialEditorBase<Names, Colors>::openCustomIrFileBrowser()
 }
 
 template <typename Names, typename Colors>
-void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::FileChooser& chooser)
+void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& chosen)
 {
-    juce::ignoreUnused (chooser);
+    juce::ignoreUnused (chosen);
 }
 
 template <typename Names, typename Colors>
@@ -105,6 +105,37 @@ void ToneDialEditorBase<Names, Colors>::showIrErrorPopup (const juce::String& te
     juce::ignoreUnused (text);
 }
 
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
+{
+    const auto id = irComboBox.getSelectedId();
+
+    if (id == 2 && customIrExists)
+    {
+        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
+        loadExternalIr (toneDialProcessor.getCustomIrPath(), false);
+        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
+        irComboBox.setSelectedId (getCustomIrItemId(), juce::dontSendNotification);
+        return;
+    }
+
+    if (id >= 4 && id - 4 < customIrFolderFiles.size())
+    {
+        const auto name = customIrFolderFiles[id - 4];
+        loadExternalIr (customIrFolderPath + "/" + name, false);
+        customIrDropdownItem.customIrToggle.setButtonText (name);
+        customIrDropdownItem.customIrToggle.setToggleState (true, juce::dontSendNotification);
+        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
+    }
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::closeIrList()
+{
+    irComboBox.hidePopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::updateIrButtonIcon();
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::updateCustomIrFolderList();
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::populateIrMenu();
@@ -115,7 +146,7 @@ template int ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>:
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectIrMenuItem (juce::Component*);
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::openCustomIrFileBrowser();
 template void
-ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::onCustomIrFileChosen (const juce::FileChooser&);
+ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::onCustomIrFileChosen (const juce::File&);
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectCab1();
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectCab2();
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::selectNoCab();
@@ -126,3 +157,5 @@ template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>
 template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::showExternalIrErrors();
 template void
 ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::showIrErrorPopup (const juce::String&);
+template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::onIrComboBoxChange();
+template void ToneDialEditorBase<hv::ToneDialComponentNames, hv::TonedialColors>::closeIrList();
