@@ -390,3 +390,100 @@ TEST_F (ProductEditorBaseFixture, ResizeClosesTheOpenListAndDestructionWithItOpe
     pumpMessages (100);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << "no menu outlives the editor";
 }
+
+//==============================================================================
+TEST_F (ProductEditorBaseFixture, ChannelLedFollowsTheKnobAgainstTheCrossOvers)
+{
+    auto config = ProductBaseEditor::productConfig();
+    config.hasPowerLed = true;
+    auto& editor = makeEditor (1000, config);
+    processor->guiState.setProperty (hv::ids::crossOver1, 0.3f, nullptr);
+    processor->guiState.setProperty (hv::ids::crossOver2, 0.6f, nullptr);
+
+    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 0.29f, 0 }, { 0.3f, 1 },
+                                            { 0.5f, 1 }, { 0.6f, 2 },  { 1.0f, 2 } };
+    for (const auto& [position, image] : cases)
+    {
+        editor.updateChannelLed (position);
+        EXPECT_EQ (editor.powerLed->imageIndex, image) << position;
+    }
+
+    // The knob drives it: at its maximum the last image shows.
+    editor.updateChannelLed (0.0f);
+    editor.mainKnob.setValue (editor.mainKnob.getMaximum(), juce::sendNotificationSync);
+    EXPECT_EQ (editor.powerLed->imageIndex, 2);
+    EXPECT_TRUE (editor.imageComponents.contains (editor.powerLed.get()));
+
+    // Without the LED in the configuration nothing changes.
+    auto& plain = makeEditor (1000);
+    plain.powerLed->imageIndex = 0;
+    plain.updateChannelLed (1.0f);
+    EXPECT_EQ (plain.powerLed->imageIndex, 0);
+    EXPECT_FALSE (plain.powerLed->isShowing() || plain.powerLed->getParentComponent() != nullptr);
+}
+
+TEST_F (ProductEditorBaseFixture, BackgroundLedLightsOverTheSecondHalfOfItsFade)
+{
+    auto config = ProductBaseEditor::productConfig();
+    config.hasBackgroundLed = true;
+    setPower (false);
+    auto& editor = makeEditor (1000, config);
+    ASSERT_EQ (editor.backgroundLed.getAlpha(), 0.0f);
+
+    editor.powerButton->setToggleState (true, juce::sendNotificationSync);
+    std::vector<float> alphas;
+    for (int tick = 1; tick <= 48; ++tick)
+    {
+        editor.timerCallback();
+        alphas.push_back (editor.backgroundLed.getAlpha());
+    }
+
+    // No wait: step n after tick n.
+    for (int step = 1; step <= 23; ++step)
+        EXPECT_EQ (alphas[(size_t)step - 1], 0.0f) << "step " << step;
+    EXPECT_NEAR (alphas[23], 2.0f * 24.0f / 47.0f - 1.0f, 0.01f);
+    EXPECT_NEAR (alphas[46], 1.0f, 0.01f);
+    EXPECT_FALSE (editor.ledFadeActive);
+
+    // Off without the fade option: dark at once.
+    editor.powerButton->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (editor.backgroundLed.getAlpha(), 0.0f);
+}
+
+TEST_F (ProductEditorBaseFixture, ReferenceImageSwitchMarksImagesStaleOnAScaleOneDisplay)
+{
+    auto& editor = makeEditor (1000);
+    editor.setSize (1001, 713);
+    ASSERT_FALSE (editor.isHighDensityDisplay);
+    ASSERT_TRUE (editor.backgroundImage.resampledImagesReady.load());
+
+    processor->guiState.setProperty (hv::ids::showReferenceImage, true, nullptr);
+    pumpMessages (20);
+
+    EXPECT_FALSE (editor.backgroundImage.resampledImagesReady.load());
+}
+
+TEST_F (ProductEditorBaseFixture, FirstTickInTheStandaloneApplicationRunsItsSetUpOnce)
+{
+    processor.reset();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<ToneDialProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    auto& editor = makeEditor (1000);
+    ASSERT_TRUE (editor.isStandalone);
+    EXPECT_FALSE (editor.standaloneSettingsAdded);
+
+    editor.timerCallback();
+    EXPECT_TRUE (editor.standaloneSettingsAdded);
+    EXPECT_TRUE (editor.standaloneSetUpDone);
+
+    // A plug-in never runs it.
+    current.reset();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto plugin = std::make_unique<ToneDialProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ProductBaseEditor pluginEditor (*plugin);
+    pluginEditor.timerCallback();
+    EXPECT_FALSE (pluginEditor.standaloneSettingsAdded);
+}

@@ -368,3 +368,49 @@ TEST_F (ProductEditorBaseFixture, RescaleMarksCopiesStaleWithoutResampling)
         EXPECT_FALSE (component->resampledImagesReady.load());
     EXPECT_NEAR (editor.powerButton->scale.load(), 1000.0 / 2430.0 * 1.005, 1.0e-9);
 }
+
+TEST_F (ProductEditorBaseFixture, SnapshotDrawsTheFaceWithItsControls)
+{
+    auto& editor = makeEditor (900);
+    processor->guiState.setProperty (hv::ids::numOutputChannels, 2, nullptr);
+    editor.setSize (901, 642);
+    editor.setSize (900, 641);
+    editor.updateLevelMeters (0.5f, 0.0f, 1.0f, 0.25f, 0.0f);
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    ASSERT_TRUE (saveArtefact (image, "product_editor_base_900x641.png"));
+
+    // Not one flat colour, and the knob's area differs from the plain background beside it.
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto first = pixels.getPixelColour (0, 0);
+    auto differing = 0;
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            if (pixels.getPixelColour (x, y) != first)
+                ++differing;
+    EXPECT_GT (differing, image.getWidth() * image.getHeight() / 49 / 4);
+
+    const auto knob = editor.mainKnob.getBounds();
+    const juce::Image knobOnly = image.getClippedImage (knob);
+    const juce::Image withoutControls = editor.backgroundImage.resampledImages[0]->getClippedImage (knob);
+    EXPECT_GT (pixelMismatches (knobOnly, withoutControls), knob.getWidth() * knob.getHeight() / 10);
+}
+
+TEST_F (ProductEditorBaseFixture, ProductMeterRowMovesTheToolsRowWithIt)
+{
+    // A product that puts its meter row at 0.97 of the height, as this product's editor does.
+    struct LowerRow : ProductBaseEditor
+    {
+        using ProductBaseEditor::ProductBaseEditor;
+        float getMeterRowY() override { return 0.97f * (float)getHeight(); }
+    };
+
+    LowerRow editor (*processor);
+    editor.setSize (901, 642);
+    editor.setSize (900, 641);
+
+    EXPECT_NEAR (editor.getToolButtonsCentreY(), 0.965f * 641.0f, 0.001f);
+    EXPECT_NEAR (placedArea (editor.cabMenuButton).getCentreY(), 0.965f * 641.0f, 0.01f);
+    EXPECT_NEAR (placedArea (editor.menuButton).getCentreY(), 0.965f * 641.0f, 0.01f);
+    EXPECT_NEAR (placedArea (editor.inputLabel).getCentreY(), 0.97f * 641.0f, 0.01f);
+}
