@@ -176,6 +176,8 @@ TEST (Vst3Screenshot, FaceOnTheDesktopMatchesTheInProcessPicturesInBothPanelStat
             const auto reference = inProcessPicture ("inprocess_" + c.name + ".png");
             ASSERT_TRUE (reference.isValid()) << "the product editor suite writes the in-process pictures first";
             ASSERT_EQ (reference.getBounds(), c.picture.getBounds());
+            // The same drawing code on the same pixels: only the delay lamp, which blinks with the delay
+            // time, may be caught in another phase.
             EXPECT_LT (differingShare (c.picture, reference, c.picture.getBounds(), 16), 0.01);
         }
 
