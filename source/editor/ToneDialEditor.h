@@ -24,8 +24,8 @@ class ToneDialProcessor;
     advanced panel of delay and Vibrel controls that the panel switch swaps in for the main face.
 
     Everything else (gain knob, power switch, pedal switches and lamps, faders, meters, cabinet list,
-    menus, popups, timer) comes from the bases and is only placed, named and ordered here. The panel
-    always opens closed: its state belongs to the editor, not to the processor.
+    menus, popups, timer) comes from the bases and is only placed, named and ordered here. A new editor
+    always starts with the panel closed: its state belongs to the editor, not to the processor.
 */
 class ToneDialEditor : public ToneDialEditorBaseType
 {
