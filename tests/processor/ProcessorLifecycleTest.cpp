@@ -141,5 +141,5 @@ TEST (ProcessorLifecycle, EditorOpensAtTheProcessorWidth)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 900);
-    EXPECT_EQ (editor->getHeight(), juce::roundToInt (900 * 0.713));
+    EXPECT_EQ (editor->getHeight(), (int)(900 * 0.713)); // the size rule truncates: 641
 }

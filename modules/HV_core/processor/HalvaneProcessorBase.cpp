@@ -121,7 +121,12 @@ int HalvaneProcessorBase::getChannelConfig() const
 {
     const auto ins = getPublishedInputChannels();
     const auto outs = getPublishedOutputChannels();
-    const bool monoInput = monoInputModeMirror.monoInputMode.load();
+    // On the message thread the tree itself is current. The mirror may not be yet while a GuiState
+    // listener runs: the framework calls the listeners of different tree handles in address order,
+    // so a reaction to "monoInputMode" can run before the mirror's.
+    const bool monoInput = juce::MessageManager::existsAndIsCurrentThread()
+                               ? (bool)guiState.getProperty (hv::ids::monoInputMode, true)
+                               : monoInputModeMirror.monoInputMode.load();
 
     if (ins >= 2)
         return monoInput ? monoToStereo : stereo;

@@ -1,0 +1,109 @@
+#include "ScreenCapture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+
+namespace host
+{
+    namespace
+    {
+        struct DisplayCloser
+        {
+            void operator() (Display* display) const { XCloseDisplay (display); }
+        };
+        using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+        DisplayPtr openDisplay()
+        {
+            return DisplayPtr (XOpenDisplay (nullptr));
+        }
+
+        // The shift that brings a channel given by its mask down to bit 0 and its width in bits.
+        juce::uint8 channelOf (unsigned long pixel, unsigned long mask)
+        {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (((mask >> shift) & 1u) == 0)
+                ++shift;
+            const auto maxValue = mask >> shift;
+            const auto value = (pixel & mask) >> shift;
+            return (juce::uint8) ((value * 255u + maxValue / 2u) / maxValue);
+        }
+    } // namespace
+
+    juce::Image captureScreenArea (juce::Rectangle<int> area)
+    {
+        auto display = openDisplay();
+        if (display == nullptr || area.isEmpty())
+            return {};
+
+        const auto screen = DefaultScreen (display.get());
+        const auto root = RootWindow (display.get(), screen);
+        const juce::Rectangle<int> screenArea (DisplayWidth (display.get(), screen),
+                                               DisplayHeight (display.get(), screen));
+        if (!screenArea.contains (area))
+            return {};
+
+        XSync (display.get(), False);
+        auto* ximage = XGetImage (display.get(),
+                                  root,
+                                  area.getX(),
+                                  area.getY(),
+                                  (unsigned)area.getWidth(),
+                                  (unsigned)area.getHeight(),
+                                  AllPlanes,
+                                  ZPixmap);
+        if (ximage == nullptr)
+            return {};
+
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        {
+            juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < area.getHeight(); ++y)
+            {
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto pixel = XGetPixel (ximage, x, y);
+                    out.setPixelColour (x,
+                                        y,
+                                        juce::Colour (channelOf (pixel, ximage->red_mask),
+                                                      channelOf (pixel, ximage->green_mask),
+                                                      channelOf (pixel, ximage->blue_mask)));
+                }
+            }
+        }
+        XDestroyImage (ximage);
+        return image;
+    }
+
+    bool clickAt (juce::Point<int> position, juce::Point<int> restPosition)
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return false;
+
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        const auto screen = DefaultScreen (display.get());
+        XTestFakeMotionEvent (display.get(), screen, position.x, position.y, CurrentTime);
+        XSync (display.get(), False);
+        XTestFakeButtonEvent (display.get(), 1, True, CurrentTime);
+        XSync (display.get(), False);
+        XTestFakeButtonEvent (display.get(), 1, False, CurrentTime);
+        XSync (display.get(), False);
+        XTestFakeMotionEvent (display.get(), screen, restPosition.x, restPosition.y, CurrentTime);
+        XSync (display.get(), False);
+        return true;
+    }
+
+    void ignoreXErrors()
+    {
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    }
+} // namespace host

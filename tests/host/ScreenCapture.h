@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace host
+{
+    /** The pixels the X server shows in an area of the screen (root window coordinates), as an RGB
+        image; what a user sees, embedded plug-in windows included. A null image when there is no
+        display or the area lies off the screen. */
+    juce::Image captureScreenArea (juce::Rectangle<int> area);
+
+    /** A real left click at a screen position, through the XTest extension, as the pointer and button
+        of the user would make it; afterwards the pointer rests at restPosition. False when the display
+        or the extension is missing. */
+    bool clickAt (juce::Point<int> position, juce::Point<int> restPosition);
+
+    /** Puts an X error handler that ignores errors in place of Xlib's default one, which exits. With no
+        window manager some atoms JUCE asks for do not exist; either JUCE of the process (the host's
+        and the plug-in's) may have installed the default handler, so call this after the plug-in
+        made its view. */
+    void ignoreXErrors();
+} // namespace host
