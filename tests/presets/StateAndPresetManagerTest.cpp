@@ -519,3 +519,25 @@ TEST_F (StateAndPresetManagerTest, AVanishedPresetIsNotFound)
 
     manager.presetManagerComponent = nullptr;
 }
+
+TEST_F (StateAndPresetManagerTest, EveryManagerSeesTheListsAnotherScanned)
+{
+    writePreset ("Crunch", crunch, 10);
+    manager.scanUserPresets();
+
+    {
+        TestPresetManager other { parameters, undoManager, guiState };
+        EXPECT_TRUE (other.getUserPresetNames().isEmpty()) << "nothing before its first scan";
+        other.scanUserPresets();
+        EXPECT_EQ (other.getUserPresetNames(), juce::StringArray ("Crunch"));
+
+        writePreset ("Lead", lead, 20);
+        other.scanUserPresets();
+        EXPECT_EQ (manager.getUserPresetNames(), juce::StringArray ({ "Lead", "Crunch" }));
+        EXPECT_EQ (itemIdOf ("Lead"), 3);
+    }
+
+    EXPECT_FALSE (hv::StateAndPresetManager::allPresetManagers.isEmpty());
+    for (auto* registered : hv::StateAndPresetManager::allPresetManagers)
+        EXPECT_EQ (registered, &manager) << "a destroyed manager leaves the shared list";
+}
