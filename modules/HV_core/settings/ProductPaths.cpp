@@ -21,6 +21,14 @@ namespace hv
             .getChildFile ("_Riff ideas");
     }
 
+    juce::File ProductPaths::getUserPresetFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+            .getChildFile ("Halvane Digital")
+            .getChildFile ("Tonedial - Vesper Vovi")
+            .getChildFile ("My Presets");
+    }
+
     juce::File ProductPaths::userManual()
     {
         return userManual (getDataFolders());

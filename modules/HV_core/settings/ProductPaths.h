@@ -19,6 +19,10 @@ namespace hv
             takes are saved until the user picks another folder. */
         static juce::File getDefaultRecordingsFolder();
 
+        /** "Halvane Digital/Tonedial - Vesper Vovi/My Presets" in the user's documents folder: the user's
+            preset files, with one sub-folder per category. */
+        static juce::File getUserPresetFolder();
+
         /** The user manual: the first existing "Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper
             Vovi - User Manual.pdf" under the data folders; a non-existent File when none holds it. */
         static juce::File userManual();
