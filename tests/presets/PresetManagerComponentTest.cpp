@@ -318,3 +318,68 @@ TEST_F (BarTest, SnapshotOfTheBarForReview)
     }
     EXPECT_TRUE (testing_support::saveArtefact (sheet, "preset_bar.png"));
 }
+
+TEST_F (BarTest, SameNameInTwoCategoriesLoadsAndTicksItsOwnFile)
+{
+    preset ("Older/Clean", 2.0f, 1);
+    setCreated (folder().getChildFile ("Older"), 1);
+    preset ("Newer/Clean", 8.0f, 2);
+    setCreated (folder().getChildFile ("Newer"), 2);
+    auto bar = makeBar();
+
+    struct Case
+    {
+        const char* category;
+        float gain;
+    };
+    for (const auto& c : { Case { "Newer", 8.0f }, Case { "Older", 2.0f } })
+    {
+        SCOPED_TRACE (c.category);
+        const auto id = itemIdOf (juce::String (c.category) + "/Clean");
+        ASSERT_GE (id, 3);
+        bar->presetList.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_NEAR (gain(), c.gain, 1.0e-3f);
+        EXPECT_EQ (manager.presetId, id);
+
+        const auto menu = describe (*bar->presetList.getRootMenu());
+        EXPECT_TRUE (menu.contains (juce::String (c.category) + "_category [" + juce::String (id) + " Clean (ticked)]"))
+            << menu;
+        EXPECT_EQ (menu.indexOf ("(ticked)"), menu.lastIndexOf ("(ticked)")) << menu;
+    }
+}
+
+TEST_F (BarTest, DeleteConfirmationOnlyRefreshesTheList)
+{
+    const auto crunch = preset ("Crunch", 6.0f);
+    auto bar = makeBar();
+    int closed = 0;
+    bar->onDeletePopupClosed = [&] { ++closed; };
+
+    bar->deleteButton.setEnabled (true);
+    bar->deleteButton.triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return bar->deletePopup != nullptr; }));
+    EXPECT_TRUE (bar->deletePopupOpen);
+    EXPECT_EQ (bar->deletePopup->getParentComponent(), &host);
+    // 0.24 of the host's height high, 1.85 times that wide, centred.
+    EXPECT_NEAR (bar->deletePopup->getBounds().getCentreX(), 675, 1);
+    EXPECT_NEAR (bar->deletePopup->getHeight(), 0.24 * 700, 1.0);
+
+    bar->deletePopup->deleteButton.triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return bar->deletePopup == nullptr; }));
+    EXPECT_FALSE (bar->deletePopupOpen);
+    EXPECT_EQ (closed, 1);
+    EXPECT_TRUE (crunch.existsAsFile());
+}
+
+TEST_F (BarTest, PopupStillOpenGoesWithTheBar)
+{
+    auto bar = makeBar();
+    bar->saveButton.triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return bar->savePopup != nullptr; }));
+    juce::Component::SafePointer<juce::Component> popup (bar->savePopup.getComponent());
+
+    bar.reset();
+    EXPECT_EQ (popup, nullptr);
+    EXPECT_EQ (host.getNumChildComponents(), 0);
+    EXPECT_EQ (manager.presetManagerComponent, nullptr);
+}
