@@ -307,8 +307,6 @@ TEST_F (BarTest, SnapshotOfTheBarForReview)
     manager.loadPresetByNumber (3, "Crunch");
     bar->showCurrentPresetName();
 
-    juce::Component backdrop;
-    backdrop.setBounds (0, 0, 1350, 50);
     const auto image = bar->createComponentSnapshot (bar->getLocalBounds());
     juce::Image sheet (juce::Image::ARGB, 1350, 50, true);
     {
@@ -317,6 +315,17 @@ TEST_F (BarTest, SnapshotOfTheBarForReview)
         g.drawImageAt (image, 0, 0);
     }
     EXPECT_TRUE (testing_support::saveArtefact (sheet, "preset_bar.png"));
+
+    // The save popup over the host, with the bar above it.
+    bar->saveButton.triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return bar->savePopup != nullptr; }));
+    juce::Image hostSheet (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
+    {
+        juce::Graphics g (hostSheet);
+        g.fillAll (juce::Colour (0xFF1A1A1C));
+        g.drawImageAt (host.createComponentSnapshot (host.getLocalBounds()), 0, 0);
+    }
+    EXPECT_TRUE (testing_support::saveArtefact (hostSheet, "preset_save_popup.png"));
 }
 
 TEST_F (BarTest, SameNameInTwoCategoriesLoadsAndTicksItsOwnFile)
