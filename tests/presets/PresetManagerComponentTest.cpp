@@ -392,3 +392,49 @@ TEST_F (BarTest, PopupStillOpenGoesWithTheBar)
     EXPECT_EQ (host.getNumChildComponents(), 0);
     EXPECT_EQ (manager.presetManagerComponent, nullptr);
 }
+
+TEST_F (BarTest, LayoutFollowsTheBarHeight)
+{
+    auto bar = makeBar();
+    bar->setFloatBounds ({ 0.0f, 0.0f, 1000.0f, 50.0f });
+
+    // H = 0.8 h = 40; s = 0.41 H; u = 0.5 H * 1.1052631; b = 0.1 h + 0.5 u; r = w - 0.1 h - 0.5 u.
+    const auto H = 40.0f, s = 0.41f * H, u = 0.5f * H * 1.1052631f;
+    const auto b = 5.0f + 0.5f * u, k = b + 0.75f * s + 0.5f * s + 0.15f * s, r = 1000.0f - 5.0f - 0.5f * u;
+    const auto listWidth = 9.736842f * H;
+
+    struct Case
+    {
+        const char* name;
+        juce::Component& component;
+        float left, top, width, height;
+    };
+    const Case cases[] = {
+        { "list", bar->presetList, 500.0f - 0.5f * listWidth, 5.0f, listWidth, H },
+        { "previous",
+          bar->previousButton,
+          500.0f - 0.45f * listWidth - 0.09f * H,
+          25.0f - 0.2f * H,
+          0.18f * H,
+          0.4f * H },
+        { "next", bar->nextButton, 500.0f + 0.45f * listWidth - 0.09f * H, 25.0f - 0.2f * H, 0.18f * H, 0.4f * H },
+        { "snapshot A", bar->snapshotAButton, b - 0.75f * s, 25.0f - 0.5f * s, 1.5f * s, s },
+        { "AB copy", bar->copyABButton, k - 0.5f * s, 25.0f - 0.5f * s, s, s },
+        { "snapshot B", bar->snapshotBButton, k + 0.65f * s, 25.0f - 0.5f * s, 1.5f * s, s },
+        { "undo", bar->undoButton, r - 2.35f * u, 25.0f - 0.25f * H, u, 0.5f * H },
+        { "redo", bar->redoButton, r - 0.5f * u, 25.0f - 0.25f * H, u, 0.5f * H },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bounds = c.component.getBounds();
+        // Whole-pixel bounds enclose the exact rectangle.
+        EXPECT_NEAR ((float)bounds.getX(), std::floor (c.left), 0.01f);
+        EXPECT_NEAR ((float)bounds.getY(), std::floor (c.top), 0.01f);
+        EXPECT_NEAR ((float)bounds.getRight(), std::ceil (c.left + c.width), 0.01f);
+        EXPECT_NEAR ((float)bounds.getBottom(), std::ceil (c.top + c.height), 0.01f);
+    }
+
+    EXPECT_EQ (bar->previousOverlay.getBounds(), bar->previousButton.getBounds().expanded (10));
+    EXPECT_EQ (bar->nextOverlay.getBounds(), bar->nextButton.getBounds().expanded (10));
+}
