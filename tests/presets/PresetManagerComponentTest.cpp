@@ -438,3 +438,22 @@ TEST_F (BarTest, LayoutFollowsTheBarHeight)
     EXPECT_EQ (bar->previousOverlay.getBounds(), bar->previousButton.getBounds().expanded (10));
     EXPECT_EQ (bar->nextOverlay.getBounds(), bar->nextButton.getBounds().expanded (10));
 }
+
+TEST_F (BarTest, AnEditAfterALoadShowsTheMarkerAndTheEntryStaysTicked)
+{
+    preset ("Crunch", 6.0f);
+    auto bar = makeBar();
+    bar->presetList.setSelectedId (3, juce::sendNotificationSync);
+    ASSERT_EQ (bar->presetList.getText(), "Crunch");
+
+    manager.markPresetModified();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return bar->presetList.getText() == "Crunch*"; }));
+    EXPECT_EQ (bar->presetList.getSelectedId(), 0);
+    EXPECT_TRUE (describe (*bar->presetList.getRootMenu()).contains ("3 Crunch (ticked)"));
+
+    // The list rebuilt while edited keeps the marker instead of selecting (and reloading) the file.
+    bar->refreshPresetList (false);
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (bar->presetList.getText(), "Crunch*");
+    EXPECT_TRUE (manager.presetWasModified);
+}
