@@ -176,6 +176,7 @@ TEST_F (StateAndPresetManagerTest, SavingReplacesOnlyWhenAllowedAndNeverWhileMod
     EXPECT_TRUE (folder().getChildFile ("Fresh.xml").existsAsFile());
     EXPECT_TRUE (manager.getUserPresetNames().contains ("Fresh"));
     EXPECT_EQ (manager.getCurrentSnapshotPresetName(), "Fresh");
+    EXPECT_EQ (manager.presetId, itemIdOf ("Fresh"));
 
     manager.presetWasModified = true;
     EXPECT_FALSE (manager.savePreset ("Modified", false));
@@ -485,33 +486,58 @@ TEST_F (StateAndPresetManagerTest, AVanishedPresetIsNotFound)
     ASSERT_TRUE (gone.deleteFile());
     const auto before = current();
     const auto refreshes = bar.refreshes;
+    manager.presetId = itemIdOf ("Crunch");
 
     const struct
     {
         const char* what;
-        int id;
-        juce::String name;
+        std::function<void()> load;
     } cases[] = {
-        { "its old id", goneId, "Gone" },
-        { "an id past the list", 40, "Gone" },
+        { "its old id", [&] { EXPECT_FALSE (manager.loadPresetByNumber (goneId, "Gone")); } },
+        { "an id past the list", [&] { EXPECT_FALSE (manager.loadPresetByNumber (40, "Gone")); } },
+        { "an undoable load", [&] { manager.startLoadPresetAction (goneId, "Gone"); } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         testing_support::ScopedLogCapture log;
-        EXPECT_FALSE (manager.loadPresetByNumber (c.id, c.name));
+        c.load();
         EXPECT_EQ (current(), before);
         EXPECT_EQ (log.lines().size(), 1);
         EXPECT_TRUE (manager.builtInLoads.isEmpty());
+        EXPECT_EQ (manager.presetId, itemIdOf ("Crunch")) << "still the preset loaded, under its new id";
     }
 
     EXPECT_GT (bar.refreshes, refreshes);
     EXPECT_FALSE (manager.getUserPresetNames().contains ("Gone"));
+    EXPECT_EQ (manager.presetId, 3);
 
     // Past the list, a product's own entry still loads.
     EXPECT_TRUE (manager.loadPresetByNumber (40, "Factory Clean"));
     EXPECT_EQ (manager.builtInLoads, juce::StringArray ("Factory Clean"));
 
     manager.presetManagerComponent = nullptr;
+}
+
+TEST_F (StateAndPresetManagerTest, EveryManagerSeesTheListsAnotherScanned)
+{
+    writePreset ("Crunch", crunch, 10);
+    manager.scanUserPresets();
+
+    {
+        TestPresetManager other { parameters, undoManager, guiState };
+        EXPECT_TRUE (other.getUserPresetNames().isEmpty()) << "nothing before its first scan";
+        other.scanUserPresets();
+        EXPECT_EQ (other.getUserPresetNames(), juce::StringArray ("Crunch"));
+
+        writePreset ("Lead", lead, 20);
+        other.scanUserPresets();
+        EXPECT_EQ (manager.getUserPresetNames(), juce::StringArray ({ "Lead", "Crunch" }));
+        EXPECT_EQ (itemIdOf ("Lead"), 3);
+    }
+
+    EXPECT_FALSE (hv::StateAndPresetManager::allPresetManagers.isEmpty());
+    for (auto* registered : hv::StateAndPresetManager::allPresetManagers)
+        EXPECT_EQ (registered, &manager) << "a destroyed manager leaves the shared list";
 }

@@ -215,6 +215,12 @@ namespace hv
 
     void StateAndPresetManager::rebuildUserPresetItems()
     {
+        // The current preset keeps its file when the ids around it move.
+        juce::File currentFile;
+        for (const auto& item : userPresetItems)
+            if (item.itemId == presetId)
+                currentFile = item.file;
+
         userPresetItems.clear();
         auto nextId = firstUserPresetItemId;
 
@@ -229,6 +235,11 @@ namespace hv
         for (const auto& file : allUserPresetFiles)
             if (file.getParentDirectory() == folder)
                 userPresetItems.push_back ({ nextId++, file.getFileNameWithoutExtension(), {}, file });
+
+        if (currentFile != juce::File())
+            for (const auto& item : userPresetItems)
+                if (item.file == currentFile)
+                    presetId = item.itemId;
     }
 
     std::vector<StateAndPresetManager::UserPresetItem> StateAndPresetManager::getUserPresetItems() const
@@ -322,8 +333,24 @@ namespace hv
 
     bool StateAndPresetManager::loadPresetByNumber (int newPresetId, const juce::String& name)
     {
+        const auto previousId = presetId;
         presetId = newPresetId;
-        return loadPresetItem (newPresetId, name);
+
+        const auto loaded = loadPresetItem (newPresetId, name);
+        forgetMissingPreset (loaded, previousId);
+        return loaded;
+    }
+
+    void StateAndPresetManager::forgetMissingPreset (bool loaded, int previousId)
+    {
+        if (!std::exchange (presetWentMissing, false))
+            return;
+
+        // The current preset stays what it was; the list drops what is gone.
+        if (!loaded)
+            presetId = previousId;
+
+        scanUserPresets();
     }
 
     bool StateAndPresetManager::loadPresetItem (int id, const juce::String& name)
@@ -355,7 +382,7 @@ namespace hv
             if (!item->file.existsAsFile())
             {
                 juce::Logger::writeToLog ("Preset not found: " + item->file.getFullPathName());
-                scanUserPresets();
+                presetWentMissing = true;
                 return false;
             }
 
@@ -368,7 +395,7 @@ namespace hv
             return loadBuiltInPreset (name);
 
         juce::Logger::writeToLog ("Preset not found: " + name);
-        scanUserPresets();
+        presetWentMissing = true;
         return false;
     }
 
@@ -378,9 +405,7 @@ namespace hv
 
         const auto previousId = presetId;
         presetId = id;
-
-        if (!loadPresetItem (id, name) && id >= firstUserPresetItemId)
-            presetId = previousId;
+        forgetMissingPreset (loadPresetItem (id, name), previousId);
 
         if (presetManagerComponent != nullptr)
             presetManagerComponent->selectPresetItem (presetId);
@@ -803,6 +828,10 @@ namespace hv
 
             refreshUserPresetList();
         }
+
+        // The saved preset is the current one, so the menu ticks its own file.
+        if (const auto id = getUserPresetItemId (target); id != 0)
+            presetId = id;
 
         return true;
     }

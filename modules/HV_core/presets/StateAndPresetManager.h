@@ -243,6 +243,7 @@ namespace hv
         void loadLastState (const juce::MemoryBlock& block, int id, const juce::String& name);
         bool loadUserPresetFile (const juce::File& file, const juce::String& name);
         bool loadPresetItem (int id, const juce::String& name);
+        void forgetMissingPreset (bool loaded, int previousId);
         bool writePresetFile (const juce::File& target, const juce::MemoryBlock& data);
         void applyParameters (const juce::ValueTree& read, bool presetForm);
         void setCurrentSnapshotPresetName (const juce::String& name);
@@ -252,6 +253,7 @@ namespace hv
         void rebuildUserPresetItems();
 
         std::vector<UserPresetItem> userPresetItems;
+        bool presetWentMissing = false;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (StateAndPresetManager)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateAndPresetManager)

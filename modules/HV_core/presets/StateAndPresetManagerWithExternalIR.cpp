@@ -1,0 +1,107 @@
+#include "StateAndPresetManagerWithExternalIR.h"
+
+#include "ProcessorGraph.h"
+#include "processor/ImpulseResponseFile.h"
+
+namespace hv
+{
+    namespace
+    {
+        /** Sets entry slot of the array, growing it to slot + 1 entries first; a negative slot changes
+            nothing. */
+        template <typename ArrayType, typename Value>
+        void storeAt (ArrayType& array, int slot, const Value& value)
+        {
+            if (slot < 0)
+                return;
+
+            while (array.size() <= slot)
+                array.add ({});
+
+            array.set (slot, value);
+        }
+    } // namespace
+
+    void StateAndPresetManagerWithExternalIR::writeImpulseResponseSlot (std::unique_ptr<juce::XmlElement>& state,
+                                                                        const ImpulseResponseSlotTable& table,
+                                                                        int slot,
+                                                                        const juce::AudioBuffer<float>& audio)
+    {
+        if (state == nullptr)
+            return;
+
+        const auto sampleRate = table.irSampleRates[slot];
+        state->setAttribute (nameAttribute (slot), table.irNames[slot]);
+        state->setAttribute (directoryAttribute (slot), table.irDirectories[slot]);
+        state->setAttribute (sampleRateAttribute (slot), sampleRate);
+
+        juce::MemoryBlock wav;
+
+        if (audio.getNumSamples() > 0 && audio.getNumChannels() > 0)
+        {
+            auto* stream = new juce::MemoryOutputStream (wav, false);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wavFormat.createWriterFor (stream, sampleRate, 1, 16, {}, 0));
+
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+            else
+                delete stream;
+        }
+
+        state->setAttribute (bufferAttribute (slot), wav.toBase64Encoding());
+    }
+
+    void StateAndPresetManagerWithExternalIR::readImpulseResponseSlot (std::unique_ptr<juce::XmlElement>& state,
+                                                                       ImpulseResponseSlotTable& table,
+                                                                       int slot,
+                                                                       juce::AudioBuffer<float>& audio)
+    {
+        if (state == nullptr)
+            return;
+
+        const auto storedRate = state->getDoubleAttribute (sampleRateAttribute (slot), 0.0);
+        auto slotRate = storedRate;
+
+        juce::MemoryBlock wav;
+        const auto text = state->getStringAttribute (bufferAttribute (slot));
+
+        if (!Quillfern::ProcessorGraph::decodeStateText (text, wav))
+        {
+            if (state->hasAttribute (bufferAttribute (slot)))
+                juce::Logger::writeToLog ("Impulse response " + juce::String (slot)
+                                          + " of the preset is unreadable: its audio is cleared");
+            audio.clear();
+        }
+        else if (!wav.isEmpty())
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                wavFormat.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+            const auto fileRate = reader != nullptr ? reader->sampleRate : 0.0;
+            reader.reset();
+
+            // A slot without a usable rate keeps the file's own.
+            const auto wantedRate = storedRate > 0.0 ? storedRate : fileRate;
+            juce::AudioBuffer<float> read;
+
+            if (fileRate <= 0.0
+                || !readIrFromWav (
+                    wav.getData(), wav.getSize(), read, wavFormat, maxImpulseResponseSamples, wantedRate))
+            {
+                juce::Logger::writeToLog ("Impulse response " + juce::String (slot)
+                                          + " of the preset is no usable WAV file: the slot is left as it was");
+                return;
+            }
+
+            audio = std::move (read);
+            slotRate = wantedRate;
+        }
+
+        storeAt (table.irNames, slot, state->getStringAttribute (nameAttribute (slot)));
+        storeAt (table.irDirectories, slot, state->getStringAttribute (directoryAttribute (slot)));
+        storeAt (table.irSampleRates, slot, slotRate);
+
+        if (table.onSlotLoaded)
+            table.onSlotLoaded (slot);
+    }
+} // namespace hv
