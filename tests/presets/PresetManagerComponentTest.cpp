@@ -457,3 +457,24 @@ TEST_F (BarTest, AnEditAfterALoadShowsTheMarkerAndTheEntryStaysTicked)
     EXPECT_EQ (bar->presetList.getText(), "Crunch*");
     EXPECT_TRUE (manager.presetWasModified);
 }
+
+TEST_F (BarTest, ChoosingAPresetWhoseFileVanishedChangesNothingAndRefreshesTheList)
+{
+    const auto gone = preset ("Gone", 3.0f, 1);
+    preset ("Kept", 4.0f, 2);
+    auto bar = makeBar();
+    const auto id = itemIdOf ("Gone");
+    ASSERT_GE (id, 3);
+    set ("Amp-Gain", 9.0f);
+    gone.deleteFile();
+
+    testing_support::ScopedLogCapture log;
+    bar->presetList.setSelectedId (id, juce::sendNotificationSync);
+    testing_support::pumpMessages (50);
+
+    EXPECT_NEAR (gain(), 9.0f, 1.0e-3f);
+    EXPECT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (log.lines()[0].startsWith ("Preset not found")) << log.lines()[0];
+    EXPECT_TRUE (manager.builtInLoads.isEmpty());
+    EXPECT_FALSE (describe (*bar->presetList.getRootMenu()).contains ("Gone"));
+}
