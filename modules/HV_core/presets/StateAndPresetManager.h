@@ -14,6 +14,8 @@
 
 namespace hv
 {
+    class PresetManagerComponent;
+
     /** The preset engine a product editor may host: lists the user's preset files (shared by every
         manager in the process) with their categories, loads presets through the undo manager, saves
         them, keeps the A and B snapshots of the parameter state and marks the preset modified when the
@@ -45,6 +47,11 @@ namespace hv
 
         /** Called while a state is read, before the parameters are applied. */
         virtual void readExtraState (std::unique_ptr<juce::XmlElement>& state, bool fullState);
+
+        /** Builds the preset bar over this manager and remembers it as presetManagerComponent; the
+            bar forgets itself when it goes. */
+        virtual std::unique_ptr<PresetManagerComponent> createPresetManagerComponent (juce::Component& popupParent,
+                                                                                      bool showUndoRedo);
 
         virtual void onSnapshotSwitched (bool toB);
         virtual void onSnapshotCopied (bool fromB);
