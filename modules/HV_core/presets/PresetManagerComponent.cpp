@@ -576,7 +576,7 @@ namespace hv
     void PresetManagerComponent::resized()
     {
         const auto r = floatLocalBounds;
-        const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+        const auto x = r.getX(), w = r.getWidth(), h = r.getHeight();
         const auto cx = r.getCentreX(), cy = r.getCentreY();
         const auto H = 0.8f * h;
 

@@ -4,8 +4,8 @@
 
 namespace hv
 {
-    SvgButton::SvgButton (const juce::String& componentName, const std::string& drawingName)
-        : juce::DrawableButton (componentName, juce::DrawableButton::ImageFitted)
+    SvgButton::SvgButton (const juce::String& buttonName, const std::string& drawingName)
+        : juce::DrawableButton (buttonName, juce::DrawableButton::ImageFitted)
     {
         setClickingTogglesState (true);
 

@@ -28,7 +28,7 @@ namespace hv
             on
         };
 
-        SvgButton (const juce::String& componentName, const std::string& drawingName);
+        SvgButton (const juce::String& buttonName, const std::string& drawingName);
         ~SvgButton() override;
 
         void mouseEnter (const juce::MouseEvent& e) override;

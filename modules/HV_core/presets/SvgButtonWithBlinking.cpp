@@ -2,8 +2,8 @@
 
 namespace hv
 {
-    SvgButtonWithBlinking::SvgButtonWithBlinking (const juce::String& componentName, const std::string& drawingName)
-        : SvgButton (componentName, drawingName)
+    SvgButtonWithBlinking::SvgButtonWithBlinking (const juce::String& buttonName, const std::string& drawingName)
+        : SvgButton (buttonName, drawingName)
     {
     }
 

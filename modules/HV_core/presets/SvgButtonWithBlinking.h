@@ -11,7 +11,7 @@ namespace hv
     class SvgButtonWithBlinking : public SvgButton, public juce::Timer
     {
     public:
-        SvgButtonWithBlinking (const juce::String& componentName, const std::string& drawingName);
+        SvgButtonWithBlinking (const juce::String& buttonName, const std::string& drawingName);
 
         void timerCallback() override;
 
