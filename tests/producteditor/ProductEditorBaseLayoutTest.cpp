@@ -6,6 +6,16 @@ using namespace testing_support;
 
 namespace
 {
+    /** Every editor arms the store-news check for half a second later: let the last ones run before
+        the process ends, so their timers are not left behind. */
+    struct PendingTimersEnvironment : ::testing::Environment
+    {
+        void TearDown() override { pumpMessages (700); }
+    };
+
+    [[maybe_unused]] const auto* const pendingTimers =
+        ::testing::AddGlobalTestEnvironment (new PendingTimersEnvironment);
+
     constexpr double aspect = 0.713;
 
     int heightFor (int width)
