@@ -199,6 +199,24 @@ ToneDialEditor::ToneDialEditor (ToneDialProcessor& p)
 
 ToneDialEditor::~ToneDialEditor()
 {
+    // The sync and ping-pong buttons are declared after the attachments and so go first: release
+    // every attachment while all of its controls still exist.
+    for (auto* attachment : { &delaySwitchAttachment,
+                              &delayLedAttachment,
+                              &vibrelSwitchAttachment,
+                              &vibrelLampAttachment,
+                              &pingPongAttachment,
+                              &syncAttachment })
+        attachment->reset();
+    for (auto* attachment : { &depthAttachment,
+                              &amountAttachment,
+                              &panAttachment,
+                              &delayTimeAttachment,
+                              &delayNoteAttachment,
+                              &delayFeedbackAttachment,
+                              &delayLevelAttachment })
+        attachment->reset();
+
     panKnob.setLookAndFeel (nullptr);
     guiStateListener.detach();
     guiStateUpdateFunctions.clear();

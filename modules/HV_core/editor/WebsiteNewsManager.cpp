@@ -17,13 +17,12 @@ namespace hv
 
     void WebsiteNewsManager::checkWebsiteNewsAsync (std::shared_ptr<WebsiteNewsManager>& manager)
     {
-        std::weak_ptr<WebsiteNewsManager> weak = manager;
-        juce::Timer::callAfterDelay (checkDelayMs,
-                                     [weak]
-                                     {
-                                         if (auto alive = weak.lock())
-                                             alive->startCheck();
-                                     });
+        // The manager's own timer waits out the delay, so a manager that goes with its editor takes the
+        // pending check with it (a free-standing delayed call would outlive it).
+        if (manager == nullptr)
+            return;
+        manager->delayPending = true;
+        manager->startTimer (checkDelayMs);
     }
 
     std::unique_ptr<NewsResult> WebsiteNewsManager::takeResultIfReady (std::future<NewsResult>* feed)
@@ -66,6 +65,14 @@ namespace hv
 
     void WebsiteNewsManager::timerCallback()
     {
+        if (delayPending)
+        {
+            delayPending = false;
+            stopTimer();
+            startCheck();
+            return;
+        }
+
         if (auto result = takeResultIfReady (newsFeed))
         {
             stopTimer();

@@ -41,7 +41,7 @@ namespace hv
         void acknowledgeNews();
 
         /** True while the check polls for a result that is not ready yet. */
-        bool isWaitingForResult() const { return isTimerRunning(); }
+        bool isWaitingForResult() const { return isTimerRunning() && !delayPending; }
 
         std::function<void (bool)> setNotificationDotsVisible = [] (bool) {};
         /** The store version of the last result that turned the dots on. */
@@ -58,6 +58,7 @@ namespace hv
         void handleResult (const NewsResult& result);
 
         std::chrono::steady_clock::time_point checkStart;
+        bool delayPending = false;
         bool seenNews = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebsiteNewsManager)
