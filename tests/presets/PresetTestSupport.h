@@ -39,6 +39,18 @@ namespace presets_testing
             return true;
         }
 
+        bool loadDefaultPreset() override
+        {
+            ++defaultPresetLoads;
+            return StateAndPresetManager::loadDefaultPreset();
+        }
+
+        bool resetEverything() override
+        {
+            ++everythingResets;
+            return StateAndPresetManager::resetEverything();
+        }
+
         void addBuiltInPresetNames() override { builtInPresetNames.add ("Factory Clean"); }
 
         bool writePresetBytes (const juce::File& temporaryFile, const juce::MemoryBlock& data) override
@@ -51,6 +63,7 @@ namespace presets_testing
         }
 
         juce::StringArray builtInLoads;
+        int defaultPresetLoads = 0, everythingResets = 0;
         bool failHalfway = false;
     };
 
