@@ -35,8 +35,8 @@ namespace testing_support
     /** The product base with the dialog replaced by a record of where it would open. */
     struct CabinetEditor : EditorBase
     {
-        explicit CabinetEditor (ToneDialProcessor& p, EditorBase::Config config = productConfig())
-            : EditorBase (p, config, std::make_unique<hv::BypassButton<hv::TonedialColors>>(), nullptr)
+        explicit CabinetEditor (ToneDialProcessor& p, EditorBase::Config editorConfig = productConfig())
+            : EditorBase (p, editorConfig, std::make_unique<hv::BypassButton<hv::TonedialColors>>(), nullptr)
         {
             launchCustomIrChooser = [this] (const juce::File& start) { dialogStarts.push_back (start); };
         }
