@@ -584,6 +584,17 @@ void ToneDialEditorBase<Names, Colors>::componentMovedOrResized (juce::Component
 //==============================================================================
 // Timer, fades, lamps and meters
 
+namespace
+{
+    /** Moves a fade one step up or down; true when that step reached its end. */
+    bool stepFade (int& step, bool up, int steps)
+    {
+        const auto before = step;
+        step += up ? 1 : -1;
+        return up ? before >= steps - 1 : before <= 1;
+    }
+} // namespace
+
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::timerCallback()
 {
@@ -597,20 +608,7 @@ void ToneDialEditorBase<Names, Colors>::timerCallback()
         }
         else
         {
-            const auto before = powerFadeStep;
-            auto ended = false;
-            if (powerFadeUp)
-            {
-                ++powerFadeStep;
-                ended = before >= powerFadeSteps - 1;
-            }
-            else
-            {
-                --powerFadeStep;
-                ended = before <= 1;
-            }
-
-            if (ended)
+            if (stepFade (powerFadeStep, powerFadeUp, powerFadeSteps))
             {
                 powerFadeActive = false;
                 powerFadeDelayCount = 0;
@@ -622,20 +620,7 @@ void ToneDialEditorBase<Names, Colors>::timerCallback()
 
     if (config.hasBackgroundLed && ledFadeActive)
     {
-        const auto before = ledFadeStep;
-        auto ended = false;
-        if (ledFadeUp)
-        {
-            ++ledFadeStep;
-            ended = before >= ledFadeSteps - 1;
-        }
-        else
-        {
-            --ledFadeStep;
-            ended = before <= 1;
-        }
-
-        if (ended)
+        if (stepFade (ledFadeStep, ledFadeUp, ledFadeSteps))
             ledFadeActive = false;
 
         // Dark for the first half of the steps, then brightening linearly.
