@@ -13,18 +13,6 @@
 
 namespace
 {
-    ToneDialEditorBaseType::Config productConfig()
-    {
-        ToneDialEditorBaseType::Config c;
-        c.lampsHaveOffImage = true;
-        c.hasSwitch1 = true;
-        c.hasSwitch2 = true;
-        c.hasLamp1 = true;
-        c.lampsClickable = true;
-        c.cabCount = 1;
-        return c;
-    }
-
     template <typename MakeEditor>
     void resizeEditor (benchmark::State& state, MakeEditor&& makeEditor)
     {
@@ -60,7 +48,7 @@ namespace
                       {
                           return std::make_unique<ToneDialEditorBaseType> (
                               processor,
-                              productConfig(),
+                              ToneDialEditor::productConfig(),
                               std::make_unique<hv::FadeableBypassButton<hv::TonedialColors>>(),
                               std::make_unique<hv::BypassLed>());
                       });

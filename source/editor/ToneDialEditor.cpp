@@ -15,21 +15,6 @@ namespace
     const juce::Colour readOutOutline { 0x4C000000 };    // black at alpha 0.3
     constexpr float readOutFontScale = 0.75f;
 
-    ToneDialEditor::Base::Config productConfig()
-    {
-        ToneDialEditor::Base::Config config;
-        config.hasBackgroundLed = false;
-        config.hasPowerLed = false;
-        config.lampsHaveOffImage = true;
-        config.hasSwitch1 = true;
-        config.hasSwitch2 = true;
-        config.hasLamp1 = true;
-        config.fadeWhenSwitchingOff = false;
-        config.lampsClickable = true;
-        config.cabCount = 1;
-        return config;
-    }
-
     juce::Image embeddedImage (const void* data, int size)
     {
         return juce::ImageCache::getFromMemory (data, size);
@@ -195,6 +180,21 @@ ToneDialEditor::ToneDialEditor (ToneDialProcessor& p)
     setComponentNames();
     resized();
     setFocusOrder();
+}
+
+ToneDialEditor::Base::Config ToneDialEditor::productConfig()
+{
+    ToneDialEditor::Base::Config config;
+    config.hasBackgroundLed = false;
+    config.hasPowerLed = false;
+    config.lampsHaveOffImage = true;
+    config.hasSwitch1 = true;
+    config.hasSwitch2 = true;
+    config.hasLamp1 = true;
+    config.fadeWhenSwitchingOff = false;
+    config.lampsClickable = true;
+    config.cabCount = 1;
+    return config;
 }
 
 ToneDialEditor::~ToneDialEditor()

@@ -32,6 +32,9 @@ class ToneDialEditor : public ToneDialEditorBaseType
 public:
     using Base = ToneDialEditorBaseType;
 
+    /** The product's choice of the line's features: one cabinet, two pedal switches, clickable lamps. */
+    static Base::Config productConfig();
+
     /** Calls a function with a value's new content whenever it changes; listens for as long as it
         lives. */
     class ValueListener : public juce::Value::Listener

@@ -3,6 +3,7 @@
 // The product editor base over a real processor, with the file dialog replaced by a record, and
 // helpers that read the cabinet list's rows.
 
+#include "editor/ToneDialEditor.h"
 #include "editor/ToneDialEditorBase.h"
 #include "processor/ToneDialProcessor.h"
 
@@ -19,17 +20,7 @@ namespace testing_support
 
     inline EditorBase::Config productConfig()
     {
-        EditorBase::Config config;
-        config.hasBackgroundLed = false;
-        config.hasPowerLed = false;
-        config.lampsHaveOffImage = true;
-        config.hasSwitch1 = true;
-        config.hasSwitch2 = true;
-        config.hasLamp1 = true;
-        config.fadeWhenSwitchingOff = false;
-        config.lampsClickable = true;
-        config.cabCount = 1;
-        return config;
+        return ToneDialEditor::productConfig();
     }
 
     /** The product base with the dialog replaced by a record of where it would open. */

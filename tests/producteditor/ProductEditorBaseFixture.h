@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ToneDialEditor.h"
 #include "editor/ToneDialEditorBase.h"
 #include "identifiers/ProductIdentifiers.h"
 #include "kit/FadeableBypassButton.h"
@@ -20,20 +21,7 @@ namespace testing_support
         level it is asked to show (the base itself has no indicator in this configuration). */
     struct ProductBaseEditor : ToneDialEditorBaseType
     {
-        static Config productConfig()
-        {
-            Config c;
-            c.hasBackgroundLed = false;
-            c.hasPowerLed = false;
-            c.lampsHaveOffImage = true;
-            c.hasSwitch1 = true;
-            c.hasSwitch2 = true;
-            c.hasLamp1 = true;
-            c.fadeWhenSwitchingOff = false;
-            c.lampsClickable = true;
-            c.cabCount = 1;
-            return c;
-        }
+        static Config productConfig() { return ToneDialEditor::productConfig(); }
 
         explicit ProductBaseEditor (ToneDialProcessor& p, Config c = productConfig())
             : ToneDialEditorBaseType (p,
