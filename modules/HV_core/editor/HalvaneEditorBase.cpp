@@ -532,20 +532,6 @@ namespace hv
     }
 
     //==============================================================================
-    void HalvaneEditorBase::updateTunerDisplay() {}
-
-    void HalvaneEditorBase::runStandaloneSetUpOnce()
-    {
-        if (!isStandalone || standaloneSetUpDone)
-            return;
-
-        addStandaloneSettingsComponents();
-        standaloneSetUpDone = true;
-    }
-
-    void HalvaneEditorBase::addStandaloneSettingsComponents() {}
-
-    //==============================================================================
     void HalvaneEditorBase::setBaseLambdas()
     {
         aboutWindow.onWindowClose = [this]
@@ -635,23 +621,6 @@ namespace hv
 
         websiteNewsManager->setNotificationDotsVisible = [this] (bool visible)
         { setNotificationDotsVisible (visible); };
-    }
-
-    void HalvaneEditorBase::setupSettingsWindowLambdas()
-    {
-        if (!isStandalone)
-            return;
-
-        settingsWindow.onWindowOpen = [this]
-        {
-            setPopupFlag (settingsWindowBit, true);
-            showBackgroundVeil();
-        };
-        settingsWindow.onWindowClose = [this]
-        {
-            setPopupFlag (settingsWindowBit, false);
-            hideBackgroundVeil();
-        };
     }
 
     void HalvaneEditorBase::onInputModeChosen (bool mono)

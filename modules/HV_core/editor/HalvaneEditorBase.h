@@ -31,8 +31,8 @@ namespace hv
         or in standalone mode when the processor's wrapper type is the standalone application; the
         mode is fixed at construction.
 
-        Practice-tool steps (tuner, recorder, metronome) are placeholders here, called where they
-        belong, so the tools can be filled in without reordering anything.
+        The practice tools (tuner, recorder, metronome) and the standalone application's steps live in
+        their own source files, HalvaneEditorBase<Tool>.cpp.
     */
     class HalvaneEditorBase : public juce::AudioProcessorEditor, public juce::AudioProcessorValueTreeState::Listener
     {
@@ -94,12 +94,12 @@ namespace hv
         virtual void layoutEditorExtras() {}
         virtual void addPopupExtras() {}
         virtual void hideBackgroundVeil();
-        virtual void layoutRecorderComponents() {}
-        virtual void layoutRecorderPopupWindows() {}
-        virtual void layoutMetronomeComponents() {}
-        virtual void layoutMetronomePopupWindows() {}
-        virtual void layoutTunerComponents() {}
-        virtual void layoutTunerPopupWindow() {}
+        virtual void layoutRecorderComponents();
+        virtual void layoutRecorderPopupWindows();
+        virtual void layoutMetronomeComponents();
+        virtual void layoutMetronomePopupWindows();
+        virtual void layoutTunerComponents();
+        virtual void layoutTunerPopupWindow();
         virtual void showBurgerMenu();
         virtual void hideBurgerMenu();
         virtual void showGateSettingsWindow();
@@ -208,6 +208,18 @@ namespace hv
         int openPopupMask = 0;
         PopupSizeRule popupSizeRule;
 
+        //==============================================================================
+        // Tuner (HalvaneEditorBaseTuner.cpp).
+
+        //==============================================================================
+        // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
+
+        //==============================================================================
+        // Metronome, standalone only (HalvaneEditorBaseMetronome.cpp).
+
+        //==============================================================================
+        // Standalone application (HalvaneEditorBaseStandalone.cpp).
+
     private:
         void enforceEditorSize();
         void setBaseLambdas();
@@ -215,17 +227,29 @@ namespace hv
         void onInputModeChosen (bool mono);
         void onDspQualityChosen (bool high);
 
-        // Practice-tool steps; empty until the tools arrive.
-        void addRecorderComponents() {}
-        void addMetronomeComponents() {}
-        void addTunerComponents() {}
-        void addRecorderPopupWindow() {}
-        void addMetronomePopupWindow() {}
-        void addTunerPopupWindow() {}
-        void closeMetronomeTrainerPopup() {}
-        void closeMetronomePopup() {}
-        void closeTunerPopup() {}
-        void onRecordShortcut() {}
+        //==============================================================================
+        // Tuner steps (HalvaneEditorBaseTuner.cpp).
+        void addTunerComponents();
+        void addTunerPopupWindow();
+        void closeTunerPopup();
+
+        //==============================================================================
+        // Recorder steps (HalvaneEditorBaseRecorder.cpp).
+        void addRecorderComponents();
+        void addRecorderPopupWindow();
+        void onRecordShortcut();
+
+        //==============================================================================
+        // Metronome steps (HalvaneEditorBaseMetronome.cpp).
+        void addMetronomeComponents();
+        void addMetronomePopupWindow();
+        void closeMetronomeTrainerPopup();
+        void closeMetronomePopup();
+
+        //==============================================================================
+        // Standalone steps (HalvaneEditorBaseStandalone.cpp).
+
+        //==============================================================================
 
         /** Raised by the parameter listener on any thread (the audio thread for automation), which
             must neither allocate nor lock there; the message thread polls it and refreshes. */
