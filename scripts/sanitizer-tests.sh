@@ -34,7 +34,7 @@ if [ ! -f "$dir/build.ninja" ]; then
         -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
 fi
 
-suites="processor_tests art_tests theme_tests kit_tests kit_pointer_tests settings_tests editor_tests tonedial_editor_tests product_editor_base_tests cabinet_selection_tests cabinet_list_tests imaging_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests amp_tests zelta_tests eq_panner_tests doubler_tests delay_engine_tests delay_module_tests practice_tests presets_tests presets_pointer_tests platform_tests vst3_host_tests"
+suites="processor_tests art_tests theme_tests kit_tests kit_pointer_tests settings_tests editor_tests tonedial_editor_tests product_editor_base_tests cabinet_selection_tests cabinet_list_tests imaging_tests graph_tests module_base_tests meter_tests resource_tests dsp_tests neural_tests cab_tests amp_tests zelta_tests eq_panner_tests doubler_tests delay_engine_tests delay_module_tests practice_tests presets_tests presets_pointer_tests tuner_tests metronome_tests recorder_tests standalone_tests platform_tests vst3_host_tests"
 # The target list is read once: grep -q would close the pipe early and fail the check at random.
 available=$(cmake --build "$dir" --target help)
 targets=()
