@@ -66,8 +66,10 @@ namespace hv
         saveButton.setFloatBounds ({ x + 0.5f * w - 0.53f * bw - 0.5f * bw, y + 0.675f * h - 0.5f * bh, bw, bh });
         dontSaveButton.setFloatBounds ({ x + 0.5f * w + 0.53f * bw - 0.5f * bw, y + 0.675f * h - 0.5f * bh, bw, bh });
 
-        // Below the buttons, in the panel's lower part.
-        messageLabel.placeCentred (popupFonts->medium, x + 0.5f * w, y + 0.82f * h, 0.9f * w, 0.045f * h);
+        // Below the buttons, in the panel's lower part: room for three lines, as a failed save names
+        // the folder.
+        messageLabel.placeCentred (popupFonts->medium, x + 0.5f * w, y + 0.83f * h, 0.9f * w, 0.12f * h);
+        messageLabel.setFont (popupFonts->medium.withHeight (0.038f * h));
     }
 
     void RecordingPopupWindow::setFileName (const juce::String& name)
