@@ -241,6 +241,24 @@ TEST_F (RecorderStates, SaveWritesTheTypedNameAndTheFolderButtonFlashesThenEndsD
     EXPECT_TRUE (recordings.getChildFile ("first idea_1.wav").existsAsFile());
 }
 
+TEST_F (RecorderStates, ClosingTheEditorEndsARunningTake)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    ASSERT_TRUE (processor->recorder.isRecording());
+
+    editor.reset();
+    EXPECT_FALSE (processor->recorder.isRecording());
+
+    // The file is complete: it reads back with what was rendered.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (takeFile()));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 10 * 512);
+}
+
 //==============================================================================
 TEST_F (RecorderFailures, TakeThatCannotStartIsReportedAndLeavesTheControlsIdle)
 {
@@ -263,6 +281,10 @@ TEST_F (RecorderFailures, TakeThatCannotStartIsReportedAndLeavesTheControlsIdle)
     saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_start_failed.png");
     EXPECT_EQ (e.recordingMessagePopup.getParentComponent(), &e);
     EXPECT_FALSE (e.recordingMessagePopup.getBounds().isEmpty());
+
+    // "r" waits until the message has been read.
+    pressR (e);
+    EXPECT_EQ (log.count ("RecordingWriter: no take started: the sample rate is unknown (not prepared)"), 1);
 
     click (e.recordingMessagePopup.okButton);
     EXPECT_FALSE (e.recordingMessagePopup.isVisible());

@@ -289,6 +289,8 @@ TEST (RecordingFolderButton, FlashShowsTheHoverPicture)
 
     EXPECT_GT (pixelMismatches (dark, lit), 0);
     EXPECT_EQ (pixelMismatches (dark, darkAgain), 0);
+    saveArtefact (dark, "recorder_folder_button_dark.png");
+    saveArtefact (lit, "recorder_folder_button_lit.png");
 }
 
 //==============================================================================

@@ -236,6 +236,18 @@ namespace hv
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };
 
+        /** Ends a take still running when the editor goes (before the handler does), so no take
+            outlives the controls that could stop it. */
+        struct TakeEndsWithEditor
+        {
+            RecordingFileHandler& handler;
+            ~TakeEndsWithEditor()
+            {
+                if (handler.isRecording())
+                    handler.stopRecording();
+            }
+        } takeEndsWithEditor { recordingFileHandler };
+
         //==============================================================================
         // Metronome, standalone only (HalvaneEditorBaseMetronome.cpp).
 

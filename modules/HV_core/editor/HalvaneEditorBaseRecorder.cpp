@@ -163,6 +163,10 @@ namespace hv
 
     void HalvaneEditorBase::onRecordShortcut()
     {
+        // The message about a failed start is read first.
+        if (recordingMessagePopup.isVisible())
+            return;
+
         // A disabled button ignores the click, so nothing happens while the save window is open.
         auto& button = startRecordingButton.isVisible() ? startRecordingButton : stopRecordingButton;
         button.triggerClick();
