@@ -154,6 +154,9 @@ TEST_F (RecorderStates, RTwiceRecordsThenAsksForANameAndIgnoresFurtherKeysAndVei
     pressR (e);
     expectState (e, recording);
     EXPECT_FALSE (e.recRedCircleIndicator.dotShown); // dark for the first half second
+    e.recRedCircleIndicator.timerCallback();
+    const auto row = e.startRecordingButton.getBounds().getUnion (e.recordingFolderButton.getBounds()).expanded (20);
+    saveArtefact (e.createComponentSnapshot (row, true, 4.0f), "recorder_tool_row_recording.png");
     render (20);
 
     pressR (e);
