@@ -189,6 +189,8 @@ TEST_F (RecorderStates, DontSaveAsksThenCancelKeepsTheNameAndYesDeletesTheTake)
 
     click (e.recordingPopupWindow.dontSaveButton);
     expectState (e, confirming);
+    clickVeil (e);
+    expectState (e, confirming);
 
     click (e.confirmDeleteRecordingPopupWindow.cancelButton);
     expectState (e, naming);
