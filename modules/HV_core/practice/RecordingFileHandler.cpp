@@ -129,8 +129,7 @@ bool RecordingFileHandler::hasTake() const
 {
     if (!tempFile.existsAsFile())
         return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        const_cast<juce::AudioFormatManager&> (formatManager).createReaderFor (tempFile));
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
     return reader != nullptr;
 }
 

@@ -118,7 +118,7 @@ private:
                         juce::File& placed,
                         juce::String& error);
 
-    juce::AudioFormatManager formatManager;
+    mutable juce::AudioFormatManager formatManager; // creating a reader changes nothing it holds
     RecordingWriter* writer = nullptr;
     juce::File tempFile;
     juce::String startFailureMessage;
