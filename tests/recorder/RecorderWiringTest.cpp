@@ -2,6 +2,7 @@
 // take's life (record, stop, name, save or discard), a take that cannot start, the folder button and
 // its opener, the layout, and pictures of both windows.
 #include "editor/EditorBaseFixture.h"
+#include "editor/ToneDialEditor.h"
 
 #include "identifiers/CoreIdentifiers.h"
 #include "settings/ProductPaths.h"
@@ -518,4 +519,27 @@ TEST_F (RecorderLayout, PicturesOfTheSaveWindowAndTheConfirmation)
     EXPECT_GT (pixelMismatches (naming, confirming, window), window.getWidth() * window.getHeight() / 4);
     const auto outside = juce::Rectangle<int> (0, 0, e.getWidth(), window.getY());
     EXPECT_EQ (pixelMismatches (naming, confirming, outside), 0);
+}
+
+TEST_F (RecorderLayout, ProductEditorCarriesTheRecorderInItsToolRow)
+{
+    makeProcessor (true);
+    processor->prepareToPlay (48000.0, 512);
+    ToneDialEditor product (*processor);
+    product.setSize (1200, (int)(1200 * product.aspectRatio));
+
+    const auto cy = product.getToolButtonsCentreY() + 0.005f * (float)product.getHeight();
+    for (auto* widget : std::initializer_list<hv::FloatPrecisionPositioner*> {
+             &product.startRecordingButton, &product.recordingFolderButton, &product.recRedCircleIndicator })
+    {
+        EXPECT_NEAR (placedArea (*widget).getCentreY(), cy, 0.01f);
+        EXPECT_TRUE (product.getLocalBounds().toFloat().contains (placedArea (*widget)));
+        EXPECT_TRUE (widget->owner->isVisible());
+    }
+
+    const auto row = product.startRecordingButton.getBounds()
+                         .getUnion (product.recordingFolderButton.getBounds())
+                         .expanded (product.getWidth() / 10, product.getHeight() / 20)
+                         .getIntersection (product.getLocalBounds());
+    saveArtefact (product.createComponentSnapshot (row, true, 2.0f), "recorder_product_tool_row.png");
 }
