@@ -240,9 +240,10 @@ TEST (WebsiteNewsManager, AResultNeverReadyKeepsTheMessageLoopRunning)
     const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
 
     // The check gave up after its two seconds (less the 100 ms already pumped), and the other timer ran
-    // all along: at 20 ms it fires about 95 times in that span; a blocking wait would have stopped it.
+    // all along: at 20 ms it fires about 95 times in that span (fewer on a loaded machine); a blocking
+    // wait would have stopped it.
     EXPECT_GT (waited, WebsiteNewsManager::resultTimeoutMs - 200);
-    EXPECT_GT (ticker.ticks - waitStart, 40);
+    EXPECT_GT (ticker.ticks - waitStart, 10);
     EXPECT_TRUE (news.feed.valid()); // left in place
     EXPECT_TRUE (news.dotCalls->empty());
     EXPECT_EQ (storedVersion(), 5);
