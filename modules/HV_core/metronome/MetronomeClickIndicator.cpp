@@ -4,15 +4,24 @@ namespace hv
 {
     namespace
     {
-        /** The accent sign: ">" where the music font has it, else its accent articulation. */
-        juce::String accentSign (const juce::Font& musicFont)
+        juce::Path outlineOf (juce::Typeface& face, juce::juce_wchar c)
         {
-            juce::Array<int> glyphs;
-            juce::Array<float> offsets;
-            musicFont.getGlyphPositions (">", glyphs, offsets);
-            if (!glyphs.isEmpty() && glyphs.getFirst() > 0)
-                return ">";
-            return juce::String::charToString ((juce::juce_wchar)0x1D17B);
+            juce::Path p;
+            face.getOutlineForGlyph ((int)c, p);
+            return p;
+        }
+
+        /** The font that draws the accent sign ">": the music font where it has a glyph of its own
+            for it, else the text font. A character a font lacks comes back as its empty-box glyph. */
+        const juce::Font& accentFont (const MetronomeFonts& fonts)
+        {
+            if (auto* face = fonts.musicFont.getTypefacePtr().get())
+            {
+                const auto sign = outlineOf (*face, '>');
+                if (!sign.isEmpty() && sign != outlineOf (*face, 0xE000))
+                    return fonts.musicFont;
+            }
+            return fonts.textFont;
         }
     } // namespace
 
@@ -21,28 +30,34 @@ namespace hv
         const auto r = floatBounds;
         const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
+        // The circle sits on the dot's bottom edge.
+        const auto t = 0.04f * w;
+        const auto d = w - t - 0.1f * w;
+        const auto centre = juce::Point<float> (x + w / 2.0f, y + h - t / 2.0f - d / 2.0f);
+        auto circle = [centre] (float diameter)
+        { return juce::Rectangle<float> (diameter, diameter).withCentre (centre); };
+
         const auto mark = down ? colours->accentMarkDown : over ? colours->accentMarkOver : colours->accentMark;
         g.setColour (mark);
 
         if (isAccented)
         {
-            static const auto sign = accentSign (fonts->musicFont);
-            g.setFont (fonts->musicFont.withHeight (0.8f * h));
-            g.drawText (sign,
-                        juce::Rectangle<int> ((int)x, (int)(y - 0.27f * h), (int)w, (int)(0.8f * h)),
-                        juce::Justification::centred,
-                        true);
-        }
+            // The sign at 0.8 h, centred in the band between the dot's top and the outer ring, made
+            // smaller only where a font's sign would not fit there.
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (accentFont (*fonts).withHeight (0.8f * h), ">", 0.0f, 0.0f);
+            juce::Path sign;
+            glyphs.createPath (sign);
 
-        // The circle sits on the dot's bottom edge.
-        const auto t = 0.04f * w;
-        const auto d = w - t - 0.1f * w;
-        const auto centre = juce::Point<float> (x + (w - d) / 2.0f + d / 2.0f, y + h - d - t / 2.0f + d / 2.0f);
-        auto circle = [centre] (float diameter)
-        { return juce::Rectangle<float> (diameter, diameter).withCentre (centre); };
+            const auto ringTop = centre.y - d / 2.0f - t / 2.0f;
+            const juce::Rectangle<float> band (x, y + t / 2.0f, w, juce::jmax (1.0f, ringTop - t - y));
+            g.fillPath (sign,
+                        juce::RectanglePlacement (juce::RectanglePlacement::centred
+                                                  | juce::RectanglePlacement::onlyReduceInSize)
+                            .getTransformToFit (sign.getBounds(), band));
 
-        if (isAccented)
             g.drawEllipse (circle (d), t);
+        }
 
         if (isLit)
         {
