@@ -417,9 +417,12 @@ bool MetronomeEngine::countTick() noexcept
             bpmChanged.store (true);
             recalculate = true;
 
-            char line[64];
-            std::snprintf (line, sizeof (line), "metronome - trainer raised the tempo to %d bpm", newBpm);
-            hv::AudioThreadLog::getInstance().post (line);
+            if (newBpm != currentBpm)
+            {
+                char line[64];
+                std::snprintf (line, sizeof (line), "metronome - trainer raised the tempo to %d bpm", newBpm);
+                hv::AudioThreadLog::getInstance().post (line);
+            }
         }
         trainerTicks.store (ticks);
         trainerBars.store (bars);
@@ -469,40 +472,30 @@ void MetronomeEngine::addSound (juce::AudioBuffer<float>& buffer,
 
 void MetronomeEngine::playTick (juce::AudioBuffer<float>& buffer, bool accent, int offset, int end) noexcept
 {
-    const auto& sound = accent ? *accentBuffer : *clickBuffer;
-    auto& position = accent ? accentPosition : clickPosition;
+    // A tick cuts whatever still sounds, then plays its own sound until the next tick or the block end.
+    clickPosition = clickBuffer->getNumSamples();
+    accentPosition = accentBuffer->getNumSamples();
 
+    const auto& sound = accent ? *accentBuffer : *clickBuffer;
     const int count = std::min (end - offset, sound.getNumSamples());
     addSound (buffer, sound, 0, offset, count);
-    position = count;
-
-    // Cut by the next tick in the same block: what was not played is dropped.
-    if (end < buffer.getNumSamples())
-        position = sound.getNumSamples();
+    (accent ? accentPosition : clickPosition) = count;
 }
 
-void MetronomeEngine::playTails (juce::AudioBuffer<float>& buffer) noexcept
+void MetronomeEngine::playTails (juce::AudioBuffer<float>& buffer, int end) noexcept
 {
-    const int numSamples = buffer.getNumSamples();
-
     if (clickPosition != 0)
     {
-        const int count = juce::jlimit (0, numSamples, clickBuffer->getNumSamples() - clickPosition);
+        const int count = juce::jlimit (0, end, clickBuffer->getNumSamples() - clickPosition);
         addSound (buffer, *clickBuffer, clickPosition, 0, count);
         clickPosition += count;
     }
 
     if (accentPosition != 0)
     {
-        const int count = juce::jlimit (0, numSamples, accentBuffer->getNumSamples() - accentPosition);
+        const int count = juce::jlimit (0, end, accentBuffer->getNumSamples() - accentPosition);
         addSound (buffer, *accentBuffer, accentPosition, 0, count);
         accentPosition += count;
-    }
-
-    if (clickPosition == 0 && accentPosition == 0)
-    {
-        accentFlag.store (false);
-        clickFlag.store (false);
     }
 }
 
@@ -541,23 +534,27 @@ void MetronomeEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     }
     sampleCounter = std::min (sampleCounter, intervalSamples + numSamples);
 
-    // Each tick sounds until the next one in the same block cuts it, or to the block end.
-    int soundingOffset = -1;
-    bool soundingAccent = false;
+    // What still sounds plays on up to the block's first tick; each tick then sounds until the
+    // next one cuts it.
     int offset = 0;
-    while (nextTick (numSamples, offset))
+    bool ticking = nextTick (numSamples, offset);
+    playTails (buffer, ticking ? offset : numSamples);
+
+    if (!ticking && clickPosition == 0 && accentPosition == 0)
     {
-        if (soundingOffset >= 0)
-            playTick (buffer, soundingAccent, soundingOffset, offset);
-        soundingAccent = countTick();
-        soundingOffset = offset;
-        sampleCounter = numSamples - offset;
+        accentFlag.store (false);
+        clickFlag.store (false);
     }
 
-    if (soundingOffset >= 0)
-        playTick (buffer, soundingAccent, soundingOffset, numSamples);
-    else
-        playTails (buffer);
+    while (ticking)
+    {
+        const bool accent = countTick();
+        sampleCounter = numSamples - offset;
+        int nextOffset = 0;
+        ticking = nextTick (numSamples, nextOffset);
+        playTick (buffer, accent, offset, ticking ? nextOffset : numSamples);
+        offset = nextOffset;
+    }
 
     applyGain (buffer);
 }

@@ -153,7 +153,7 @@ private:
     /** Advances beat, subdivision and trainer counts for one tick; true when it plays the accent. */
     bool countTick() noexcept;
     void playTick (juce::AudioBuffer<float>& buffer, bool accent, int offset, int end) noexcept;
-    void playTails (juce::AudioBuffer<float>& buffer) noexcept;
+    void playTails (juce::AudioBuffer<float>& buffer, int end) noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer) noexcept;
     static void addSound (juce::AudioBuffer<float>& buffer,
                           const juce::AudioBuffer<float>& sound,
