@@ -137,6 +137,21 @@ TEST_F (MetronomeWiring, PlacesTheIconAndBothWindows)
     EXPECT_GT (editor->getIndexOfChildComponent (&trainer()), editor->getIndexOfChildComponent (&window()));
 }
 
+TEST_F (MetronomeWiring, PictureWithBothWindowsOpen)
+{
+    openWindow();
+    openTrainer();
+    trainer().isOnValueChanged (true);
+    pumpMessages (100);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (saveArtefact (image, "metronome-in-editor.png"));
+
+    // The icon stays in the tool row below the veil; the trainer covers the window's middle.
+    EXPECT_TRUE (editor->metronomeButton.isVisible());
+    EXPECT_TRUE (window().getBounds().contains (trainer().getBounds().getCentre()));
+}
+
 TEST_F (MetronomeWiring, OpeningSetsTheBitAndShowsTheVeilOnce)
 {
     openWindow();
