@@ -1,5 +1,6 @@
 // The take recorder: a background thread writes the first channel of each block to a WAV file.
 #include "practice/RecordingWriter.h"
+#include "TakeFiles.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,17 @@ TEST (RecordingWriter, OwnsARunningRecordingThread)
 
 TEST (RecordingWriter, UnpreparedWriterRecordsNothing)
 {
+    testing_support::ScopedLogCapture log;
     RecordingWriter writer;
-    writer.startRecording (tempTake());
+    EXPECT_FALSE (writer.startRecording (tempTake()));
     EXPECT_FALSE (writer.isRecording());
+    EXPECT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (log.lines()[0].startsWith ("RecordingWriter: no take started"));
+    EXPECT_TRUE (writer.getStartFailureReason().isNotEmpty());
+    EXPECT_FALSE (tempTake().exists());
     writeBlocks (writer, 2, 64, 0.5f, 0.5f); // dropped, no crash
     writer.stop();                           // nothing to stop
+    EXPECT_EQ (log.lines().size(), 1);
 }
 
 TEST (RecordingWriter, WritesTheFirstChannelAsMono16BitWav)
@@ -101,8 +108,125 @@ TEST (RecordingWriter, ANewTakeReplacesTheOldOne)
 
 TEST (RecordingWriter, AnUnwritableFileLeavesTheWriterIdle)
 {
+    testing_support::ScopedLogCapture log;
     RecordingWriter writer;
     writer.setSampleRate (44100.0);
-    writer.startRecording (juce::File ("/nonexistent-folder/take.wav"));
+    EXPECT_FALSE (writer.startRecording (juce::File ("/nonexistent-folder/take.wav")));
     EXPECT_FALSE (writer.isRecording());
+    EXPECT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (log.lines()[0].contains ("/nonexistent-folder/take.wav"));
+    EXPECT_TRUE (writer.getStartFailureReason().contains ("/nonexistent-folder/take.wav"));
 }
+
+TEST (RecordingWriter, RecordsTheLeftChannelOfAStereoRenderThread)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 48000;
+    const auto file = tempTake();
+    const auto audio = take_files::sineLeftNoiseRight (rate, length);
+
+    RecordingWriter writer;
+    writer.setSampleRate (rate);
+    ASSERT_TRUE (writer.startRecording (file));
+    take_files::writeFromRenderThread (writer, audio, 512);
+    writer.stop();
+    EXPECT_EQ (writer.getLostSamples(), 0);
+
+    const auto wav = take_files::parseWav (file);
+    ASSERT_TRUE (wav.valid) << wav.chunkIds.joinIntoString (" ");
+    EXPECT_EQ (wav.formatTag, 1); // integer PCM
+    EXPECT_EQ (wav.numChannels, 1);
+    EXPECT_EQ (wav.sampleRate, 48000);
+    EXPECT_EQ (wav.bitsPerSample, 16);
+    // No metadata: the format and the samples, and the framework's padding chunk at most.
+    for (auto& id : wav.chunkIds)
+        EXPECT_TRUE (id == "fmt " || id == "data" || id == "JUNK") << id;
+    ASSERT_EQ ((int)wav.samples.size(), length);
+
+    EXPECT_GT (take_files::correlation (wav.samples.data(), audio.getReadPointer (0), length), 0.9999);
+    EXPECT_LT (std::abs (take_files::correlation (wav.samples.data(), audio.getReadPointer (1), length)), 0.05);
+    file.deleteFile();
+}
+
+TEST (RecordingWriter, StopWhileIdleDoesNothing)
+{
+    testing_support::ScopedLogCapture log;
+    const auto file = tempTake();
+    file.deleteFile();
+
+    RecordingWriter writer;
+    writer.setSampleRate (48000.0);
+    writer.stop();
+    writer.stop();
+    EXPECT_FALSE (writer.isRecording());
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (writer.getLostSamples(), 0);
+    EXPECT_TRUE (log.lines().isEmpty()) << log.lines().joinIntoString ("\n");
+}
+
+//==============================================================================
+// A writer that cannot keep up loses samples; every one of them is counted and reported once.
+struct OverrunCase
+{
+    const char* name;
+    bool holdBackgroundThread;
+    int blockPauseMs; // slows the render thread down, so a running background thread keeps up
+};
+
+void PrintTo (const OverrunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RecordingWriterOverrun : public ::testing::TestWithParam<OverrunCase>
+{
+};
+
+TEST_P (RecordingWriterOverrun, CountsEverySampleThatNeverReachedTheFile)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 3 * 48000; // more than the FIFO's two seconds
+    const auto& param = GetParam();
+    const auto file = tempTake();
+    const auto audio = take_files::sineLeftNoiseRight (rate, length);
+
+    testing_support::ScopedLogCapture log;
+    RecordingWriter writer;
+    writer.setSampleRate (rate);
+    writer.holdBackgroundWritesForTests (param.holdBackgroundThread);
+    ASSERT_TRUE (writer.startRecording (file));
+    take_files::writeFromRenderThread (writer, audio, 512, param.blockPauseMs);
+    writer.stop();
+    writer.holdBackgroundWritesForTests (false);
+
+    const auto lost = writer.getLostSamples();
+    const auto wav = take_files::parseWav (file);
+    ASSERT_TRUE (wav.valid);
+    EXPECT_EQ ((juce::int64)wav.samples.size() + lost, length);
+
+    const auto lossLines = [&]
+    {
+        int n = 0;
+        for (auto& line : log.lines())
+            n += line.startsWith ("RecordingWriter: the take lost") ? 1 : 0;
+        return n;
+    }();
+
+    if (param.holdBackgroundThread)
+    {
+        // The FIFO holds two seconds; the third never fitted.
+        EXPECT_GE (lost, 48000);
+        EXPECT_EQ (lossLines, 1) << log.lines().joinIntoString ("\n");
+    }
+    else
+    {
+        EXPECT_EQ (lost, 0);
+        EXPECT_EQ (lossLines, 0) << log.lines().joinIntoString ("\n");
+    }
+    file.deleteFile();
+}
+
+INSTANTIATE_TEST_SUITE_P (Writer,
+                          RecordingWriterOverrun,
+                          ::testing::Values (OverrunCase { "heldBack", true, 0 }, OverrunCase { "running", false, 5 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

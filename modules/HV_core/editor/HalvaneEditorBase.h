@@ -4,13 +4,20 @@
 #include "editor/HVBurgerDropDownMenu.h"
 #include "editor/MakerWebsite.h"
 #include "editor/WebsiteNewsManager.h"
+#include "kit/MonoturnInfoPopupWindow.h"
 #include "kit/NimbraBackgroundVeil.h"
+#include "kit/SVGToggleButton.h"
 #include "metronome/MetronomeAnimatedIconButton.h"
 #include "metronome/MetronomePopupWindow.h"
 #include "metronome/MetronomeTrainerPopupWindow.h"
 #include "practice/MetronomeManager.h"
+#include "practice/RecordingFileHandler.h"
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
+#include "recorder/ConfirmDeleteRecordingPopupWindow.h"
+#include "recorder/RecRedCircleIndicator.h"
+#include "recorder/RecordingFolderButton.h"
+#include "recorder/RecordingPopupWindow.h"
 #include "settings/HVGateSettingsWindow.h"
 #include "settings/HVPreferencesWindow.h"
 #include "settings/HVSettingsComponent.h"
@@ -21,6 +28,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -217,6 +225,32 @@ namespace hv
 
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
+        /** Opens the folder of "rec-folder-dir" in the file browser when it is a directory. */
+        void openRecordingsFolder();
+
+        RecordingFileHandler recordingFileHandler;
+        RecordingPopupWindow recordingPopupWindow;
+        ConfirmDeleteRecordingPopupWindow confirmDeleteRecordingPopupWindow;
+        SVGToggleButton startRecordingButton { "StartRecording", "rec_svg", "rec_hover_svg" };
+        SVGToggleButton stopRecordingButton { "StopRecording", "rec_hover_svg", "rec_hover_svg" };
+        RecordingFolderButton recordingFolderButton;
+        RecRedCircleIndicator recRedCircleIndicator;
+        /** Tells the user why a take did not start. */
+        MonoturnInfoPopupWindow recordingMessagePopup { "" };
+        /** The time the default take name is made from. */
+        std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };
+
+        /** Ends a take still running when the editor goes (before the handler does), so no take
+            outlives the controls that could stop it. */
+        struct TakeEndsWithEditor
+        {
+            RecordingFileHandler& handler;
+            ~TakeEndsWithEditor()
+            {
+                if (handler.isRecording())
+                    handler.stopRecording();
+            }
+        } takeEndsWithEditor { recordingFileHandler };
 
         //==============================================================================
         // Metronome, standalone only (HalvaneEditorBaseMetronome.cpp).
@@ -273,6 +307,11 @@ namespace hv
         void addRecorderComponents();
         void addRecorderPopupWindow();
         void onRecordShortcut();
+        void onRecordButtonClicked();
+        void onStopButtonClicked();
+        void onSaveRecordingClicked (const juce::String& name);
+        void onDeleteRecordingConfirmed();
+        void showRecordingMessage (const juce::String& message);
 
         //==============================================================================
         // Metronome steps (HalvaneEditorBaseMetronome.cpp).

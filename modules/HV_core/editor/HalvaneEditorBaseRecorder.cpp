@@ -1,15 +1,219 @@
 #include "editor/HalvaneEditorBase.h"
 
+#include "platform/ExternalOpener.h"
+
 // The take recorder's buttons, lamp and windows; standalone only.
 namespace hv
 {
-    void HalvaneEditorBase::addRecorderComponents() {}
+    namespace
+    {
+        void centreOn (FloatPrecisionPositioner& window, float editorWidth, float editorHeight, float w, float h)
+        {
+            window.setFloatBounds ({ (editorWidth - w) / 2.0f, (editorHeight - h) / 2.0f, w, h });
+        }
+    } // namespace
 
-    void HalvaneEditorBase::addRecorderPopupWindow() {}
+    void HalvaneEditorBase::addRecorderComponents()
+    {
+        for (auto [button, text] : { std::pair<juce::Button*, const ComponentText*> { &startRecordingButton,
+                                                                                      &componentNames->startRecording },
+                                     { &stopRecordingButton, &componentNames->stopRecording },
+                                     { &recordingFolderButton, &componentNames->openRecordingsFolder } })
+        {
+            button->setName (text->name);
+            button->setDescription (text->description);
+            button->setHelpText (text->helpText);
+        }
 
-    void HalvaneEditorBase::onRecordShortcut() {}
+        addAndMakeVisible (startRecordingButton);
+        addChildComponent (stopRecordingButton);
+        stopRecordingButton.setEnabled (false);
+        addAndMakeVisible (recordingFolderButton);
+        addAndMakeVisible (recRedCircleIndicator);
 
-    void HalvaneEditorBase::layoutRecorderComponents() {}
+        recordingFileHandler.setWriter (&processor.recorder);
 
-    void HalvaneEditorBase::layoutRecorderPopupWindows() {}
+        startRecordingButton.onClick = [this] { onRecordButtonClicked(); };
+        stopRecordingButton.onClick = [this] { onStopButtonClicked(); };
+        recordingFolderButton.onClick = [this] { openRecordingsFolder(); };
+    }
+
+    void HalvaneEditorBase::addRecorderPopupWindow()
+    {
+        addChildComponent (recordingPopupWindow, -1);
+        addChildComponent (confirmDeleteRecordingPopupWindow, -1);
+        addChildComponent (recordingMessagePopup, -1);
+
+        recordingPopupWindow.isNameAcceptable = [] (const juce::String& name)
+        { return RecordingFileHandler::isUsableName (name); };
+
+        recordingPopupWindow.onWindowOpen = [this]
+        {
+            setPopupFlag (recordingPopupBit, true);
+            showBackgroundVeil();
+            recordingPopupWindow.setFileName (RecordingPopupWindow::defaultFileName (recordingClock()));
+            recordingPopupWindow.fileNameEditor.grabKeyboardFocus();
+        };
+        recordingPopupWindow.onWindowClose = [this]
+        {
+            setPopupFlag (recordingPopupBit, false);
+            hideBackgroundVeil();
+            grabKeyboardFocus();
+        };
+        recordingPopupWindow.saveRecordingClicked = [this] (juce::StringRef name) { onSaveRecordingClicked (name); };
+        recordingPopupWindow.deleteRecordingClicked = [this]
+        {
+            confirmDeleteRecordingPopupWindow.setVisible (true);
+            layoutRecorderPopupWindows();
+            confirmDeleteRecordingPopupWindow.toFront (false);
+            confirmDeleteRecordingPopupWindow.onWindowOpen();
+        };
+
+        confirmDeleteRecordingPopupWindow.onWindowOpen = [this]
+        {
+            recordingPopupWindow.setVeilVisible (true);
+            confirmDeleteRecordingPopupWindow.grabKeyboardFocus();
+            confirmDeleteRecordingPopupWindow.cancelButton.grabKeyboardFocus();
+        };
+        confirmDeleteRecordingPopupWindow.onWindowClose = [this] { recordingPopupWindow.setVeilVisible (false); };
+        confirmDeleteRecordingPopupWindow.cancelClicked = [this]
+        {
+            confirmDeleteRecordingPopupWindow.setVisible (false);
+            confirmDeleteRecordingPopupWindow.onWindowClose();
+        };
+        confirmDeleteRecordingPopupWindow.confirmClicked = [this] { onDeleteRecordingConfirmed(); };
+
+        // Like the product's other message boxes: over the veil, closed by its "OK".
+        recordingMessagePopup.onWindowOpen = [this] { showBackgroundVeil(); };
+        recordingMessagePopup.onWindowClose = [this] { hideBackgroundVeil(); };
+    }
+
+    void HalvaneEditorBase::onRecordButtonClicked()
+    {
+        if (!recordingFileHandler.startRecording())
+        {
+            // The handler has written the diagnostic line; the user gets its reason.
+            showRecordingMessage (recordingFileHandler.getStartFailureMessage());
+            return;
+        }
+
+        startRecordingButton.setEnabled (false);
+        startRecordingButton.setVisible (false);
+        stopRecordingButton.setEnabled (true);
+        stopRecordingButton.setVisible (true);
+        recRedCircleIndicator.startBlinking();
+    }
+
+    void HalvaneEditorBase::onStopButtonClicked()
+    {
+        // The take's file is complete once this returns.
+        recordingFileHandler.stopRecording();
+
+        startRecordingButton.setEnabled (false);
+        stopRecordingButton.setEnabled (false);
+
+        recordingPopupWindow.setVisible (true);
+        layoutRecorderPopupWindows();
+        recordingPopupWindow.onWindowOpen();
+
+        if (const auto lost = recordingFileHandler.getLossMessage(); lost.isNotEmpty())
+            recordingPopupWindow.setMessage (lost);
+
+        startRecordingButton.setVisible (true);
+        stopRecordingButton.setVisible (false);
+        recRedCircleIndicator.stopBlinking();
+    }
+
+    void HalvaneEditorBase::onSaveRecordingClicked (const juce::String& name)
+    {
+        const auto result = recordingFileHandler.saveRecording (name);
+        if (!result.saved)
+        {
+            // The take stays in its temporary file; the user may try another name or folder.
+            recordingPopupWindow.setMessage (result.message);
+            return;
+        }
+
+        recordingPopupWindow.setVisible (false);
+        recordingPopupWindow.onWindowClose();
+        startRecordingButton.setEnabled (true);
+        recordingFolderButton.startFlashing();
+    }
+
+    void HalvaneEditorBase::onDeleteRecordingConfirmed()
+    {
+        confirmDeleteRecordingPopupWindow.setVisible (false);
+        confirmDeleteRecordingPopupWindow.onWindowClose();
+
+        recordingFileHandler.deleteRecording();
+
+        recordingPopupWindow.setVisible (false);
+        recordingPopupWindow.onWindowClose();
+        startRecordingButton.setEnabled (true);
+    }
+
+    void HalvaneEditorBase::showRecordingMessage (const juce::String& message)
+    {
+        recordingMessagePopup.messageLabel.setText (message, juce::dontSendNotification);
+        recordingMessagePopup.setVisible (true);
+        layoutRecorderPopupWindows();
+        recordingMessagePopup.toFront (false);
+        recordingMessagePopup.onWindowOpen();
+    }
+
+    void HalvaneEditorBase::onRecordShortcut()
+    {
+        // The message about a failed start is read first.
+        if (recordingMessagePopup.isVisible())
+            return;
+
+        // A disabled button ignores the click, so nothing happens while the save window is open.
+        auto& button = startRecordingButton.isVisible() ? startRecordingButton : stopRecordingButton;
+        button.triggerClick();
+    }
+
+    void HalvaneEditorBase::openRecordingsFolder()
+    {
+        // Where saves go: "rec-folder-dir", or the default folder when that is empty or relative.
+        const auto folder = RecordingFileHandler::getRecordingsFolder();
+        if (!folder.isDirectory())
+            return;
+
+        ExternalOpener::openFolder (folder);
+    }
+
+    void HalvaneEditorBase::layoutRecorderComponents()
+    {
+        const auto W = (float)getWidth();
+        const auto H = (float)getHeight();
+        const auto cy = getToolButtonsCentreY() + 0.005f * H;
+
+        const auto h = 0.0342f * H;
+        const auto w = 2.709f * h;
+        const juce::Rectangle<float> record { 0.69f * W - w / 2.0f, cy - h / 2.0f, w, h };
+        startRecordingButton.setFloatBounds (record);
+        stopRecordingButton.setFloatBounds (record);
+
+        const auto h2 = 0.0336f * H;
+        const auto w2 = 1.307f * h2;
+        recordingFolderButton.setFloatBounds ({ 0.762f * W - w2 / 2.0f, cy - h2 / 2.0f, w2, h2 });
+
+        // Centred in the h x h square at the record button's left end.
+        const auto d = 0.443f * h;
+        recRedCircleIndicator.setFloatBounds ({ record.getX() + (h - d) / 2.0f, record.getY() + (h - d) / 2.0f, d, d });
+    }
+
+    void HalvaneEditorBase::layoutRecorderPopupWindows()
+    {
+        const auto W = (float)getWidth();
+        const auto H = (float)getHeight();
+
+        const auto w = 0.68f * W;
+        const auto h = 0.55f * H;
+        centreOn (recordingPopupWindow, W, H, w, h);
+        centreOn (confirmDeleteRecordingPopupWindow, W, H, 0.85f * w, 0.85f * h);
+
+        // Wider and flatter than the product's other message boxes: the reasons are a sentence long.
+        centreOn (recordingMessagePopup, W, H, 0.6f * W, 0.16f * W);
+    }
 } // namespace hv

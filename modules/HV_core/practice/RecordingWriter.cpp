@@ -1,11 +1,90 @@
 #include "RecordingWriter.h"
 
+#include <cmath>
+#include <thread>
+#include <vector>
+
 namespace
 {
     constexpr int streamBufferBytes = 32768;
-    constexpr int fifoSamples = 32768;
+    constexpr double fifoSeconds = 2.0;
 } // namespace
 
+//==============================================================================
+/** One take: the WAV writer behind a single-channel FIFO that the audio thread fills and the
+    background thread drains. Destroying it writes out what the FIFO holds and closes the file. */
+class RecordingWriter::Take : private juce::TimeSliceClient
+{
+public:
+    Take (RecordingWriter& ownerToUse, std::unique_ptr<juce::AudioFormatWriter> writerToUse, int fifoSize)
+        : owner (ownerToUse)
+        , writer (std::move (writerToUse))
+        , fifo (fifoSize)
+        , samples ((size_t)fifoSize)
+    {
+        owner.backgroundThread.addTimeSliceClient (this);
+    }
+
+    ~Take() override
+    {
+        // Waits for a running time slice; afterwards only this thread touches the FIFO's read side.
+        owner.backgroundThread.removeTimeSliceClient (this);
+        while (drain() > 0)
+        {
+        }
+        writer.reset(); // completes the header and closes the file
+    }
+
+    /** Audio thread: copies what fits, counts the rest as lost. */
+    void push (const float* data, int numSamples) noexcept
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
+        if (size1 > 0)
+            std::copy (data, data + size1, samples.data() + start1);
+        if (size2 > 0)
+            std::copy (data + size1, data + size1 + size2, samples.data() + start2);
+        fifo.finishedWrite (size1 + size2);
+
+        if (const auto missed = numSamples - (size1 + size2); missed > 0)
+            owner.lostSamples.fetch_add (missed);
+    }
+
+private:
+    int useTimeSlice() override
+    {
+        if (owner.holdBackgroundWrites.load())
+            return 5;
+        return drain() > 0 ? 0 : 10;
+    }
+
+    /** Writes everything the FIFO holds; returns how many samples that was. */
+    int drain()
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+        writeChunk (start1, size1);
+        writeChunk (start2, size2);
+        fifo.finishedRead (size1 + size2);
+        return size1 + size2;
+    }
+
+    void writeChunk (int start, int numSamples)
+    {
+        if (numSamples <= 0)
+            return;
+        const float* channel = samples.data() + start;
+        if (!writer->writeFromFloatArrays (&channel, 1, numSamples))
+            owner.lostSamples.fetch_add (numSamples); // the disk refused them
+    }
+
+    RecordingWriter& owner;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::AbstractFifo fifo;
+    std::vector<float> samples;
+};
+
+//==============================================================================
 RecordingWriter::RecordingWriter()
 {
     backgroundThread.startThread();
@@ -22,50 +101,88 @@ void RecordingWriter::setSampleRate (double newSampleRate) noexcept
     sampleRate.store (newSampleRate);
 }
 
-void RecordingWriter::releaseActiveWriter()
+void RecordingWriter::releaseTake()
 {
+    std::unique_ptr<Take> ended;
     {
         const juce::ScopedLock lock (writerLock);
-        activeWriter.store (nullptr);
+        activeTake.store (nullptr);
+        ended = std::move (take);
     }
-    // Outside the lock: destroying the threaded writer flushes its FIFO and closes the file, which
-    // the audio thread must never wait for.
-    threadedWriter.reset();
+    if (ended == nullptr)
+        return;
+
+    // The audio thread may still be inside write() with the pointer it loaded before the swap;
+    // once it has been seen outside, it can no longer reach this take. That wait is a block copy at
+    // most; the file is flushed afterwards, by this thread, holding nothing the audio thread needs.
+    while (writersInside.load() != 0)
+        std::this_thread::yield();
+    ended.reset();
+
+    if (const auto lost = lostSamples.load(); lost > 0)
+        juce::Logger::writeToLog ("RecordingWriter: the take lost " + juce::String (lost) + " samples ("
+                                  + juce::String ((double)lost / takeSampleRate, 2)
+                                  + " s): the disk could not keep up");
 }
 
-void RecordingWriter::startRecording (const juce::File& file)
+bool RecordingWriter::startRecording (const juce::File& file)
 {
-    releaseActiveWriter();
+    releaseTake();
+
+    const auto refuse = [this] (const juce::String& reason, const juce::String& detail)
+    {
+        startFailureReason = reason;
+        juce::Logger::writeToLog ("RecordingWriter: no take started: " + detail);
+        return false;
+    };
 
     const auto rate = sampleRate.load();
-    if (rate <= 0.0)
-        return;
+    if (!(rate > 0.0))
+        return refuse ("the audio device is not running", "the sample rate is unknown (not prepared)");
 
-    file.deleteFile();
+    // A stream opened on an existing file would append to it.
+    if (file.isDirectory() || !file.deleteFile() || file.exists())
+        return refuse ("the file " + file.getFullPathName() + " cannot be replaced",
+                       "cannot delete " + file.getFullPathName());
+
     auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferBytes);
     if (!stream->openedOk())
-        return;
+        return refuse ("the file " + file.getFullPathName() + " cannot be written",
+                       "cannot create " + file.getFullPathName() + " (" + stream->getStatus().getErrorMessage() + ")");
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
-    if (writer == nullptr)
-        return;
+    std::unique_ptr<juce::AudioFormatWriter> wavWriter (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+    if (wavWriter == nullptr)
+    {
+        stream.reset();
+        file.deleteFile();
+        return refuse ("the rate " + juce::String (rate) + " Hz cannot be recorded",
+                       "no WAV writer at " + juce::String (rate) + " Hz");
+    }
     stream.release(); // the writer owns it now
 
-    threadedWriter =
-        std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), backgroundThread, fifoSamples);
+    const auto fifoSize = (int)std::ceil (fifoSeconds * rate) + 1; // one slot of the FIFO stays free
+    auto newTake = std::make_unique<Take> (*this, std::move (wavWriter), fifoSize);
+
     const juce::ScopedLock lock (writerLock);
-    activeWriter.store (threadedWriter.get());
+    lostSamples.store (0);
+    takeSampleRate = rate;
+    startFailureReason.clear();
+    take = std::move (newTake);
+    activeTake.store (take.get());
+    return true;
 }
 
 void RecordingWriter::stop()
 {
-    releaseActiveWriter();
+    releaseTake();
 }
 
-void RecordingWriter::write (const float* const* channels, int numSamples)
+void RecordingWriter::write (const float* const* channels, int numSamples) noexcept
 {
-    const juce::ScopedLock lock (writerLock);
-    if (auto* writer = activeWriter.load())
-        writer->write (channels, numSamples);
+    writersInside.fetch_add (1);
+    if (auto* current = activeTake.load())
+        if (channels != nullptr && channels[0] != nullptr && numSamples > 0)
+            current->push (channels[0], numSamples);
+    writersInside.fetch_sub (1);
 }

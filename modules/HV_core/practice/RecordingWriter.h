@@ -4,8 +4,12 @@
 
 #include <atomic>
 
-/** Writes takes of the processed output to a mono 16-bit WAV file. The audio thread hands blocks to
-    a threaded writer's FIFO; the "Recording Thread" drains it to disk. */
+/** Writes takes of the processed output to a mono 16-bit WAV file. The audio thread copies the
+    first channel of each block into a FIFO of two seconds; the "Recording Thread" drains it to disk.
+
+    The audio thread takes no lock: it reaches the current take through an atomic pointer, and a take
+    is destroyed only after the audio thread has been seen outside write(). Samples that do not fit
+    into the FIFO (or that the disk refused) are counted, never silently dropped. */
 class RecordingWriter
 {
 public:
@@ -17,31 +21,57 @@ public:
 
     /** Rate of the next take; 0 (unprepared) means no take can start. */
     void setSampleRate (double newSampleRate) noexcept;
+    double getSampleRate() const noexcept { return sampleRate.load(); }
 
-    /** Ends the current take, then starts a new one into the file, replacing it. Stays idle when
-        the rate is unknown or the file cannot be written. Message thread. */
-    void startRecording (const juce::File& file);
+    /** Ends the current take, then starts a new one into the file, replacing it. Returns false and
+        writes one diagnostic line when no take started: the rate is unknown, or the file cannot be
+        created. Message thread. */
+    bool startRecording (const juce::File& file);
 
-    /** Ends the current take and closes its file; the file is complete when this returns. */
+    /** Why the last start failed, for the user; empty after a start that worked. */
+    juce::String getStartFailureReason() const { return startFailureReason; }
+
+    /** Ends the current take and closes its file; the file is complete when this returns. A take
+        that lost audio writes one diagnostic line. Nothing happens while idle. Message thread. */
     void stop();
 
     /** True while a take is being written. Audio thread. */
-    bool isRecording() const noexcept { return activeWriter.load() != nullptr; }
+    bool isRecording() const noexcept { return activeTake.load() != nullptr; }
 
-    /** Hands a block to the active take; only the first channel is kept. Audio thread; takes the
-        recorder's lock, never allocates. A block that does not fit into the FIFO is dropped. */
-    void write (const float* const* channels, int numSamples);
+    /** Hands a block to the active take; only the first channel is kept. Audio thread: no lock, no
+        allocation. What does not fit into the FIFO is counted as lost. */
+    void write (const float* const* channels, int numSamples) noexcept;
+
+    /** Samples of the current or last take that never reached the file. Read it after stop(). */
+    juce::int64 getLostSamples() const noexcept { return lostSamples.load(); }
+
+    /** Rate of the current or last take (0 before the first). */
+    double getTakeSampleRate() const noexcept { return takeSampleRate; }
 
     const juce::TimeSliceThread& getBackgroundThread() const noexcept { return backgroundThread; }
 
+    /** Test hook: while held, the background thread writes nothing, so the FIFO fills up as it would
+        behind a stalled disk. stop() still writes out what the FIFO holds. */
+    void holdBackgroundWritesForTests (bool shouldHold) noexcept { holdBackgroundWrites.store (shouldHold); }
+
 private:
-    void releaseActiveWriter();
+    class Take;
+
+    void releaseTake();
 
     std::atomic<double> sampleRate { 0.0 };
     juce::TimeSliceThread backgroundThread { "Recording Thread" };
-    std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> threadedWriter;
+    std::unique_ptr<Take> take;
+    // Serialises start and stop; the audio thread never takes it.
     juce::CriticalSection writerLock;
-    std::atomic<juce::AudioFormatWriter::ThreadedWriter*> activeWriter { nullptr };
+    std::atomic<Take*> activeTake { nullptr };
+    // How many calls of write() are running; a take is destroyed only once this was seen at 0 after
+    // activeTake was cleared.
+    std::atomic<int> writersInside { 0 };
+    std::atomic<juce::int64> lostSamples { 0 };
+    std::atomic<bool> holdBackgroundWrites { false };
+    double takeSampleRate = 0.0;
+    juce::String startFailureReason;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingWriter)
 };

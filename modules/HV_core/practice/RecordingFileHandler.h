@@ -1,0 +1,130 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+class RecordingWriter;
+
+/** The editor's side of the take recorder: knows the temporary take "TmpRec.wav" in the product
+    folder, starts and stops the processor's RecordingWriter on it, and saves takes into the user's
+    recordings folder as a WAV copy or as Ogg Vorbis. Every failure ends in a message the user can
+    read and one diagnostic line; the take is never lost by a failed save.
+
+    Message thread only. */
+class RecordingFileHandler
+{
+public:
+    /** What a save did: the file written, or why nothing was. */
+    struct SaveResult
+    {
+        bool saved = false;
+        juce::File file;      // the saved take when saved
+        juce::String message; // for the user: where the take went, or why it did not
+
+        explicit operator bool() const noexcept { return saved; }
+    };
+
+    /** Failures tests can ask for where the file system would not produce them (tests may run as
+        root, which no permission stops). */
+    struct InjectedFaults
+    {
+        // Writing into the recordings folder fails after the output was written to its temporary
+        // file, so no saved take appears and the partial output has to be cleaned up.
+        bool failFolderWrites = false;
+    };
+
+    /** Registers the basic formats; the temporary take lives in the product folder. No writer. */
+    RecordingFileHandler();
+    ~RecordingFileHandler();
+
+    /** The processor's writer; set by the standalone editor, null elsewhere. */
+    void setWriter (RecordingWriter* newWriter) noexcept { writer = newWriter; }
+    RecordingWriter* getWriter() const noexcept { return writer; }
+
+    //==============================================================================
+    /** Deletes the previous take, then starts the writer on the temporary file. False when no take
+        started (no writer, the processor not prepared, the file not creatable): one diagnostic line
+        is written and getStartFailureMessage() says why. */
+    bool startRecording();
+
+    /** The user's text for the last start that failed; empty after a start that worked. */
+    juce::String getStartFailureMessage() const { return startFailureMessage; }
+
+    /** True while the writer records a take. */
+    bool isRecording() const noexcept;
+
+    /** Ends the take; the file is complete when this returns. Returns how many samples of the take
+        were lost because the disk could not keep up (0 when none, or when nothing was recording). */
+    juce::int64 stopRecording();
+
+    /** The last stopped take's losses: the sample count, and a sentence for the user (empty when
+        nothing was lost). */
+    juce::int64 getLostSamples() const noexcept { return lostSamples; }
+    juce::String getLossMessage() const;
+
+    /** The temporary take: "TmpRec.wav" in the product folder. */
+    juce::File getTempFile() const { return tempFile; }
+
+    /** True when the temporary take exists and reads as audio. */
+    bool hasTake() const;
+
+    /** Deletes the temporary take ("YES, DELETE"); true when none is left. */
+    bool deleteRecording();
+
+    //==============================================================================
+    /** Saves the take under the typed name into the folder of "rec-folder-dir" (the default
+        recordings folder when that is empty or not absolute; created when missing), as "<name>.wav"
+        or, with "rec-ogg-format", as "<name>.ogg". The name is cleaned by makeFileName; a clash gives
+        name_1, name_2, ... and never overwrites. On failure nothing appears in the folder and the
+        take is kept. */
+    SaveResult saveRecording (juce::StringRef name);
+
+    /** Writes the temporary take as Ogg Vorbis (its rate, one channel, quality index 0) into a
+        temporary file beside the target and moves it into place; false (and one diagnostic line)
+        when nothing was written: no take, the target exists, or the output failed. */
+    bool transcodeToOgg (const juce::File& target);
+
+    //==============================================================================
+    /** The extension a save uses now: ".ogg" with "rec-ogg-format", else ".wav". */
+    static juce::String getTargetExtension();
+
+    /** The folder saves go to now (see saveRecording). */
+    static juce::File getRecordingsFolder();
+
+    /** The folder for a "rec-folder-dir" value: the value when it is an absolute path, else the
+        default recordings folder. */
+    static juce::File resolveRecordingsFolder (const juce::String& setting);
+
+    /** The file name (without extension) a typed name saves under, or an empty string when the name
+        cannot be used: characters illegal in file names removed, white space trimmed, a typed
+        extension equal to the target's removed (any case), leading dots dropped, the length kept
+        within what file systems accept. */
+    static juce::String makeFileName (const juce::String& typed, const juce::String& extension);
+
+    /** True when a typed name can be saved with the current extension: the save window enables
+        "Save" with it. */
+    static bool isUsableName (const juce::String& typed);
+
+    //==============================================================================
+    void injectFaultsForTests (InjectedFaults faults) noexcept { injectedFaults = faults; }
+
+private:
+    SaveResult fail (const juce::String& userMessage, const juce::String& logDetail) const;
+    bool copyTakeTo (const juce::File& target, juce::String& error);
+    bool encodeOggTo (const juce::File& target, juce::String& error);
+    bool moveIntoPlace (const juce::File& written,
+                        const juce::File& folder,
+                        const juce::String& baseName,
+                        const juce::String& extension,
+                        juce::File& placed,
+                        juce::String& error);
+
+    mutable juce::AudioFormatManager formatManager; // creating a reader changes nothing it holds
+    RecordingWriter* writer = nullptr;
+    juce::File tempFile;
+    juce::String startFailureMessage;
+    juce::int64 lostSamples = 0;
+    double lostSampleRate = 0.0;
+    InjectedFaults injectedFaults;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingFileHandler)
+};

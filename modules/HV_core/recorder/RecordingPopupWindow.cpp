@@ -1,0 +1,118 @@
+#include "RecordingPopupWindow.h"
+
+namespace hv
+{
+    RecordingPopupWindow::RecordingPopupWindow()
+    {
+        const auto& names = *componentNames;
+        for (auto [button, text] :
+             { std::pair<juce::Button*, const ComponentText*> { &saveButton, &names.saveRecording },
+               { &dontSaveButton, &names.dontSaveRecording } })
+        {
+            button->setName (text->name);
+            button->setDescription (text->description);
+            button->setHelpText (text->helpText);
+        }
+        fileNameEditor.setName (names.fileName.name);
+        fileNameEditor.setDescription (names.fileName.description);
+        fileNameEditor.setHelpText (names.fileName.helpText);
+
+        addComponents();
+
+        // The window ends only through its own buttons.
+        if (quitButton != nullptr)
+            quitButton->setVisible (false);
+
+        addChildComponent (contentVeil);
+    }
+
+    RecordingPopupWindow::~RecordingPopupWindow()
+    {
+        fileNameEditor.setLookAndFeel (nullptr);
+    }
+
+    void RecordingPopupWindow::addComponents()
+    {
+        titleLabel.setColour (juce::Label::textColourId, popupColors->green3FAF6C);
+        messageLabel.setColour (juce::Label::textColourId, popupColors->redF44336);
+
+        saveButton.onClick = [this] { saveIfAcceptable(); };
+        dontSaveButton.onClick = [this] { deleteRecordingClicked(); };
+
+        fileNameEditor.setLookAndFeel (&editorLookAndFeel);
+        fileNameEditor.setTextToShowWhenEmpty ("File Name", juce::Colour (120, 120, 120));
+        fileNameEditor.onTextChange = [this] { updateSaveButton(); };
+        fileNameEditor.onReturnKey = [this] { saveIfAcceptable(); };
+        updateSaveButton();
+
+        addAndMakeVisible (titleLabel);
+        addAndMakeVisible (saveButton);
+        addAndMakeVisible (dontSaveButton);
+        addAndMakeVisible (fileNameEditor);
+        addChildComponent (messageLabel);
+    }
+
+    void RecordingPopupWindow::resizeContent()
+    {
+        const auto r = floatLocalBounds;
+        const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+        const auto bw = buttonWidth, bh = buttonHeight;
+
+        titleLabel.placeCentred (popupFonts->medium, x + 0.5f * w, y + 0.37f * h, 0.8f * w, 0.055f * h);
+
+        fileNameEditor.setFloatBounds ({ x + 0.5f * w - 1.03f * bw, y + 0.55f * h - 0.5f * bh, 2.06f * bw, bh });
+        fileNameEditor.applyFontToAllText (popupFonts->medium.withHeight (0.55f * bh));
+
+        saveButton.setFloatBounds ({ x + 0.5f * w - 0.53f * bw - 0.5f * bw, y + 0.675f * h - 0.5f * bh, bw, bh });
+        dontSaveButton.setFloatBounds ({ x + 0.5f * w + 0.53f * bw - 0.5f * bw, y + 0.675f * h - 0.5f * bh, bw, bh });
+
+        // Below the buttons, in the panel's lower part: room for three lines, as a failed save names
+        // the folder.
+        messageLabel.placeCentred (popupFonts->medium, x + 0.5f * w, y + 0.83f * h, 0.9f * w, 0.12f * h);
+        messageLabel.setFont (popupFonts->medium.withHeight (0.038f * h));
+    }
+
+    void RecordingPopupWindow::setFileName (const juce::String& name)
+    {
+        setMessage ({});
+        fileNameEditor.setText (name, juce::sendNotificationSync);
+        updateSaveButton();
+    }
+
+    void RecordingPopupWindow::setMessage (const juce::String& message)
+    {
+        messageLabel.setText (message, juce::dontSendNotification);
+        messageLabel.setVisible (message.isNotEmpty());
+    }
+
+    void RecordingPopupWindow::setVeilVisible (bool shouldBeVisible)
+    {
+        contentVeil.setVisible (shouldBeVisible);
+        if (shouldBeVisible)
+            contentVeil.toFront (false);
+    }
+
+    juce::String RecordingPopupWindow::defaultFileName (std::time_t now)
+    {
+        std::tm local {};
+        localtime_r (&now, &local);
+
+        char stamp[64] {};
+        if (std::strftime (stamp, sizeof (stamp), "%Y_%m_%d_%I-%M%p", &local) == 0)
+            stamp[0] = '\0';
+
+        return "riff_" + juce::String (stamp) + "_";
+    }
+
+    void RecordingPopupWindow::updateSaveButton()
+    {
+        saveButton.setEnabled (isNameAcceptable (fileNameEditor.getText()));
+    }
+
+    void RecordingPopupWindow::saveIfAcceptable()
+    {
+        const auto name = fileNameEditor.getText();
+        if (isNameAcceptable (name))
+            saveRecordingClicked (name);
+    }
+} // namespace hv

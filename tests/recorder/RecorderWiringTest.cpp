@@ -1,0 +1,545 @@
+// The recorder in a standalone editor over the real processor: the buttons and windows through a
+// take's life (record, stop, name, save or discard), a take that cannot start, the folder button and
+// its opener, the layout, and pictures of both windows.
+#include "editor/EditorBaseFixture.h"
+#include "editor/ToneDialEditor.h"
+
+#include "identifiers/CoreIdentifiers.h"
+#include "settings/ProductPaths.h"
+#include "settings/SettingsManager.h"
+#include "support/MouseEvents.h"
+#include "support/StubLauncher.h"
+
+using namespace testing_support;
+using hv::HalvaneEditorBase;
+
+namespace
+{
+    constexpr std::time_t march5At1407 = 1709647620; // 2024-03-05 14:07 UTC
+    constexpr const char* defaultName = "riff_2024_03_05_02-07PM_";
+
+    /** A placed widget's exact rectangle in its parent's pixels. */
+    juce::Rectangle<float> placedArea (hv::FloatPrecisionPositioner& widget)
+    {
+        return widget.floatBounds + widget.owner->getPosition().toFloat();
+    }
+
+    juce::File takeFile()
+    {
+        return hv::ProductPaths::getSettingsFolder().getChildFile ("TmpRec.wav");
+    }
+
+    /** What the user sees of the recorder. */
+    struct UiState
+    {
+        const char* name;
+        bool startShown, startEnabled, stopShown, stopEnabled, lampBlinking, saveShown, confirmShown;
+    };
+
+    const UiState idle { "Idle", true, true, false, false, false, false, false };
+    const UiState recording { "Recording", false, false, true, true, true, false, false };
+    const UiState naming { "Naming", true, false, false, false, false, true, false };
+    const UiState confirming { "Confirming", true, false, false, false, false, true, true };
+
+    void expectState (TestEditor& e, const UiState& s)
+    {
+        SCOPED_TRACE (s.name);
+        EXPECT_EQ (e.startRecordingButton.isVisible(), s.startShown);
+        EXPECT_EQ (e.startRecordingButton.isEnabled(), s.startEnabled);
+        EXPECT_EQ (e.stopRecordingButton.isVisible(), s.stopShown);
+        EXPECT_EQ (e.stopRecordingButton.isEnabled(), s.stopEnabled);
+        EXPECT_EQ (e.recRedCircleIndicator.isTimerRunning(), s.lampBlinking);
+        if (!s.lampBlinking)
+        {
+            EXPECT_TRUE (e.recRedCircleIndicator.dotShown);
+        }
+        EXPECT_EQ (e.recordingPopupWindow.isVisible(), s.saveShown);
+        EXPECT_EQ (e.recordingPopupWindow.isVeilVisible(), s.confirmShown);
+        EXPECT_EQ (e.confirmDeleteRecordingPopupWindow.isVisible(), s.confirmShown);
+        EXPECT_EQ (e.isPopupFlagSet (HalvaneEditorBase::recordingPopupBit), s.saveShown);
+        EXPECT_EQ (e.openPopupMask, s.saveShown ? HalvaneEditorBase::recordingPopupBit : 0);
+        EXPECT_EQ (e.backgroundVeil.isVisible(), s.saveShown);
+        EXPECT_EQ (e.processor.recorder.isRecording(), s.stopShown);
+    }
+
+    void clickVeil (HalvaneEditorBase& editor)
+    {
+        auto& veil = editor.backgroundVeil;
+        const juce::Point<float> centre { veil.getWidth() / 2.0f, veil.getHeight() / 2.0f };
+        veil.mouseDown (mouseEvent (veil, centre, juce::ModifierKeys::leftButtonModifier, centre));
+    }
+
+    /** A button click as the user makes it: delivered through the message loop, ignored when the
+        button is disabled. */
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        pumpMessages (30);
+    }
+
+    void setFieldText (hv::RecordingPopupWindow& window, const juce::String& text)
+    {
+        auto& field = window.fileNameEditor;
+        field.setText ({});
+        pumpMessages (30);
+        for (auto c : text)
+            field.keyPressed (juce::KeyPress ((int)c, juce::ModifierKeys(), c));
+        pumpMessages (30);
+    }
+
+    /** A standalone editor over a processor prepared at 48 kHz, its clock at 2024-03-05 14:07. */
+    struct RecorderFixture : EditorFixture
+    {
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            ::setenv ("TZ", "UTC", 1);
+            ::tzset();
+
+            recordings = scratchFile ("recordings");
+            recordings.deleteRecursively();
+            recordings.createDirectory();
+            hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
+            takeFile().deleteFile();
+        }
+
+        void TearDown() override
+        {
+            EditorFixture::TearDown();
+            hv::SettingsManager::resetForTests();
+        }
+
+        TestEditor& makeRecorderEditor (bool prepared = true)
+        {
+            makeProcessor (true);
+            if (prepared)
+                processor->prepareToPlay (48000.0, 512);
+            auto& e = makeEditor (1200, true);
+            e.recordingClock = [] { return march5At1407; };
+            return e;
+        }
+
+        /** Some blocks through the processor, as the audio device would deliver them. */
+        void render (int blocks)
+        {
+            juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 512);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < blocks; ++i)
+            {
+                fillSine (buffer, 48000.0, 220.0, 0.25f);
+                processor->processBlock (buffer, midi);
+            }
+        }
+
+        void pressR (TestEditor& e)
+        {
+            EXPECT_TRUE (e.keyPressed (juce::KeyPress ('r')));
+            pumpMessages (30);
+        }
+
+        juce::File recordings;
+    };
+
+    using RecorderStates = RecorderFixture;
+    using RecorderFailures = RecorderFixture;
+    using RecorderFolder = RecorderFixture;
+    using RecorderLayout = RecorderFixture;
+} // namespace
+
+//==============================================================================
+TEST_F (RecorderStates, RTwiceRecordsThenAsksForANameAndIgnoresFurtherKeysAndVeilClicks)
+{
+    auto& e = makeRecorderEditor();
+    expectState (e, idle);
+
+    pressR (e);
+    expectState (e, recording);
+    EXPECT_FALSE (e.recRedCircleIndicator.dotShown); // dark for the first half second
+    e.recRedCircleIndicator.timerCallback();
+    const auto row = e.startRecordingButton.getBounds().getUnion (e.recordingFolderButton.getBounds()).expanded (20);
+    saveArtefact (e.createComponentSnapshot (row, true, 4.0f), "recorder_tool_row_recording.png");
+    render (20);
+
+    pressR (e);
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
+    EXPECT_TRUE (e.recordingPopupWindow.saveButton.isEnabled());
+    EXPECT_TRUE (takeFile().existsAsFile());
+    EXPECT_GT (takeFile().getSize(), 20 * 512 * 2);
+
+    // "r" and the veil leave the window alone.
+    pressR (e);
+    expectState (e, naming);
+    clickVeil (e);
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
+
+    setFieldText (e.recordingPopupWindow, "");
+    EXPECT_FALSE (e.recordingPopupWindow.saveButton.isEnabled());
+    setFieldText (e.recordingPopupWindow, "x");
+    EXPECT_TRUE (e.recordingPopupWindow.saveButton.isEnabled());
+}
+
+TEST_F (RecorderStates, DontSaveAsksThenCancelKeepsTheNameAndYesDeletesTheTake)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    pressR (e);
+    ASSERT_TRUE (takeFile().existsAsFile());
+
+    click (e.recordingPopupWindow.dontSaveButton);
+    expectState (e, confirming);
+    clickVeil (e);
+    expectState (e, confirming);
+
+    click (e.confirmDeleteRecordingPopupWindow.cancelButton);
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
+    EXPECT_TRUE (takeFile().existsAsFile());
+
+    click (e.recordingPopupWindow.dontSaveButton);
+    expectState (e, confirming);
+    click (e.confirmDeleteRecordingPopupWindow.confirmButton);
+    expectState (e, idle);
+    EXPECT_FALSE (takeFile().exists());
+    EXPECT_EQ (recordings.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (e.recordingFolderButton.isTimerRunning());
+
+    // The start button works again.
+    pressR (e);
+    expectState (e, recording);
+}
+
+TEST_F (RecorderStates, SaveWritesTheTypedNameAndTheFolderButtonFlashesThenEndsDark)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    pressR (e);
+
+    setFieldText (e.recordingPopupWindow, "first idea");
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), "first idea");
+    EXPECT_TRUE (e.recordingPopupWindow.saveButton.isEnabled());
+    click (e.recordingPopupWindow.saveButton);
+
+    expectState (e, idle);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
+    const auto saved = recordings.getChildFile ("first idea.wav");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (saved.getSize(), takeFile().getSize());
+
+    EXPECT_TRUE (e.recordingFolderButton.flashOn);
+    EXPECT_TRUE (e.recordingFolderButton.isTimerRunning());
+    for (int tick = 0; tick < 7; ++tick)
+        e.recordingFolderButton.timerCallback();
+    EXPECT_FALSE (e.recordingFolderButton.flashOn);
+    EXPECT_FALSE (e.recordingFolderButton.isTimerRunning());
+
+    // Return in the field saves as "Save" does; the same name again gets the next free one.
+    pressR (e);
+    render (5);
+    pressR (e);
+    setFieldText (e.recordingPopupWindow, "first idea");
+    e.recordingPopupWindow.fileNameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (30);
+    expectState (e, idle);
+    EXPECT_TRUE (recordings.getChildFile ("first idea_1.wav").existsAsFile());
+}
+
+TEST_F (RecorderStates, ClosingTheEditorEndsARunningTake)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    ASSERT_TRUE (processor->recorder.isRecording());
+
+    editor.reset();
+    EXPECT_FALSE (processor->recorder.isRecording());
+
+    // The file is complete: it reads back with what was rendered.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (takeFile()));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 10 * 512);
+}
+
+//==============================================================================
+TEST_F (RecorderFailures, TakeThatCannotStartIsReportedAndLeavesTheControlsIdle)
+{
+    auto& e = makeRecorderEditor (false);
+    ScopedLogCapture log;
+
+    pressR (e);
+    EXPECT_TRUE (e.startRecordingButton.isVisible());
+    EXPECT_TRUE (e.startRecordingButton.isEnabled());
+    EXPECT_FALSE (e.stopRecordingButton.isVisible());
+    EXPECT_FALSE (e.recRedCircleIndicator.isTimerRunning());
+    EXPECT_FALSE (e.processor.recorder.isRecording());
+    EXPECT_EQ (log.count ("RecordingWriter: no take started: the sample rate is unknown (not prepared)"), 1)
+        << log.lines().joinIntoString ("\n");
+
+    EXPECT_TRUE (e.recordingMessagePopup.isVisible());
+    EXPECT_TRUE (e.recordingMessagePopup.messageLabel.getText().startsWith ("Recording could not start"))
+        << e.recordingMessagePopup.messageLabel.getText();
+    EXPECT_TRUE (e.backgroundVeil.isVisible());
+    saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_start_failed.png");
+    EXPECT_EQ (e.recordingMessagePopup.getParentComponent(), &e);
+    EXPECT_FALSE (e.recordingMessagePopup.getBounds().isEmpty());
+
+    // "r" waits until the message has been read.
+    pressR (e);
+    EXPECT_EQ (log.count ("RecordingWriter: no take started: the sample rate is unknown (not prepared)"), 1);
+
+    click (e.recordingMessagePopup.okButton);
+    EXPECT_FALSE (e.recordingMessagePopup.isVisible());
+    EXPECT_FALSE (e.backgroundVeil.isVisible());
+    expectState (e, idle);
+}
+
+TEST_F (RecorderFailures, SaveThatFailsKeepsTheWindowTheMessageAndTheTake)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    pressR (e);
+
+    // A folder beneath a regular file cannot be made, whoever runs the test.
+    const auto blocker = scratchFile ("not-a-folder");
+    blocker.replaceWithText ("x");
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir,
+                                                   blocker.getChildFile ("takes").getFullPathName());
+
+    click (e.recordingPopupWindow.saveButton);
+    expectState (e, naming);
+    EXPECT_TRUE (e.recordingPopupWindow.getMessage().isNotEmpty());
+    EXPECT_TRUE (e.recordingPopupWindow.messageLabel.isVisible());
+    EXPECT_TRUE (takeFile().existsAsFile());
+    EXPECT_FALSE (e.recordingFolderButton.flashOn);
+    EXPECT_FALSE (e.recordingFolderButton.isTimerRunning());
+    saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_save_failed.png");
+
+    // Once the folder is usable the same window saves.
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
+    click (e.recordingPopupWindow.saveButton);
+    expectState (e, idle);
+    EXPECT_TRUE (recordings.getChildFile (juce::String (defaultName) + ".wav").existsAsFile());
+    EXPECT_TRUE (e.recordingFolderButton.isTimerRunning());
+}
+
+TEST_F (RecorderFailures, LossyTakeSaysHowMuchWasLostAndCanStillBeSaved)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    // A stalled disk: the writer's FIFO (two seconds) fills and the rest of 250 blocks is lost.
+    processor->recorder.holdBackgroundWritesForTests (true);
+    render (250);
+    pressR (e);
+    processor->recorder.holdBackgroundWritesForTests (false);
+
+    expectState (e, naming);
+    const auto lost = e.recordingFileHandler.getLostSamples();
+    EXPECT_GT (lost, 0);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), e.recordingFileHandler.getLossMessage());
+    EXPECT_TRUE (e.recordingPopupWindow.getMessage().contains ("second")) << e.recordingPopupWindow.getMessage();
+    EXPECT_TRUE (e.recordingPopupWindow.messageLabel.isVisible());
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
+
+    click (e.recordingPopupWindow.saveButton);
+    expectState (e, idle);
+    EXPECT_TRUE (recordings.getChildFile (juce::String (defaultName) + ".wav").existsAsFile());
+
+    // The next take that loses nothing shows no message.
+    pressR (e);
+    render (5);
+    pressR (e);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
+    EXPECT_FALSE (e.recordingPopupWindow.messageLabel.isVisible());
+}
+
+//==============================================================================
+TEST_F (RecorderFolder, OpensOnlyADirectoryAndHandsItOverAsOneArgument)
+{
+    StubLauncher launcher ("recorder-opener");
+    auto& e = makeRecorderEditor();
+
+    // A shell would run the command in the name; the opener must not.
+    const auto tricky = scratchFile ("x$(touch pwned)");
+    tricky.createDirectory();
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, tricky.getFullPathName());
+
+    click (e.recordingFolderButton);
+    ASSERT_TRUE (launcher.waitForCalls (1));
+    const auto calls = launcher.calls();
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0], juce::StringArray (tricky.getFullPathName()));
+    pumpMessages (200);
+    for (const auto& folder : { cwd, tricky.getParentDirectory(), tricky, launcher.root })
+        EXPECT_FALSE (folder.getChildFile ("pwned").exists()) << folder.getFullPathName();
+
+    // A regular file, a missing folder, and an empty or relative setting (the default folder, where
+    // saves then go) while that folder does not exist and once it does.
+    const auto regularFile = scratchFile ("a-file");
+    regularFile.replaceWithText ("not a folder");
+    const auto notThere = scratchFile ("missing-folder");
+    notThere.deleteRecursively();
+    const auto defaultFolder = hv::ProductPaths::getDefaultRecordingsFolder();
+
+    const struct
+    {
+        juce::String setting;
+        bool defaultFolderExists;
+        juce::String opened; // empty: nothing opened
+    } cases[] = {
+        { regularFile.getFullPathName(), true, {} },
+        { notThere.getFullPathName(), true, {} },
+        { "", false, {} },
+        { "relative/dir", false, {} },
+        { "", true, defaultFolder.getFullPathName() },
+        { "relative/dir", true, defaultFolder.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting + (c.defaultFolderExists ? " (default folder exists)" : ""));
+        launcher.clear();
+        if (c.defaultFolderExists)
+            defaultFolder.createDirectory();
+        else
+            defaultFolder.deleteRecursively();
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, c.setting);
+
+        click (e.recordingFolderButton);
+        if (c.opened.isEmpty())
+        {
+            pumpMessages (300);
+            EXPECT_TRUE (launcher.calls().empty());
+        }
+        else
+        {
+            ASSERT_TRUE (launcher.waitForCalls (1));
+            EXPECT_EQ (launcher.calls().front(), juce::StringArray (c.opened));
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (RecorderLayout, ToolRowPlacesAndCentredWindows)
+{
+    auto& e = makeRecorderEditor();
+    const auto W = (float)e.getWidth(), H = (float)e.getHeight();
+    const auto cy = e.getToolButtonsCentreY() + 0.005f * H;
+    const auto placed = [] (hv::FloatPrecisionPositioner& c)
+    { return c.floatBounds + c.owner->getPosition().toFloat(); };
+
+    const struct
+    {
+        const char* what;
+        hv::FloatPrecisionPositioner& widget;
+        juce::Rectangle<float> expected;
+    } cases[] = {
+        { "record",
+          e.startRecordingButton,
+          juce::Rectangle<float> (2.709f * 0.0342f * H, 0.0342f * H).withCentre ({ 0.69f * W, cy }) },
+        { "stop",
+          e.stopRecordingButton,
+          juce::Rectangle<float> (2.709f * 0.0342f * H, 0.0342f * H).withCentre ({ 0.69f * W, cy }) },
+        { "folder",
+          e.recordingFolderButton,
+          juce::Rectangle<float> (1.307f * 0.0336f * H, 0.0336f * H).withCentre ({ 0.762f * W, cy }) },
+        { "lamp",
+          e.recRedCircleIndicator,
+          juce::Rectangle<float> (0.443f * 0.0342f * H, 0.443f * 0.0342f * H)
+              .withCentre ({ 0.69f * W - 2.709f * 0.0342f * H / 2.0f + 0.0342f * H / 2.0f, cy }) },
+        { "save window",
+          e.recordingPopupWindow,
+          juce::Rectangle<float> (0.68f * W, 0.55f * H).withCentre ({ W / 2.0f, H / 2.0f }) },
+        { "confirmation",
+          e.confirmDeleteRecordingPopupWindow,
+          juce::Rectangle<float> (0.85f * 0.68f * W, 0.85f * 0.55f * H).withCentre ({ W / 2.0f, H / 2.0f }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = placedArea (c.widget);
+        EXPECT_NEAR (r.getX(), c.expected.getX(), 0.01f);
+        EXPECT_NEAR (r.getY(), c.expected.getY(), 0.01f);
+        EXPECT_NEAR (r.getWidth(), c.expected.getWidth(), 0.01f);
+        EXPECT_NEAR (r.getHeight(), c.expected.getHeight(), 0.01f);
+        EXPECT_EQ (c.widget.owner->getParentComponent(), &e);
+    }
+
+    EXPECT_EQ (e.startRecordingButton.getName(), "Start recording");
+    EXPECT_EQ (e.stopRecordingButton.getName(), "Stop recording");
+    EXPECT_EQ (e.recordingFolderButton.getName(), "Open folder with recordings");
+    EXPECT_EQ (e.recordingFolderButton.getDescription(), "Open folder with recorded ideas");
+
+    // Popups lie above the veil, the confirmation above the save window.
+    const auto& children = e.getChildren();
+    EXPECT_LT (children.indexOf (&e.backgroundVeil), children.indexOf (&e.recordingPopupWindow));
+    EXPECT_LT (children.indexOf (&e.recordingPopupWindow), children.indexOf (&e.confirmDeleteRecordingPopupWindow));
+}
+
+TEST_F (RecorderLayout, PluginEditorHasNoRecorder)
+{
+    auto& e = makeEditor (1200, false);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &e.startRecordingButton,
+                                                                        &e.stopRecordingButton,
+                                                                        &e.recordingFolderButton,
+                                                                        &e.recRedCircleIndicator,
+                                                                        &e.recordingPopupWindow,
+                                                                        &e.confirmDeleteRecordingPopupWindow })
+        EXPECT_EQ (c->getParentComponent(), nullptr) << c->getName();
+    EXPECT_FALSE (e.keyPressed (juce::KeyPress ('r')));
+}
+
+TEST_F (RecorderLayout, PicturesOfTheSaveWindowAndTheConfirmation)
+{
+    // A lossy take, so the picture shows the message line as the user would see it.
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    processor->recorder.holdBackgroundWritesForTests (true);
+    render (250);
+    pressR (e);
+    processor->recorder.holdBackgroundWritesForTests (false);
+    ASSERT_TRUE (e.recordingPopupWindow.getMessage().isNotEmpty());
+
+    const auto window = e.recordingPopupWindow.getBounds();
+    const auto naming = e.createComponentSnapshot (e.getLocalBounds());
+    EXPECT_TRUE (saveArtefact (naming, "recorder_save_window.png"));
+
+    click (e.recordingPopupWindow.dontSaveButton);
+    const auto confirming = e.createComponentSnapshot (e.getLocalBounds());
+    EXPECT_TRUE (saveArtefact (confirming, "recorder_confirm_delete.png"));
+
+    // The confirmation dims the save window around it.
+    EXPECT_GT (pixelMismatches (naming, confirming, window), window.getWidth() * window.getHeight() / 4);
+    const auto outside = juce::Rectangle<int> (0, 0, e.getWidth(), window.getY());
+    EXPECT_EQ (pixelMismatches (naming, confirming, outside), 0);
+}
+
+TEST_F (RecorderLayout, ProductEditorCarriesTheRecorderInItsToolRow)
+{
+    makeProcessor (true);
+    processor->prepareToPlay (48000.0, 512);
+    ToneDialEditor product (*processor);
+    product.setSize (1200, (int)(1200 * product.aspectRatio));
+
+    const auto cy = product.getToolButtonsCentreY() + 0.005f * (float)product.getHeight();
+    for (auto* widget : std::initializer_list<hv::FloatPrecisionPositioner*> {
+             &product.startRecordingButton, &product.recordingFolderButton, &product.recRedCircleIndicator })
+    {
+        EXPECT_NEAR (placedArea (*widget).getCentreY(), cy, 0.01f);
+        EXPECT_TRUE (product.getLocalBounds().toFloat().contains (placedArea (*widget)));
+        EXPECT_TRUE (widget->owner->isVisible());
+    }
+
+    const auto row = product.startRecordingButton.getBounds()
+                         .getUnion (product.recordingFolderButton.getBounds())
+                         .expanded (product.getWidth() / 10, product.getHeight() / 20)
+                         .getIntersection (product.getLocalBounds());
+    saveArtefact (product.createComponentSnapshot (row, true, 2.0f), "recorder_product_tool_row.png");
+}
