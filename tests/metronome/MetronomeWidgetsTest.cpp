@@ -1,11 +1,16 @@
 // The metronome window's widgets: the beat dots' layout, lighting and pictures, the plus and minus
 // signs by state, the picture buttons' choice of picture, and the icon's right click.
 #include "metronome/MetronomeAnimatedIconButton.h"
+#include "metronome/MetronomeBpmHorizontalSlider.h"
 #include "metronome/MetronomeNoteButton.h"
 #include "metronome/MetronomePopupDotsComponent.h"
 #include "metronome/MetronomePopupMinusButton.h"
+#include "metronome/MetronomePopupPauseButton.h"
+#include "metronome/MetronomePopupPlayButton.h"
 #include "metronome/MetronomePopupPlusButton.h"
+#include "metronome/MetronomePopupSlider.h"
 #include "metronome/MetronomeSoundButton.h"
+#include "metronome/MetronomeTapTempoButton.h"
 #include "metronome/MetronomeTrainerButton.h"
 #include "metronome/MetronomeVolumeButton.h"
 #include "resources/BinaryData.h"
@@ -407,4 +412,54 @@ TEST (MetronomeAnimatedIconButton, WhilePlayingTheBeatPictureSwingsRight)
     EXPECT_EQ (testing_support::pixelMismatches (paint (true, false, false), hover), 0);
     EXPECT_EQ (testing_support::pixelMismatches (paint (true, true, false), beat), 0);
     EXPECT_GT (testing_support::pixelMismatches (beat, hover), 0);
+}
+
+TEST (MetronomeWidgets, SnapshotOfTheControlsForReview)
+{
+    // A picture to look at, at the metronome window's sizes for a window 1100 px wide and 300 high:
+    // play and pause, tap tempo, the fader at 120 between minus and plus (minus disabled), the
+    // volume slider at 0 dB, and the icon at rest and on a beat.
+    constexpr float W = 1100.0f, H = 300.0f;
+    juce::Component panel;
+    panel.setSize ((int)W, (int)H);
+
+    MetronomePopupPlayButton play;
+    MetronomePopupPauseButton pause;
+    MetronomeTapTempoButton tap;
+    MetronomeBpmHorizontalSlider fader;
+    MetronomePopupMinusButton minus;
+    MetronomePopupPlusButton plus;
+    MetronomePopupSlider volume;
+    MetronomeAnimatedIconButton restingIcon, beatIcon;
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &play, &pause, &tap, &fader, &minus, &plus, &volume, &restingIcon, &beatIcon })
+        panel.addAndMakeVisible (c);
+
+    play.setFloatBounds ({ 0.505f * W - 0.145f * H - 0.2f * H, 0.055f * H, 0.29f * H, 0.29f * H });
+    pause.setFloatBounds ({ 0.505f * W - 0.145f * H + 0.2f * H, 0.055f * H, 0.29f * H, 0.29f * H });
+    tap.setFloatBounds ({ 0.855f * W - 0.51f * H, 0.125f * H, 0.51f * H, 0.15f * H });
+    fader.setRange (40.0, 300.0, 0.0);
+    fader.setValue (120.0, juce::dontSendNotification);
+    fader.setFloatBounds ({ 0.145f * W, 0.348f * H, 0.71f * W, 0.13f * H });
+    minus.setFloatBounds ({ 0.136f * W - 0.12f * H, 0.34f * H, 0.12f * H, 0.12f * H });
+    minus.setEnabled (false);
+    plus.setFloatBounds ({ 0.864f * W, 0.34f * H, 0.12f * H, 0.12f * H });
+    const auto s = 0.195f * H, g = 0.015f * W;
+    volume.setRange (-24.0, 12.0, 0.0);
+    volume.setValue (0.0, juce::dontSendNotification);
+    volume.setFloatBounds ({ 0.5f * W + 1.5f * g + 2.25f * s, 0.82f * H - 0.175f * s, 2.1f * s, 0.35f * s });
+    restingIcon.setFloatBounds ({ 0.2f * W, 0.7f * H, 0.93f * 0.2f * H, 0.2f * H });
+    beatIcon.setFloatBounds ({ 0.3f * W, 0.7f * H, 0.93f * 0.2f * H, 0.2f * H });
+    beatIcon.isPlaying = beatIcon.beatPhase = true;
+
+    juce::Image image (juce::Image::ARGB, (int)W, (int)H, true);
+    {
+        juce::Graphics gr (image);
+        gr.fillAll (juce::Colour (0xFF232323));
+        panel.paintEntireComponent (gr, false);
+    }
+    // The thumb sits on the groove at 120 bpm: (120 - 40) / 260 of the way along.
+    const auto thumbCentreX = 0.145f * W + (0.71f * W - 0.13f * H) * (80.0f / 260.0f) + 0.065f * H;
+    EXPECT_GT (image.getPixelAt ((int)thumbCentreX, (int)(0.348f * H + 0.35f * 0.13f * H)).getBrightness(), 0.3f);
+    EXPECT_TRUE (testing_support::saveArtefact (image, "metronome-controls.png"));
 }
