@@ -7,6 +7,10 @@
 #include "kit/MonoturnInfoPopupWindow.h"
 #include "kit/NimbraBackgroundVeil.h"
 #include "kit/SVGToggleButton.h"
+#include "metronome/MetronomeAnimatedIconButton.h"
+#include "metronome/MetronomePopupWindow.h"
+#include "metronome/MetronomeTrainerPopupWindow.h"
+#include "practice/MetronomeManager.h"
 #include "practice/RecordingFileHandler.h"
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
@@ -250,6 +254,37 @@ namespace hv
 
         //==============================================================================
         // Metronome, standalone only (HalvaneEditorBaseMetronome.cpp).
+        /** The editor's way to the processor's metronome engine; without an engine (in a host) its
+            forwards do nothing and its queries give their defaults. */
+        MetronomeManager metronomeManager;
+        MetronomePopupWindow metronomePopupWindow;
+        MetronomeTrainerPopupWindow metronomeTrainerPopupWindow;
+        MetronomeAnimatedIconButton metronomeButton;
+
+        void onMetronomeIconClicked();
+        void onMetronomePopupOpened();
+        void onMetronomePopupClosed();
+        void onMetronomePlayPauseToggled();
+        void onMetronomeTapTempo();
+        void onMetronomeAccentDotClicked (int dot);
+        void onMetronomeNoteClicked();
+        void onMetronomeTrainerClicked();
+        void onMetronomeSoundClicked();
+        void onMetronomeVolumeClicked();
+        void onMetronomeBeatsChanged (int beats);
+        void onMetronomeClick (int dot);
+        void onMetronomeClickAccent (int dot);
+        void onMetronomeBpmUpdate (int bpm);
+        void onMetronomeBpmSliderChanged (int bpm);
+        void onMetronomeVolumeChanged (float decibels);
+        void onMetronomePlayClicked();
+        void onMetronomePauseClicked();
+        void onMetronomeBackgroundClicked();
+        void onTrainerPopupOpened();
+        void onTrainerPopupClosed();
+        void onTrainerToggled (bool on);
+        void onTrainerJumpChanged (int bpmStep);
+        void onTrainerIntervalChanged (int bars);
 
         //==============================================================================
         // Standalone application (HalvaneEditorBaseStandalone.cpp).
@@ -284,6 +319,10 @@ namespace hv
         void addMetronomePopupWindow();
         void closeMetronomeTrainerPopup();
         void closeMetronomePopup();
+        /** Brings the window's dots, buttons, beats and sliders in line with the engine. */
+        void syncMetronomeControlsWithEngine();
+        /** The icon and the window's play and pause buttons show the play state. */
+        void showMetronomePlaying (bool playing);
 
         //==============================================================================
         // Standalone steps (HalvaneEditorBaseStandalone.cpp).
