@@ -111,7 +111,7 @@ TEST_P (MetronomeSchedule, TicksFallWhereTheIntervalPutsThem)
 INSTANTIATE_TEST_SUITE_P (Metronome,
                           MetronomeSchedule,
                           ::testing::ValuesIn (scheduleCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (MetronomeEngine, FirstTickPlaysTheAccentOnTheLastSampleOfTheFirstBlock)
 {
@@ -222,7 +222,7 @@ TEST_P (MetronomeSounding, EachTickSoundsUntilTheNextOne)
 INSTANTIATE_TEST_SUITE_P (Metronome,
                           MetronomeSounding,
                           ::testing::ValuesIn (soundingCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 namespace
 {
@@ -392,7 +392,7 @@ TEST_P (MetronomeTrainer, StepsTheTempo)
 INSTANTIATE_TEST_SUITE_P (Metronome,
                           MetronomeTrainer,
                           ::testing::ValuesIn (trainerCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (MetronomeEngine, TrainerStepsAtTheNextTickWhenTheIntervalDropsBelowTheBarsCounted)
 {
@@ -486,7 +486,7 @@ TEST_P (MetronomeTapTempo, MeasuresTheTempoInWholeBlocks)
 INSTANTIATE_TEST_SUITE_P (Metronome,
                           MetronomeTapTempo,
                           ::testing::ValuesIn (tapCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (MetronomeEngine, ResettingTapTempoStartsANewAverage)
 {
@@ -759,7 +759,7 @@ TEST_P (MetronomeBrokenSound, StaysSilentWithOneLine)
 INSTANTIATE_TEST_SUITE_P (Metronome,
                           MetronomeBrokenSound,
                           ::testing::ValuesIn (brokenSoundCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (MetronomeEngine, MessageThreadChangesWriteOneLineEach)
 {

@@ -121,7 +121,7 @@ TEST_P (MetronomeSoundPair, TheAccentIsLouderAndBrighterThanTheClick)
 INSTANTIATE_TEST_SUITE_P (Metronome,
                           MetronomeSoundPair,
                           ::testing::ValuesIn (soundPairs),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (MetronomeSounds, TheThreeTimbresDiffer)
 {

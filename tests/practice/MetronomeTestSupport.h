@@ -89,6 +89,13 @@ namespace metronome_testing
         on this thread before each block, with the block's index. */
     struct BlockLoop
     {
+        BlockLoop (MetronomeEngine& e, int size = 512, int channels = 2)
+            : engine (e)
+            , blockSize (size)
+            , numChannels (channels)
+        {
+        }
+
         MetronomeEngine& engine;
         int blockSize = 512;
         int numChannels = 2;
