@@ -3,6 +3,7 @@
 #include "support/TestHelpers.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace testing_support;
 
@@ -322,6 +323,15 @@ TEST (BlockProcessing, TunerFeedCollectsEverySecondSampleOfTheChannelSum)
     }
     EXPECT_EQ (rig.processor.tunerWriteIndex.load(), 512);
     EXPECT_FLOAT_EQ (rig.processor.pitchDetector.sampleRate, 24000.0f);
+
+    // A second full ring while the frame waits for the editor is dropped: the frame stays as it was.
+    const std::vector<float> waiting (frame, frame + 2048);
+    for (int block = 9; block < 17; ++block)
+        rig.run (512, signal (block));
+    EXPECT_TRUE (rig.processor.tunerBufferReady.load());
+    EXPECT_EQ (rig.processor.tunerWriteIndex.load(), 512);
+    for (int k = 0; k < 2048; ++k)
+        ASSERT_EQ (frame[k], waiting[(size_t)k]) << k;
 }
 
 TEST (BlockProcessing, TunerMuteSilencesTheChainButNotTheTuner)
