@@ -13,6 +13,9 @@
 #include "settings/HVTabbedSettingsWindow.h"
 #include "theme/HVComponentNames.h"
 #include "theme/HVFonts.h"
+#include "tuner/TunerButton.h"
+#include "tuner/TunerComponentNames.h"
+#include "tuner/TunerPopupWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -210,6 +213,9 @@ namespace hv
 
         //==============================================================================
         // Tuner (HalvaneEditorBaseTuner.cpp).
+        std::shared_ptr<TunerComponentNames> tunerComponentNames = TunerComponentNames::getInstance();
+        TunerButton tunerButton;
+        TunerPopupWindow tunerPopupWindow { parameters };
 
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
@@ -232,6 +238,11 @@ namespace hv
         void addTunerComponents();
         void addTunerPopupWindow();
         void closeTunerPopup();
+        void onTunerButtonClicked();
+        void onTunerPopupOpened();
+        void onTunerPopupClosed();
+        void onTunerMuteClicked (bool on);
+        void onTunerReferenceChanged (float hz);
 
         //==============================================================================
         // Recorder steps (HalvaneEditorBaseRecorder.cpp).
