@@ -1,6 +1,8 @@
-// Pictures of the tuner window for a person to look at: in tune at 440 Hz, and 442 Hz with the
-// light between two LEDs.
+// Pictures of the tuner window for a person to look at: in tune at 440 Hz, 442 Hz with the light
+// between two LEDs, and the product editor with the tuner button and the open tuner.
 #include "TunerTestSupport.h"
+
+#include "editor/ToneDialEditorFixture.h"
 
 #include "support/TestHelpers.h"
 #include "tuner/TunerPopupWindow.h"
@@ -38,4 +40,27 @@ TEST (TunerSnapshot, WindowAt440And442Hz)
         EXPECT_TRUE (saveArtefact (picture, name)) << name;
         EXPECT_EQ (tuner.getNoteName(), "A");
     }
+}
+
+TEST (TunerSnapshot, EditorWithTheTunerOpen)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto environment = hv::HostEnvironment::current();
+    environment.displayFor = [] (juce::Rectangle<int>) { return std::optional (displayOf (3840, 2160)); };
+    hv::HostEnvironment::overrideForTests (environment);
+    {
+        ToneDialProcessor processor;
+        processor.uiWidth = 1200;
+        ToneDialEditor editor (processor);
+
+        const auto closed = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        EXPECT_TRUE (saveArtefact (closed, "tuner_editor_closed.png"));
+
+        editor.tunerButton.onClick();
+        editor.tunerPopupWindow.tunerComponent->updatePitch (329.0f); // E, a little flat
+        const auto open = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        EXPECT_TRUE (saveArtefact (open, "tuner_editor_open.png"));
+        EXPECT_EQ (editor.tunerPopupWindow.tunerComponent->getNoteName(), "E");
+    }
+    hv::HostEnvironment::resetForTests();
 }
