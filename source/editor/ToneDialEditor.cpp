@@ -453,15 +453,16 @@ void ToneDialEditor::setFocusOrder()
     // Replaces the base's order. The practice-tool buttons (recorder, metronome, tuner) take
     // 8 to 11 once the editor has them.
     const std::pair<juce::Component*, int> order[] = {
-        { &mainKnob, 1 },           { powerButton.get(), 2 }, { switch1.get(), 3 },   { switch2.get(), 4 },
-        { &inputFader, 5 },         { &outputFader, 6 },      { &panKnob, 7 },        { &irComboBox, 12 },
-        { &menuButton, 13 },        { &speedLampButton, 14 }, { &delayLed, 15 },      { &amountKnob, 16 },
-        { &tunerButton, 11 },       { &depthKnob, 17 },       { &delayTimeKnob, 18 }, { &delayNoteKnob, 19 },
-        { &delayFeedbackKnob, 20 }, { &delayLevelKnob, 21 },  { &syncButton, 22 },    { &pingPongButton, 23 },
+        { &mainKnob, 1 },        { powerButton.get(), 2 }, { switch1.get(), 3 },    { switch2.get(), 4 },
+        { &inputFader, 5 },      { &outputFader, 6 },      { &panKnob, 7 },         { &irComboBox, 12 },
+        { &menuButton, 13 },     { &speedLampButton, 14 }, { &delayLed, 15 },       { &amountKnob, 16 },
+        { &depthKnob, 17 },      { &delayTimeKnob, 18 },   { &delayNoteKnob, 19 },  { &delayFeedbackKnob, 20 },
+        { &delayLevelKnob, 21 }, { &syncButton, 22 },      { &pingPongButton, 23 },
     };
     for (auto [component, index] : order)
         if (component != nullptr)
             component->setExplicitFocusOrder (index);
+    tunerButton.setExplicitFocusOrder (11);
 }
 
 int ToneDialEditor::getControlParameterIndex (juce::Component& component)

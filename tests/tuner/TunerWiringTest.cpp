@@ -100,6 +100,7 @@ TEST_P (TunerWiringTest, ButtonOpensThePopupOverTheVeilAndStartsTheCapture)
 
     EXPECT_EQ (editor->tunerButton.getName(), "Tuner");
     EXPECT_EQ (editor->tunerButton.getHelpText(), "Opens a floating tuner window.");
+    EXPECT_EQ (editor->tunerButton.getExplicitFocusOrder(), 11);
     EXPECT_FALSE (processor->tunerActive.load());
 
     openTuner();
