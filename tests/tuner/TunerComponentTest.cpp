@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -102,7 +103,12 @@ TEST_F (TunerComponentTest, FifteenCallsWithoutPitchClearTheNoteAndAPitchRestart
     const auto noPitch = [this] (int calls)
     {
         for (int i = 0; i < calls; ++i)
-            tuner.updatePitch (i % 2 == 0 ? -1.0f : 0.0f); // both mean no pitch
+        {
+            const float none[] = {
+                -1.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()
+            };
+            tuner.updatePitch (none[i % 4]); // each means no pitch
+        }
     };
 
     tuner.updatePitch (440.0f);

@@ -74,7 +74,8 @@ namespace hv
 
     void TunerComponent::updatePitch (float frequency)
     {
-        if (frequency > 0.0f)
+        // Anything but a finite positive frequency counts as no pitch.
+        if (frequency > 0.0f && std::isfinite (frequency))
         {
             noPitch = false;
             noPitchCount = 0;

@@ -29,8 +29,8 @@ namespace hv
         explicit TunerComponent (juce::AudioProcessorValueTreeState& parameters);
         ~TunerComponent() override;
 
-        /** Shows a detected frequency in Hz; a value <= 0 counts towards clearing the display, which
-            happens on the 15th call in a row without pitch. */
+        /** Shows a detected frequency in Hz; a value <= 0 (or not finite) counts towards clearing the
+            display, which happens on the 15th call in a row without pitch. */
         void updatePitch (float frequency);
 
         void resized() override;
