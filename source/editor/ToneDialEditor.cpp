@@ -462,6 +462,7 @@ void ToneDialEditor::setFocusOrder()
     for (auto [component, index] : order)
         if (component != nullptr)
             component->setExplicitFocusOrder (index);
+    tunerButton.setExplicitFocusOrder (11);
 }
 
 int ToneDialEditor::getControlParameterIndex (juce::Component& component)

@@ -383,6 +383,7 @@ void ToneDialEditorBase<Names, Colors>::setFocusOrder()
         switch2->setExplicitFocusOrder (4);
     inputFader.setExplicitFocusOrder (5);
     outputFader.setExplicitFocusOrder (6);
+    tunerButton.setExplicitFocusOrder (10);
     irComboBox.setExplicitFocusOrder (11);
     menuButton.setExplicitFocusOrder (12);
 }
@@ -912,6 +913,7 @@ void ToneDialEditorBase<Names, Colors>::addAlwaysVisibleComponents()
     inputFader.additionalOnMouseDown = closeOthers;
     outputFader.additionalOnMouseDown = closeOthers;
     mainKnob.additionalOnMouseDown = closeOthers;
+    tunerButton.additionalOnMouseDown = closeOthers;
 }
 
 template <typename Names, typename Colors>

@@ -24,6 +24,9 @@
 #include "settings/HVTabbedSettingsWindow.h"
 #include "theme/HVComponentNames.h"
 #include "theme/HVFonts.h"
+#include "tuner/TunerButton.h"
+#include "tuner/TunerComponentNames.h"
+#include "tuner/TunerPopupWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -222,6 +225,9 @@ namespace hv
 
         //==============================================================================
         // Tuner (HalvaneEditorBaseTuner.cpp).
+        std::shared_ptr<TunerComponentNames> tunerComponentNames = TunerComponentNames::getInstance();
+        TunerButton tunerButton;
+        TunerPopupWindow tunerPopupWindow { parameters };
 
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
@@ -301,6 +307,11 @@ namespace hv
         void addTunerComponents();
         void addTunerPopupWindow();
         void closeTunerPopup();
+        void onTunerButtonClicked();
+        void onTunerPopupOpened();
+        void onTunerPopupClosed();
+        void onTunerMuteClicked (bool on);
+        void onTunerReferenceChanged (float hz);
 
         //==============================================================================
         // Recorder steps (HalvaneEditorBaseRecorder.cpp).
