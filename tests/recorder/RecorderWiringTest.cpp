@@ -431,8 +431,6 @@ TEST_F (RecorderLayout, ToolRowPlacesAndCentredWindows)
     auto& e = makeRecorderEditor();
     const auto W = (float)e.getWidth(), H = (float)e.getHeight();
     const auto cy = e.getToolButtonsCentreY() + 0.005f * H;
-    const auto placed = [] (hv::FloatPrecisionPositioner& c)
-    { return c.floatBounds + c.owner->getPosition().toFloat(); };
 
     const struct
     {

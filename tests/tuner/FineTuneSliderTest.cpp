@@ -87,7 +87,9 @@ TEST_F (FineTuneSliderTest, EntriesKeysAndButtonsStayInRange)
         EXPECT_EQ (tuner.referencePitch, (float)c.expected) << c.what;
         EXPECT_EQ (slider.valueLabel.getText(), juce::String ((int)c.expected) + " Hz") << c.what;
         if (c.expected != c.start)
+        {
             EXPECT_EQ (reported, std::vector<float> { (float)c.expected }) << c.what;
+        }
         EXPECT_EQ (slider.valueLabel.getCurrentTextEditor(), nullptr) << c.what;
     }
 }

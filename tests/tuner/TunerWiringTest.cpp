@@ -227,4 +227,4 @@ TEST_P (TunerWiringTest, ClosingTheEditorWithTheTunerOpenStopsTheCapture)
 INSTANTIATE_TEST_SUITE_P (HostTypes,
                           TunerWiringTest,
                           ::testing::Values (false, true),
-                          [] (const auto& info) { return info.param ? "Standalone" : "PlugIn"; });
+                          [] (const auto& testInfo) { return testInfo.param ? "Standalone" : "PlugIn"; });
