@@ -80,15 +80,16 @@ TEST (FontArt, MontserratIsOneFamilyInFourWeights)
     }
 }
 
-TEST (FontArt, TunerFontDrawsSevenSegmentDigitsAndItsHertzLabel)
+TEST (FontArt, TunerFontDrawsSegmentDigitsAndItsHertzLabel)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto face = typefaceFor ("tuner_digital_font_ttf");
     ASSERT_NE (face, nullptr);
-    EXPECT_EQ (face->getName(), "DSEG7 Classic");
+    EXPECT_EQ (face->getName(), "DSEG14 Classic");
 
-    // Lit segments of each digit on this seven-segment display (its 7 lights the upper left too).
-    constexpr int segments[] = { 6, 2, 5, 5, 4, 5, 6, 4, 7, 6 };
+    // Lit segments of each digit on this fourteen-segment display: the middle bar is two segments, the
+    // zero carries its diagonal pair and the 7 lights the upper left too.
+    constexpr int segments[] = { 8, 2, 6, 6, 5, 6, 7, 4, 8, 7 };
     const float digitWidth = face->getStringWidth ("8");
     for (int d = 0; d < 10; ++d)
     {

@@ -17,8 +17,8 @@ FONTS = [
     ("Montserrat_Regular.ttf", os.path.join(MONTSERRAT, "400Regular", "Montserrat_400Regular.ttf")),
     ("Montserrat_Light.ttf", os.path.join(MONTSERRAT, "300Light", "Montserrat_300Light.ttf")),
     # Bold segments stay legible on the small, dim tuner display; the classic shape has the slanted
-    # segment ends of a real LED readout.
-    ("tuner_digital_font.ttf", "/usr/share/fonts/truetype/dseg/DSEG7Classic-Bold.ttf"),
+    # segment ends of a real LED readout. Fourteen segments, so the "Hz" after the number reads as letters.
+    ("tuner_digital_font.ttf", "/usr/share/fonts/truetype/dseg/DSEG14Classic-Bold.ttf"),
     ("NotoMusic_Regular.ttf", "/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf"),
 ]
 
