@@ -190,6 +190,8 @@ namespace juce
     {
         pluginHolder->stopPlaying();
         clearContentComponent();
+        // The new editor installs its own; the old one's went with it.
+        pluginHolder->audioSettingsCallback = nullptr;
         pluginHolder->deletePlugin();
 
         if (auto* props = pluginHolder->settings.get())

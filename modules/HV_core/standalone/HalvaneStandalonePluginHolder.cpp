@@ -179,6 +179,34 @@ namespace juce
         settings->setValue ("filterState", data.toBase64Encoding());
     }
 
+    namespace
+    {
+        /** The framework's base-64 form ("<byte count>.<data>"), checked first: its decoder would
+            believe any byte count, allocating gigabytes for "2000000000." or zeros for "12.". */
+        bool decodeStoredState (const String& text, MemoryBlock& data)
+        {
+            const auto dot = text.indexOfChar ('.');
+            if (dot <= 0)
+                return false;
+
+            const auto count = text.substring (0, dot);
+            const auto encoded = text.substring (dot + 1);
+            if (!count.containsOnly ("0123456789") || count.length() > 10)
+                return false;
+
+            // Each character carries six bits.
+            const auto maxBytes = ((int64)encoded.length() * 6 + 7) / 8;
+            if (count.getLargeIntValue() > maxBytes)
+                return false;
+
+            for (auto c : encoded)
+                if (c < '+' || c > 'z')
+                    return false;
+
+            return data.fromBase64Encoding (text);
+        }
+    } // namespace
+
     void HalvaneStandalonePluginHolder::reloadPluginState()
     {
         if (settings == nullptr || processor == nullptr)
@@ -187,7 +215,7 @@ namespace juce
         MemoryBlock data;
         const auto text = settings->getValue ("filterState");
 
-        if (data.fromBase64Encoding (text) && data.getSize() > 0)
+        if (decodeStoredState (text, data) && data.getSize() > 0)
             processor->setStateInformation (data.getData(), (int)data.getSize());
         else if (text.isNotEmpty())
             Logger::writeToLog ("Standalone: the stored processor state is not readable; keeping the defaults");
