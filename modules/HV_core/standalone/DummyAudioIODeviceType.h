@@ -7,6 +7,9 @@ namespace hv
     /** The device type behind DummyAudioIODevice: the same device under each of its names (just "Dummy"
         unless the options say otherwise), for inputs and outputs alike. Register it with
         juce::AudioDeviceManager::addAudioDeviceType before the device manager opens a device.
+
+        A device manager creates the platform's types (ALSA, JACK) only while it has none: added to a fresh
+        manager, this type is the only one. Call getAvailableDeviceTypes() first to keep both.
     */
     class DummyAudioIODeviceType : public juce::AudioIODeviceType
     {
