@@ -1,5 +1,7 @@
 #include "StandaloneDeviceTypes.h"
 
+#include "DummyAudioIODeviceType.h"
+
 #include <cstdlib>
 
 namespace hv
@@ -15,6 +17,6 @@ namespace hv
         if (!dummyAudioRequested())
             return nullptr;
 
-        return nullptr;
+        return std::make_unique<DummyAudioIODeviceType>();
     }
 } // namespace hv
