@@ -98,6 +98,10 @@ namespace testing_support
             state = restored.back();
         }
 
+        /** Tells instances apart where the allocator hands out the same address again. */
+        static inline std::atomic<int> instances { 0 };
+        const int serial = ++instances;
+
         juce::MemoryBlock state { "default", 7 };
         std::vector<juce::MemoryBlock> restored;
         std::atomic<float> inputPeak { -1.0f };

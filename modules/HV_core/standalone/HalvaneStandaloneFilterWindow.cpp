@@ -52,6 +52,11 @@ namespace juce
 
         setContentOwned (new MainContentComponent (*this), true);
 
+        // Resizable first: the border it brings changes the size that gets centred.
+        if (auto* processor = getAudioProcessor())
+            if (auto* editor = processor->getActiveEditor())
+                setResizable (editor->isResizable(), false);
+
         const auto centre = [this] { centreWithSize (getWidth(), getHeight()); };
 
         if (auto* props = pluginHolder->settings.get())
@@ -68,10 +73,6 @@ namespace juce
         {
             centre();
         }
-
-        if (auto* processor = getAudioProcessor())
-            if (auto* editor = processor->getActiveEditor())
-                setResizable (editor->isResizable(), false);
     }
 
     HalvaneStandaloneFilterWindow::~HalvaneStandaloneFilterWindow()

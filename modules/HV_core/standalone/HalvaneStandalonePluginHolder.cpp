@@ -229,8 +229,9 @@ namespace juce
             return;
 
         // The manager only builds the system's device types while it has none: build them here, and
-        // put the dummy first, where the manager looks for its default, while no setup has been saved.
-        const auto preferExtra = settings == nullptr || !settings->containsKey ("audioSetup");
+        // put the dummy first, where the manager looks for its default, while no device setup has been
+        // saved (the key alone, empty, is written whenever the application closes).
+        const auto preferExtra = settings == nullptr || settings->getXmlValue ("audioSetup") == nullptr;
 
         OwnedArray<AudioIODeviceType> systemTypes;
         deviceManager.createAudioDeviceTypes (systemTypes);
