@@ -445,6 +445,21 @@ namespace
         EXPECT_EQ (describe (manager.getCurrentAudioDevice()->getActiveInputChannels()), "{1, 2}");
     }
 
+    // The channel lists draw a dark rounded well on the page colour, with no outline over the rows.
+    TEST_F (SelectorFixture, ChannelListsAreDarkWellsWithoutAnOutline)
+    {
+        openOnDummy();
+        auto& list = *panel().outputChanList;
+        const auto colours = HVColors::getInstance();
+        const auto image = list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f);
+
+        // The rounded corner leaves the page colour; inside the well and along its edge, the well's.
+        EXPECT_EQ (image.getPixelAt (0, 0), colours->panelBackground);
+        EXPECT_EQ (image.getPixelAt (1, 45), colours->listBackground);
+        EXPECT_EQ (image.getPixelAt (250, 85), colours->listBackground);
+        EXPECT_EQ (image.getPixelAt (498, 60), colours->listBackground);
+    }
+
     struct PanelCase
     {
         const char* type;

@@ -6,6 +6,8 @@ namespace hv
         : juce::ListBox ({}, nullptr)
         , FloatPrecisionPositioner (this)
     {
+        // Clear, so the rows' viewport leaves the rounded well to paint().
+        setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     }
 
     HVListBox::~HVListBox() = default;
