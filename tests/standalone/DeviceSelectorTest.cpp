@@ -460,6 +460,26 @@ namespace
         EXPECT_EQ (image.getPixelAt (498, 60), colours->listBackground);
     }
 
+    // The advanced-settings toggle, when asked for, names what a click will do next.
+    TEST (DeviceSelectorAdvancedButton, TogglesItsText)
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (DummyAudioOptions {}));
+        ASSERT_EQ (manager.initialise (2, 2, nullptr, false, "Dummy"), juce::String());
+        HVAudioDeviceSelectorComponent selector (manager, 0, 2, 0, 2, false, false, false, true);
+
+        auto* button = selector.audioDeviceSettingsComp->showAdvancedSettingsButton.get();
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (button->getButtonText(), "Show advanced settings...");
+        for (const auto* expected : { "Hide advanced settings...", "Show advanced settings..." })
+        {
+            button->triggerClick();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return button->getButtonText() == expected; }));
+            EXPECT_EQ (button->getName(), expected);
+        }
+    }
+
     struct PanelCase
     {
         const char* type;

@@ -84,6 +84,7 @@ namespace hv
 
     HVDeviceSelector::~HVDeviceSelector()
     {
+        stopTimer();
         deviceManager.removeChangeListener (this);
     }
 
