@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,22 @@ namespace
         return (double)changed / (double)juce::jmax (1, area.getWidth() * area.getHeight());
     }
 
+    /** Captures the area until the picture satisfies the condition or the time runs out; the last
+        capture either way. A busy machine may take a while to paint. */
+    juce::Image captureWhen (juce::Rectangle<int> area,
+                             const std::function<bool (const juce::Image&)>& condition,
+                             int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        auto image = host::captureScreenArea (area);
+        while (!(image.isValid() && condition (image)) && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::Thread::sleep (200);
+            image = host::captureScreenArea (area);
+        }
+        return image;
+    }
+
     juce::MemoryBlock decodeState (const juce::String& text)
     {
         juce::MemoryBlock data;
@@ -243,9 +260,17 @@ namespace
         auto app = run.start();
         const auto window = waitForAppWindow (*app);
         ASSERT_TRUE (window.has_value()) << "no window titled " << appTitle;
-        juce::Thread::sleep (2000); // the editor's start-up fades
-
-        const auto firstStart = host::captureScreenArea (window->area);
+        // Past the editor's start-up fades: the bar is there and the picture has settled.
+        juce::Image previous;
+        const auto firstStart =
+            captureWhen (window->area,
+                         [&] (const juce::Image& image)
+                         {
+                             const auto settled =
+                                 previous.isValid() && changedShare (previous, image, image.getBounds()) < 0.001;
+                             previous = image.createCopy();
+                             return settled && barRows (image) >= 10;
+                         });
         ASSERT_TRUE (firstStart.isValid());
         saveArtefact (firstStart, "standalone_first_start.png");
         EXPECT_GE (barRows (firstStart), 10) << "no input-mute bar";
@@ -288,13 +313,15 @@ namespace
         // Its first item, "Audio Settings...", opens the editor's settings on the Input/Output page.
         ASSERT_TRUE (
             host::clickAt (menu->area.getPosition() + juce::Point<int> (menu->area.getWidth() / 2, 13), restPoint));
-        juce::Thread::sleep (1500);
-        EXPECT_TRUE (app_test::windowsTitled (appTitle).size() == 1);
-        const auto settings = host::captureScreenArea (window->area);
-        saveArtefact (settings, "standalone_input_output_page.png");
         const auto centre =
             window->area.withZeroOrigin().reduced (window->area.getWidth() / 4, window->area.getHeight() / 4);
-        EXPECT_GT (changedShare (firstStart, settings, centre), 0.3) << "the settings window did not open";
+        const auto opened = [&] (const juce::Image& image) { return changedShare (firstStart, image, centre) > 0.3; };
+        captureWhen (window->area, opened);
+        juce::Thread::sleep (500); // the level meter and the lists fill in
+        const auto settings = host::captureScreenArea (window->area);
+        saveArtefact (settings, "standalone_input_output_page.png");
+        EXPECT_TRUE (opened (settings)) << "the settings window did not open";
+        EXPECT_EQ (app_test::windowsTitled (appTitle).size(), 1u);
 
         ASSERT_TRUE (app->sendSignal (SIGTERM));
         EXPECT_EQ (app->waitForExit (30000), 0);
