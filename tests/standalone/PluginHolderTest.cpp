@@ -233,7 +233,8 @@ namespace
             processor.restored.clear();
             holder->askUserToLoadState();
             ASSERT_EQ (processor.restored.size(), 1u);
-            EXPECT_EQ (processor.restored[0], c.bytes);
+            // Compared as text: comparing empty blocks hands memcmp a null pointer.
+            EXPECT_EQ (processor.restored[0].toBase64Encoding(), c.bytes.toBase64Encoding());
         }
 
         EXPECT_TRUE (warnings.isEmpty());

@@ -61,6 +61,8 @@ namespace testing_support
         {
         }
 
+        using juce::AudioProcessor::processBlock;
+
         const juce::String getName() const override { return "PassThrough"; }
         void prepareToPlay (double, int) override {}
         void releaseResources() override {}
@@ -94,8 +96,11 @@ namespace testing_support
         void getStateInformation (juce::MemoryBlock& data) override { data = state; }
         void setStateInformation (const void* data, int size) override
         {
-            restored.emplace_back (data, (size_t)juce::jmax (0, size));
-            state = restored.back();
+            // An empty block is made, not copied: copying one hands memcpy a null pointer.
+            restored.emplace_back();
+            if (size > 0)
+                restored.back().append (data, (size_t)size);
+            state = size > 0 ? restored.back() : juce::MemoryBlock();
         }
 
         /** Tells instances apart where the allocator hands out the same address again. */

@@ -2,8 +2,6 @@
 
 #include "StandaloneDeviceTypes.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace juce
 {
     //==============================================================================
