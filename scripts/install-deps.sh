@@ -12,6 +12,8 @@ packages=(
     libxcomposite-dev
     libxtst-dev
     xvfb xauth
+    # Looking at and driving the standalone application on a virtual display by hand.
+    xdotool imagemagick x11-utils
 )
 
 missing=()

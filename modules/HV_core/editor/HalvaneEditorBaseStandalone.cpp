@@ -1,8 +1,25 @@
 #include "editor/HalvaneEditorBase.h"
 
+#include "standalone/HalvaneStandaloneFilterWindow.h"
+
 // The standalone application's settings window wiring and one-time set-up.
 namespace hv
 {
+    namespace
+    {
+        /** The application's main window: the first of its kind among the desktop's windows. */
+        juce::HalvaneStandaloneFilterWindow* findStandaloneWindow()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* window = dynamic_cast<juce::HalvaneStandaloneFilterWindow*> (desktop.getComponent (i)))
+                    return window;
+
+            return nullptr;
+        }
+    } // namespace
+
     void HalvaneEditorBase::runStandaloneSetUpOnce()
     {
         if (!isStandalone || standaloneSetUpDone)
@@ -12,7 +29,36 @@ namespace hv
         standaloneSetUpDone = true;
     }
 
-    void HalvaneEditorBase::addStandaloneSettingsComponents() {}
+    void HalvaneEditorBase::addStandaloneSettingsComponents()
+    {
+        auto* window = findStandaloneWindow();
+        if (window == nullptr)
+            return;
+
+        auto* holder = window->getPluginHolder();
+        if (holder == nullptr || settingsWindow.inOutSettingsComponent == nullptr)
+            return;
+
+        auto maxInputs = 0, maxOutputs = 0;
+
+        if (!holder->channelConfiguration.isEmpty())
+        {
+            const auto& config = holder->channelConfiguration.getReference (0);
+            maxInputs = juce::jmax (0, (int)config.numIns);
+            maxOutputs = juce::jmax (0, (int)config.numOuts);
+        }
+
+        auto& p = *getAudioProcessor();
+
+        if (auto* bus = p.getBus (true, 0))
+            maxInputs = bus->getNumberOfChannels();
+
+        if (auto* bus = p.getBus (false, 0))
+            maxOutputs = bus->getNumberOfChannels();
+
+        settingsWindow.inOutSettingsComponent->addDeviceSelector (
+            holder->deviceManager, maxInputs, maxOutputs, holder->shouldMuteInput);
+    }
 
     void HalvaneEditorBase::setupSettingsWindowLambdas()
     {
@@ -29,6 +75,19 @@ namespace hv
             setPopupFlag (settingsWindowBit, false);
             hideBackgroundVeil();
         };
+
+        if (auto* window = findStandaloneWindow())
+        {
+            if (auto* holder = window->getPluginHolder())
+            {
+                // The holder outlives editors (a reset makes a new one): a gone editor opens nothing.
+                holder->audioSettingsCallback = [safeThis = juce::Component::SafePointer<HalvaneEditorBase> (this)]
+                {
+                    if (safeThis != nullptr)
+                        safeThis->openSettingsWindow();
+                };
+            }
+        }
     }
 
 } // namespace hv

@@ -1,5 +1,7 @@
 #include "HVStandaloneInOutSettingsComponent.h"
 
+#include "standalone/HVAudioDeviceSelectorComponent.h"
+
 namespace hv
 {
     HVStandaloneInOutSettingsComponent::HVStandaloneInOutSettingsComponent()
@@ -37,11 +39,11 @@ namespace hv
         resized();
     }
 
-    // The product's own selector takes this place; until then the page shows the switch alone.
-    std::unique_ptr<juce::Component>
-    HVStandaloneInOutSettingsComponent::createDeviceSelector (juce::AudioDeviceManager&, int, int)
+    std::unique_ptr<juce::Component> HVStandaloneInOutSettingsComponent::createDeviceSelector (
+        juce::AudioDeviceManager& deviceManager, int maxInputChannels, int maxOutputChannels)
     {
-        return nullptr;
+        return std::make_unique<HVAudioDeviceSelectorComponent> (
+            deviceManager, 0, maxInputChannels, 0, maxOutputChannels, false, false, false, false);
     }
 
     void HVStandaloneInOutSettingsComponent::paint (juce::Graphics& g)
@@ -65,6 +67,16 @@ namespace hv
 
         if (deviceSelector == nullptr)
             return;
+
+        if (auto* selector = dynamic_cast<HVDeviceSelector*> (deviceSelector.get()))
+        {
+            selector->controlX = selectorLayout.controlX;
+            selector->rowHeight = selectorLayout.rowHeight;
+            selector->textHeight = selectorLayout.textHeight;
+            selector->rowGap = selectorLayout.rowGap;
+            selector->labelWidth = selectorLayout.labelWidth;
+            selector->labelX = selectorLayout.labelX;
+        }
 
         const juce::Rectangle<float> area { r.getX(), r.getY() + e + 0.06f * h, w, h - e - 0.09f * h };
         if (auto* placed = dynamic_cast<FloatPrecisionPositioner*> (deviceSelector.get()))

@@ -1,0 +1,85 @@
+#include "DeviceSelectorRules.h"
+
+namespace hv
+{
+    void flipChannel (juce::BigInteger& channels, int index, int minOn, int maxOn)
+    {
+        const auto numOn = channels.countNumberOfSetBits();
+
+        if (channels[index])
+        {
+            if (numOn > minOn)
+                channels.setBit (index, false);
+            return;
+        }
+
+        if (numOn >= maxOn && numOn > 0)
+        {
+            const auto lowest = channels.findNextSetBit (0);
+            channels.clearBit (lowest < index ? lowest : channels.getHighestBit());
+        }
+        channels.setBit (index, true);
+    }
+
+    void flipChannelRow (juce::AudioDeviceManager::AudioDeviceSetup& setup,
+                         const AudioDeviceSetupDetails& details,
+                         bool inputs,
+                         int row,
+                         bool allowSeveral)
+    {
+        auto& channels = inputs ? setup.inputChannels : setup.outputChannels;
+        (inputs ? setup.useDefaultInputChannels : setup.useDefaultOutputChannels) = false;
+
+        const auto minOn = inputs ? details.minNumInputChannels : details.minNumOutputChannels;
+        const auto maxOn = inputs ? (allowSeveral ? details.maxNumInputChannels : 1) : details.maxNumOutputChannels;
+
+        if (!details.useStereoPairs)
+        {
+            flipChannel (channels, row, minOn, maxOn);
+            return;
+        }
+
+        constexpr int numChannels = 256;
+        juce::BigInteger pairs;
+        for (int pair = 0; pair < numChannels / 2; ++pair)
+            pairs.setBit (pair, channels[2 * pair] || channels[2 * pair + 1]);
+
+        flipChannel (pairs, row, minOn / 2, maxOn / 2);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels.setBit (channel, pairs[channel / 2]);
+    }
+
+    juce::String channelPairName (const juce::String& first, const juce::String& second)
+    {
+        juce::String common;
+        for (int length = 0; length < first.length(); ++length)
+            if (first.substring (0, length).equalsIgnoreCase (second.substring (0, length)))
+                common = first.substring (0, length);
+
+        // Split only at a space: "Input 11" and "Input 12" share "Input 1", which is not a word.
+        while (common.isNotEmpty() && !juce::CharacterFunctions::isWhitespace (common.getLastCharacter()))
+            common = common.dropLastCharacters (1);
+
+        return first.trim() + " + " + second.substring (common.length()).trim();
+    }
+
+    juce::String sampleRateText (double sampleRate)
+    {
+        return juce::String (juce::roundToInt (sampleRate)) + " Hz";
+    }
+
+    juce::String bufferSizeText (int bufferSize, double sampleRate)
+    {
+        const auto rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+        return juce::String (bufferSize) + " samples (" + juce::String (bufferSize * 1000.0 / rate, 1) + " ms)";
+    }
+
+    bool offersControlPanel (juce::AudioIODevice* device)
+    {
+        if (device == nullptr || !device->hasControlPanel())
+            return false;
+        const auto type = device->getTypeName();
+        return type != "ALSA" && type != "JACK";
+    }
+} // namespace hv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AudioDeviceSetupDetails.h"
+
+namespace hv
+{
+    /** Turns one channel of a set on or off within limits. A channel on goes off only while more than
+        minOn are on. A channel off comes on; when maxOn or more are on already, one of them makes room
+        first: the lowest when it lies below the channel, else the highest. */
+    void flipChannel (juce::BigInteger& channels, int index, int minOn, int maxOn);
+
+    /** One click on a row of a channel list, applied to a device setup: the input or output channel set
+        flips that row's channel (or pair, with stereo pairs, within halved limits) and stops following
+        the device's defaults. A row on the input side enables its channel alone unless allowSeveral. */
+    void flipChannelRow (juce::AudioDeviceManager::AudioDeviceSetup& setup,
+                         const AudioDeviceSetupDetails& details,
+                         bool inputs,
+                         int row,
+                         bool allowSeveral);
+
+    /** The name of a channel pair: "Input 1" and "Input 2" give "Input 1 + 2". The second name loses
+        only the words the two share, so "Input 11" and "Input 12" give "Input 11 + 12". */
+    juce::String channelPairName (const juce::String& first, const juce::String& second);
+
+    /** A sample-rate box item: the rate rounded to whole hertz, then " Hz". */
+    juce::String sampleRateText (double sampleRate);
+
+    /** A buffer-size box item: "512 samples (10.7 ms)", the duration at the given rate, or at 48 kHz
+        while the rate is not known (0). */
+    juce::String bufferSizeText (int bufferSize, double sampleRate);
+
+    /** Whether the device gets the "Control Panel" and "Reset Device" buttons: only when it has a panel
+        of its own, and never for ALSA or JACK, whose panels are not ours to open. */
+    bool offersControlPanel (juce::AudioIODevice* device);
+} // namespace hv

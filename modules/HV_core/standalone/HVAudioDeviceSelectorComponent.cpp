@@ -1,0 +1,6 @@
+#include "HVAudioDeviceSelectorComponent.h"
+
+namespace hv
+{
+    HVAudioDeviceSelectorComponent::~HVAudioDeviceSelectorComponent() = default;
+} // namespace hv

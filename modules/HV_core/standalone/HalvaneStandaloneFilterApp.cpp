@@ -1,0 +1,140 @@
+#include "HalvaneStandaloneFilterApp.h"
+
+#include "settings/ProductPaths.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace juce
+{
+    namespace
+    {
+        std::atomic<bool> quitSignalled { false };
+        static_assert (std::atomic<bool>::is_always_lock_free);
+
+        // Runs inside a signal handler: only the lock-free store.
+        extern "C" void onQuitSignal (int)
+        {
+            quitSignalled.store (true);
+        }
+
+        void installQuitSignalHandlers()
+        {
+            struct sigaction action
+            {
+            };
+            action.sa_handler = onQuitSignal;
+            sigemptyset (&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+
+            sigaction (SIGTERM, &action, nullptr);
+            sigaction (SIGINT, &action, nullptr);
+        }
+    } // namespace
+
+    HalvaneStandaloneFilterApp::HalvaneStandaloneFilterApp()
+    {
+        PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
+        appProperties.setStorageParameters (propertiesOptions());
+    }
+
+    HalvaneStandaloneFilterApp::~HalvaneStandaloneFilterApp() = default;
+
+    PropertiesFile::Options HalvaneStandaloneFilterApp::propertiesOptions()
+    {
+        PropertiesFile::Options options;
+        options.applicationName = "Tonedial - Vesper Vovi";
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        // An absolute folder: on Linux the framework would otherwise put a relative one under ~/.
+        options.folderName = hv::ProductPaths::getSettingsFolder().getFullPathName();
+        return options;
+    }
+
+    const String HalvaneStandaloneFilterApp::getApplicationName()
+    {
+        return "Tonedial - Vesper Vovi";
+    }
+
+    const String HalvaneStandaloneFilterApp::getApplicationVersion()
+    {
+        return "1.0.327";
+    }
+
+    bool HalvaneStandaloneFilterApp::moreThanOneInstanceAllowed()
+    {
+        return false;
+    }
+
+    HalvaneStandaloneFilterWindow* HalvaneStandaloneFilterApp::createWindow()
+    {
+        return new HalvaneStandaloneFilterWindow (
+            getApplicationName(),
+            LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(),
+            false,
+            {},
+            nullptr,
+            {},
+            false);
+    }
+
+    void HalvaneStandaloneFilterApp::initialise (const String&)
+    {
+        // After the framework's own handler (its SIGINT quit would skip storing the state).
+        installQuitSignalHandlers();
+        signalWatcher.startTimer (100);
+
+        mainWindow.reset (createWindow());
+
+        // The framework's own title bar: it carries the Options button, and its close and minimise
+        // buttons work with no window manager drawing decorations.
+        mainWindow->setUsingNativeTitleBar (false);
+        mainWindow->setVisible (true);
+    }
+
+    void HalvaneStandaloneFilterApp::shutdown()
+    {
+        signalWatcher.stopTimer();
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void HalvaneStandaloneFilterApp::anotherInstanceStarted (const String&) {}
+
+    void HalvaneStandaloneFilterApp::systemRequestedQuit()
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            Timer::callAfterDelay (100,
+                                   []
+                                   {
+                                       if (auto* app = JUCEApplicationBase::getInstance())
+                                           app->systemRequestedQuit();
+                                   });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+    void HalvaneStandaloneFilterApp::SignalWatcher::timerCallback()
+    {
+        if (!quitSignalled.exchange (false))
+            return;
+
+        if (auto* app = JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    }
+} // namespace juce
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new juce::HalvaneStandaloneFilterApp();
+}

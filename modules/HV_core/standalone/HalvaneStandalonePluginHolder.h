@@ -1,0 +1,168 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace juce
+{
+    /** Runs the product's processor as an application: owns the processor, the audio device manager
+        and the player between them, mutes the live input against acoustic feedback, and keeps the
+        processor state and the device setup in the application's properties. */
+    class HalvaneStandalonePluginHolder : public AudioIODeviceCallback, private Timer, private Value::Listener
+    {
+    public:
+        /** A channel configuration: inputs and outputs. */
+        struct PluginInOuts
+        {
+            short numIns;
+            short numOuts;
+        };
+
+        /** The file chooser and the warning box behind the "Save current state" and "Load a saved
+            state" requests. The defaults open the system's own; tests put their answers in. */
+        struct UserDialogs
+        {
+            /** Asks for a file; done receives it, or a default File when the user cancelled. */
+            std::function<void (const String& title,
+                                const File& initialFile,
+                                const String& filePatterns,
+                                bool forSaving,
+                                std::function<void (const File&)> done)>
+                chooseFile;
+
+            /** Shows a warning box without waiting for it. */
+            std::function<void (const String& title, const String& message)> showWarning;
+        };
+
+        /** Hands every device block on to the holder in pieces no longer than the buffer size the
+            device announced when it started. A device that announced no positive size gets its
+            blocks passed whole. */
+        class CallbackMaxSizeEnforcer : public AudioIODeviceCallback
+        {
+        public:
+            explicit CallbackMaxSizeEnforcer (AudioIODeviceCallback& callbackIn)
+                : inner (callbackIn)
+            {
+            }
+
+            void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                                   int numInputChannels,
+                                                   float* const* outputChannelData,
+                                                   int numOutputChannels,
+                                                   int numSamples,
+                                                   const AudioIODeviceCallbackContext& context) override;
+            void audioDeviceAboutToStart (AudioIODevice* device) override;
+            void audioDeviceStopped() override;
+
+        private:
+            AudioIODeviceCallback& inner;
+            int maximumSize = 0;
+            std::vector<const float*> storedInputChannels;
+            std::vector<float*> storedOutputChannels;
+        };
+
+        HalvaneStandalonePluginHolder (PropertySet* settingsToUse,
+                                       bool takeOwnershipOfSettings = true,
+                                       const String& preferredDefaultDeviceName = {},
+                                       const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
+                                       const Array<PluginInOuts>& channels = {},
+                                       bool shouldAutoOpenMidiDevices = false);
+        ~HalvaneStandalonePluginHolder() override;
+
+        void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                               int numInputChannels,
+                                               float* const* outputChannelData,
+                                               int numOutputChannels,
+                                               int numSamples,
+                                               const AudioIODeviceCallbackContext& context) override;
+        void audioDeviceAboutToStart (AudioIODevice* device) override;
+        void audioDeviceStopped() override;
+
+        /** Makes the product processor (standalone type, main buses only, 44.1 kHz, 512 samples),
+            replacing any earlier one. */
+        virtual void createPlugin();
+        /** What createPlugin calls for a new processor: the product's createPluginFilter unless
+            replaced (tests run the holder on processors of their own). */
+        static std::function<AudioProcessor*()>& pluginFactory();
+
+        /** Detaches the processor from the player, then deletes it. */
+        virtual void deletePlugin();
+
+        void startPlaying();
+        void stopPlaying();
+
+        /** Stores the processor state under "filterState". */
+        void savePluginState();
+        /** Hands the stored "filterState" to the processor when it decodes to at least one byte. */
+        void reloadPluginState();
+
+        void setupAudioDevices (bool enableAudioInput,
+                                const String& preferredDefaultDeviceName,
+                                const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
+        void reloadAudioDeviceState (bool enableAudioInput,
+                                     const String& preferredDefaultDeviceName,
+                                     const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
+        void saveAudioDeviceState();
+
+        void askUserToSaveState (const String& fileSuffix = {});
+        void askUserToLoadState (const String& fileSuffix = {});
+
+        /** The last state file chosen, else the user's documents folder. */
+        File getLastFile() const;
+        void setLastFile (const FileChooser& chooser);
+        void setLastFile (const File& file);
+
+        /** "*.suffix" (or "*" + suffix when it starts with a dot); empty for an empty suffix. */
+        static String getFilePatterns (const String& fileSuffix);
+
+        int getNumInputChannels() const;
+        int getNumOutputChannels() const;
+        bool getProcessorHasPotentialFeedbackLoop() const noexcept { return processorHasPotentialFeedbackLoop; }
+        Value& getMuteInputValue() noexcept { return shouldMuteInput; }
+
+        /** The setup the first device start asked for (before the device manager filled in its
+            defaults or restored a saved one). */
+        const AudioDeviceManager::AudioDeviceSetup& getInitialDeviceSetup() const noexcept { return initialSetup; }
+
+        /** Set by the editor to open its settings window; empty until then. */
+        std::function<void()> audioSettingsCallback;
+
+        OptionalScopedPointer<PropertySet> settings;
+        std::unique_ptr<AudioProcessor> processor;
+        AudioDeviceManager deviceManager;
+        AudioProcessorPlayer player;
+        Array<PluginInOuts> channelConfiguration;
+
+        bool processorHasPotentialFeedbackLoop = true;
+        std::atomic<bool> muteInput { true };
+        Value shouldMuteInput;
+        AudioBuffer<float> emptyBuffer;
+        bool autoOpenMidiDevices;
+
+        std::unique_ptr<AudioDeviceManager::AudioDeviceSetup> options;
+        Array<MidiDeviceInfo> lastMidiDevices;
+        std::unique_ptr<FileChooser> stateFileChooser;
+
+        UserDialogs dialogs;
+
+    private:
+        void valueChanged (Value& value) override;
+        void timerCallback() override;
+
+        void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
+        void addDeviceTypes();
+        UserDialogs makeSystemDialogs();
+
+        AudioDeviceManager::AudioDeviceSetup initialSetup;
+        CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneStandalonePluginHolder)
+    };
+} // namespace juce

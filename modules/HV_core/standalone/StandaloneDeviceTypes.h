@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+namespace hv
+{
+    /** The environment variable that asks the standalone application for its dummy audio device:
+        "1" registers it, and while no device setup has been saved it is the one opened. */
+    inline constexpr const char* dummyAudioVariable = "TONEDIAL_DUMMY_AUDIO";
+
+    /** True when the environment asks for the dummy audio device. */
+    bool dummyAudioRequested();
+
+    /** The dummy audio device type when the environment asks for it, else null. */
+    std::unique_ptr<juce::AudioIODeviceType> createRequestedDummyDeviceType();
+} // namespace hv

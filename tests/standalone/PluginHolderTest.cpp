@@ -1,0 +1,281 @@
+#include "StandaloneTestSupport.h"
+
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    using testing_support::PassThroughProcessor;
+
+    /** A holder on the pass-through processor, its properties in a plain set the test can see
+        (owned by the test, so a second holder can read what the first stored). */
+    struct PluginHolderTest : ::testing::Test
+    {
+        std::unique_ptr<juce::HalvaneStandalonePluginHolder> makeHolder()
+        {
+            auto holder = std::make_unique<juce::HalvaneStandalonePluginHolder> (&settings, false);
+            // A device the system may have opened would call in beside the test's own calls.
+            holder->deviceManager.closeAudioDevice();
+            return holder;
+        }
+
+        /** Puts answers in place of the file chooser and records the warning boxes. */
+        void answerChooserWith (juce::HalvaneStandalonePluginHolder& holder, juce::File answer)
+        {
+            holder.dialogs.chooseFile = [this, answer] (const juce::String& title,
+                                                        const juce::File&,
+                                                        const juce::String&,
+                                                        bool,
+                                                        std::function<void (const juce::File&)> done)
+            {
+                chooserTitles.add (title);
+                done (answer);
+            };
+            holder.dialogs.showWarning = [this] (const juce::String& title, const juce::String& message)
+            { warnings.add (title + ": " + message); };
+        }
+
+        testing_support::ScopedPluginFactory factory { [] { return new PassThroughProcessor(); } };
+        juce::PropertySet settings;
+        juce::StringArray chooserTitles, warnings;
+    };
+
+    /** Runs the holder's device callback once on a fresh block whose inputs carry a sine. */
+    void runOneBlock (juce::HalvaneStandalonePluginHolder& holder, juce::AudioBuffer<float>& out)
+    {
+        juce::AudioBuffer<float> in (2, out.getNumSamples());
+        testing_support::fillSine (in, 44100.0, 440.0, 0.5f);
+        out.clear();
+        holder.audioDeviceIOCallbackWithContext (
+            in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2, out.getNumSamples(), {});
+    }
+
+    TEST_F (PluginHolderTest, MutedInputReachesTheProcessorAsSilenceWhileTheOutputFlowsAndUnmutingLetsItThrough)
+    {
+        auto holder = makeHolder();
+        auto& processor = testing_support::passThrough (*holder);
+        ASSERT_TRUE (holder->getProcessorHasPotentialFeedbackLoop());
+        EXPECT_TRUE ((bool)holder->shouldMuteInput.getValue());
+        EXPECT_TRUE (holder->muteInput.load());
+
+        testing_support::FakeAudioDevice device (256, 2, 2);
+        holder->audioDeviceAboutToStart (&device);
+        EXPECT_EQ (holder->emptyBuffer.getNumChannels(), 2);
+        EXPECT_EQ (holder->emptyBuffer.getNumSamples(), 256);
+
+        juce::AudioBuffer<float> out (2, 256);
+        runOneBlock (*holder, out);
+        EXPECT_EQ (processor.inputPeak.load(), 0.0f);
+        EXPECT_FLOAT_EQ (out.getSample (0, 100), PassThroughProcessor::outputOffset);
+        EXPECT_FLOAT_EQ (out.getSample (1, 100), PassThroughProcessor::outputOffset);
+
+        // The switch reaches the audio thread through the value's asynchronous listener.
+        holder->shouldMuteInput = false;
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !holder->muteInput.load(); }));
+
+        runOneBlock (*holder, out);
+        EXPECT_NEAR (processor.inputPeak.load(), 0.5f, 0.01f);
+
+        holder->audioDeviceStopped();
+        EXPECT_EQ (holder->emptyBuffer.getNumChannels(), 0);
+    }
+
+    TEST_F (PluginHolderTest, MutedDeviceWithOneActiveInputGivesSilenceAndNeverReadsPastTheSilentBlock)
+    {
+        auto holder = makeHolder();
+        testing_support::FakeAudioDevice device (128, 1, 2);
+        holder->audioDeviceAboutToStart (&device);
+        EXPECT_EQ (holder->emptyBuffer.getNumChannels(), 1);
+
+        juce::AudioBuffer<float> out (2, 128);
+        runOneBlock (*holder, out);
+        EXPECT_EQ (testing_support::passThrough (*holder).inputPeak.load(), 0.0f);
+
+        // Longer than announced (a device that passes blocks whole): still silence, no overrun.
+        juce::AudioBuffer<float> longOut (2, 300);
+        runOneBlock (*holder, longOut);
+        EXPECT_EQ (testing_support::passThrough (*holder).inputPeak.load(), 0.0f);
+        EXPECT_FLOAT_EQ (longOut.getSample (1, 299), PassThroughProcessor::outputOffset);
+        holder->audioDeviceStopped();
+    }
+
+    TEST_F (PluginHolderTest, StoredMuteOffLetsTheInputThroughFromTheStart)
+    {
+        settings.setValue ("shouldMuteInput", false);
+        auto holder = makeHolder();
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !holder->muteInput.load(); }));
+
+        testing_support::FakeAudioDevice device (256, 2, 2);
+        holder->audioDeviceAboutToStart (&device);
+        juce::AudioBuffer<float> out (2, 256);
+        runOneBlock (*holder, out);
+        EXPECT_NEAR (testing_support::passThrough (*holder).inputPeak.load(), 0.5f, 0.01f);
+        holder->audioDeviceStopped();
+    }
+
+    TEST_F (PluginHolderTest, ProcessorStateSurvivesAHolderAndTheDeviceStateIsStoredOnTheWayOut)
+    {
+        {
+            auto holder = makeHolder();
+            testing_support::passThrough (*holder).state = juce::MemoryBlock ("\x01\x00\xffsaved", 8);
+            holder->shouldMuteInput = false;
+            holder->savePluginState();
+        }
+
+        EXPECT_TRUE (settings.containsKey ("filterState"));
+        EXPECT_TRUE (settings.containsKey ("audioSetup"));
+        EXPECT_FALSE (settings.getBoolValue ("shouldMuteInput", true));
+
+        auto again = makeHolder();
+        const auto& restored = testing_support::passThrough (*again).restored;
+        ASSERT_EQ (restored.size(), 1u);
+        EXPECT_EQ (restored[0], juce::MemoryBlock ("\x01\x00\xffsaved", 8));
+    }
+
+    TEST_F (PluginHolderTest, UnreadableOrEmptyStoredStateLeavesTheProcessorWithItsDefaults)
+    {
+        // No byte count; nothing; zero bytes; a count the data cannot hold (the decoder would make
+        // zeros up, or try to allocate gigabytes); characters outside the alphabet.
+        for (const auto* stored : { "not base 64 at all!", "", "0.", "12.", "2000000000.abc", "-5.abc", "3.a b~c" })
+        {
+            SCOPED_TRACE (stored);
+            settings.setValue ("filterState", juce::String (stored));
+            testing_support::ScopedLogCapture log;
+
+            auto holder = makeHolder();
+            const auto& processor = testing_support::passThrough (*holder);
+            EXPECT_TRUE (processor.restored.empty());
+            EXPECT_EQ (processor.state, juce::MemoryBlock ("default", 7));
+            const auto diagnostics =
+                log.count ("Standalone: the stored processor state is not readable; keeping the defaults");
+            EXPECT_EQ (diagnostics, juce::String (stored).isEmpty() ? 0 : 1);
+        }
+    }
+
+    TEST_F (PluginHolderTest, FirstStartAsksForNoDeviceByNameAndTheFirstInputChannelOnly)
+    {
+        auto holder = makeHolder();
+        const auto& setup = holder->getInitialDeviceSetup();
+
+        EXPECT_TRUE (setup.inputDeviceName.isEmpty());
+        EXPECT_TRUE (setup.outputDeviceName.isEmpty());
+        EXPECT_FALSE (setup.useDefaultInputChannels);
+        EXPECT_TRUE (setup.useDefaultOutputChannels);
+        EXPECT_EQ (setup.inputChannels, juce::BigInteger (1));
+        EXPECT_TRUE ((bool)holder->shouldMuteInput.getValue());
+        EXPECT_TRUE (testing_support::passThrough (*holder).restored.empty());
+    }
+
+    TEST_F (PluginHolderTest, PreferredSetupKeepsItsChannelsButTheSecondInputMakesWayForTheFirst)
+    {
+        struct Case
+        {
+            int requestedMask, expectedMask;
+        };
+
+        for (const auto c : { Case { 0b0110, 0b0101 }, Case { 0b0010, 0b0011 }, Case { 0b1100, 0b1101 } })
+        {
+            juce::AudioDeviceManager::AudioDeviceSetup preferred;
+            preferred.inputChannels = juce::BigInteger (c.requestedMask);
+            juce::HalvaneStandalonePluginHolder holder (&settings, false, {}, &preferred);
+            holder.deviceManager.closeAudioDevice();
+
+            EXPECT_EQ (holder.getInitialDeviceSetup().inputChannels, juce::BigInteger (c.expectedMask))
+                << c.requestedMask;
+        }
+    }
+
+    TEST_F (PluginHolderTest, CancelledChooserChangesNothingNotEvenTheLastFile)
+    {
+        auto holder = makeHolder();
+        answerChooserWith (*holder, {});
+
+        holder->askUserToSaveState();
+        holder->askUserToLoadState();
+
+        EXPECT_EQ (chooserTitles, juce::StringArray ({ "Save current state", "Load a saved state" }));
+        EXPECT_FALSE (settings.containsKey ("lastStateFile"));
+        EXPECT_TRUE (testing_support::passThrough (*holder).restored.empty());
+        EXPECT_TRUE (warnings.isEmpty());
+    }
+
+    TEST_F (PluginHolderTest, SavedStateFileHoldsTheProcessorBytesAndLoadsBackWhateverTheFileHolds)
+    {
+        auto holder = makeHolder();
+        auto& processor = testing_support::passThrough (*holder);
+        const auto file = testing_support::scratchFile ("holder-state.bin");
+        answerChooserWith (*holder, file);
+
+        processor.state = juce::MemoryBlock ("written", 7);
+        holder->askUserToSaveState();
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (file.loadFileAsData (onDisk));
+        EXPECT_EQ (onDisk, juce::MemoryBlock ("written", 7));
+        EXPECT_EQ (settings.getValue ("lastStateFile"), file.getFullPathName());
+        EXPECT_EQ (holder->getLastFile(), file);
+
+        struct Case
+        {
+            const char* name;
+            juce::MemoryBlock bytes;
+        };
+
+        // An empty file passes zero bytes; garbage passes as it is: the processor judges it.
+        for (const auto& c : { Case { "empty", {} }, Case { "garbage", juce::MemoryBlock ("\xde\xad\xbe\xef", 4) } })
+        {
+            SCOPED_TRACE (c.name);
+            // (replaceWithData deletes the file for zero bytes)
+            ASSERT_TRUE (file.deleteFile() && file.create());
+            ASSERT_TRUE (file.appendData (c.bytes.getData(), c.bytes.getSize()));
+            processor.restored.clear();
+            holder->askUserToLoadState();
+            ASSERT_EQ (processor.restored.size(), 1u);
+            // Compared as text: comparing empty blocks hands memcmp a null pointer.
+            EXPECT_EQ (processor.restored[0].toBase64Encoding(), c.bytes.toBase64Encoding());
+        }
+
+        EXPECT_TRUE (warnings.isEmpty());
+    }
+
+    TEST_F (PluginHolderTest, FilesThatCannotBeWrittenOrReadShowAWarningAndKeepTheProcessor)
+    {
+        auto holder = makeHolder();
+        // A "folder" that is a regular file: nothing can be written or read below it.
+        const auto blocker = testing_support::scratchFile ("not-a-folder");
+        ASSERT_TRUE (blocker.replaceWithText ("x"));
+        const auto unusable = blocker.getChildFile ("state.bin");
+        answerChooserWith (*holder, unusable);
+
+        holder->askUserToSaveState();
+        holder->askUserToLoadState();
+
+        EXPECT_EQ (warnings,
+                   juce::StringArray ({ "Error whilst saving: Couldn't write to the specified file!",
+                                        "Error whilst loading: Couldn't read from the specified file!" }));
+        EXPECT_TRUE (testing_support::passThrough (*holder).restored.empty());
+        // The choice itself is remembered, before the file was tried.
+        EXPECT_EQ (settings.getValue ("lastStateFile"), unusable.getFullPathName());
+    }
+
+    TEST_F (PluginHolderTest, FilePatternsFollowTheSuffix)
+    {
+        using H = juce::HalvaneStandalonePluginHolder;
+        EXPECT_EQ (H::getFilePatterns (""), "");
+        EXPECT_EQ (H::getFilePatterns (".tdstate"), "*.tdstate");
+        EXPECT_EQ (H::getFilePatterns ("tdstate"), "*.tdstate");
+    }
+
+    TEST_F (PluginHolderTest, LastFileFallsBackToTheDocumentsFolder)
+    {
+        auto holder = makeHolder();
+        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        EXPECT_EQ (holder->getLastFile(), documents);
+
+        // A relative path saved on another system is not a place to start from.
+        settings.setValue ("lastStateFile", "relative/state.bin");
+        EXPECT_EQ (holder->getLastFile(), documents);
+    }
+} // namespace

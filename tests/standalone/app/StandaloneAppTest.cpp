@@ -1,0 +1,422 @@
+// End to end: the built application, started as a user would start it, on the dummy audio device,
+// under the test run's X server. One application at a time (it holds a single-instance lock).
+#include "AppProcess.h"
+#include "XWindows.h"
+
+#include "host/ScreenCapture.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace
+{
+    const juce::String appTitle = "Tonedial - Vesper Vovi";
+
+    /** One application run: its own HOME, log and captured output. */
+    struct AppRun
+    {
+        explicit AppRun (const juce::String& name)
+            : home (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name))
+        {
+            home.deleteRecursively();
+            home.createDirectory();
+        }
+
+        juce::File propertiesFile() const
+        {
+            return home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper Vovi.settings");
+        }
+
+        void seedProperties (const juce::StringPairArray& values) const
+        {
+            juce::XmlElement xml ("PROPERTIES");
+            for (const auto& key : values.getAllKeys())
+            {
+                auto* e = xml.createNewChildElement ("VALUE");
+                e->setAttribute ("name", key);
+                e->setAttribute ("val", values[key]);
+            }
+            propertiesFile().getParentDirectory().createDirectory();
+            ASSERT_TRUE (xml.writeTo (propertiesFile()));
+        }
+
+        std::unique_ptr<app_test::AppProcess> start (const juce::StringPairArray& extra = {}) const
+        {
+            juce::StringPairArray env;
+            env.set ("HOME", home.getFullPathName());
+            env.set ("TONEDIAL_DUMMY_AUDIO", "1");
+            env.addArray (extra);
+            return std::make_unique<app_test::AppProcess> (
+                juce::File (TONEDIAL_STANDALONE_APP),
+                env,
+                home.getChildFile ("app-" + juce::String (++starts) + ".log"));
+        }
+
+        /** The stored value of a key, or nothing when the file or the key is missing. */
+        std::optional<juce::String> property (const juce::String& key) const
+        {
+            auto xml = juce::parseXML (propertiesFile());
+            if (xml == nullptr)
+                return {};
+            for (auto* e : xml->getChildIterator())
+                if (e->getStringAttribute ("name") == key)
+                    return e->getStringAttribute ("val");
+            return {};
+        }
+
+        juce::File home;
+        mutable int starts = 0;
+    };
+
+    std::optional<app_test::TopLevelWindow> waitForAppWindow (app_test::AppProcess& app, int timeoutMs = 60000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end && app.isRunning())
+        {
+            const auto found = app_test::windowsTitled (appTitle);
+            if (found.size() == 1 && found.front().area.getHeight() > 100)
+                return found.front();
+            juce::Thread::sleep (100);
+        }
+        return {};
+    }
+
+    void saveArtefact (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File (TONEDIAL_ARTEFACT_DIR).getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    /** Rows of the image where most pixels have the input-mute bar's colour. */
+    int barRows (const juce::Image& image)
+    {
+        const juce::Colour bar (250, 250, 210);
+        auto rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            auto matching = 0;
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (std::abs (p.getRed() - bar.getRed()) <= 3 && std::abs (p.getGreen() - bar.getGreen()) <= 3
+                    && std::abs (p.getBlue() - bar.getBlue()) <= 3)
+                    ++matching;
+            }
+            if (matching > image.getWidth() / 2)
+                ++rows;
+        }
+        return rows;
+    }
+
+    /** Share of the pixels of the area that differ clearly between two captures of one size. */
+    double changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 1.0;
+        auto changed = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                        + std::abs (p.getBlue() - q.getBlue())
+                    > 48)
+                    ++changed;
+            }
+        return (double)changed / (double)juce::jmax (1, area.getWidth() * area.getHeight());
+    }
+
+    /** Captures the area until the picture satisfies the condition or the time runs out; the last
+        capture either way. A busy machine may take a while to paint. */
+    juce::Image captureWhen (juce::Rectangle<int> area,
+                             const std::function<bool (const juce::Image&)>& condition,
+                             int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        auto image = host::captureScreenArea (area);
+        while (!(image.isValid() && condition (image)) && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::Thread::sleep (200);
+            image = host::captureScreenArea (area);
+        }
+        return image;
+    }
+
+    juce::MemoryBlock decodeState (const juce::String& text)
+    {
+        juce::MemoryBlock data;
+        if (!data.fromBase64Encoding (text))
+            return {};
+        return data;
+    }
+
+    /** The XML inside a processor state: "VC2!", a 32-bit length, the text and a zero byte. */
+    std::unique_ptr<juce::XmlElement> stateXml (const juce::MemoryBlock& state)
+    {
+        if (state.getSize() < 9 || std::memcmp (state.getData(), "VC2!", 4) != 0)
+            return {};
+        const auto* text = static_cast<const char*> (state.getData()) + 8;
+        return juce::parseXML (juce::String::fromUTF8 (text, (int)state.getSize() - 9));
+    }
+
+    juce::MemoryBlock stateFromXml (const juce::XmlElement& xml)
+    {
+        const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine());
+        const auto utf8 = text.toRawUTF8();
+        const auto length = (juce::uint32)std::strlen (utf8);
+
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int)length);
+        out.write (utf8, length);
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::String parameterValue (const juce::XmlElement& state, const juce::String& id)
+    {
+        if (auto* params = state.getChildByName ("PARAMETERS"))
+            for (auto* p : params->getChildIterator())
+                if (p->getStringAttribute ("id") == id)
+                    return p->getStringAttribute ("value");
+        return {};
+    }
+
+    /** What every clean quit leaves: the window position, the device state and a real processor state. */
+    void expectStoredOnQuit (const AppRun& run)
+    {
+        for (const auto* key : { "windowX", "windowY", "audioSetup", "shouldMuteInput", "filterState" })
+            EXPECT_TRUE (run.property (key).has_value()) << key;
+
+        const auto state = decodeState (run.property ("filterState").value_or (""));
+        ASSERT_GE (state.getSize(), 4u);
+        EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (state.getData()), 4), "VC2!");
+        EXPECT_NE (stateXml (state), nullptr);
+    }
+
+    void writeSine (const juce::File& file, double seconds)
+    {
+        const auto rate = 44100.0;
+        juce::AudioBuffer<float> buffer (2, (int)(seconds * rate));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (
+                    ch, i, 0.3f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float)i / (float)rate));
+
+        file.deleteFile();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+
+    /** RMS over all channels after the first half second; -1 when the file cannot be read. */
+    double rmsOf (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader == nullptr || reader->lengthInSamples <= (juce::int64)reader->sampleRate)
+            return -1.0;
+
+        const auto skip = (juce::int64) (reader->sampleRate / 2);
+        const auto length = (int)(reader->lengthInSamples - skip);
+        juce::AudioBuffer<float> buffer ((int)reader->numChannels, length);
+        reader->read (&buffer, 0, length, skip, true, true);
+
+        double sum = 0.0;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            sum += (double)buffer.getRMSLevel (ch, 0, length) * buffer.getRMSLevel (ch, 0, length);
+        return std::sqrt (sum / buffer.getNumChannels());
+    }
+
+    struct StandaloneAppTest : ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs an X display";
+            // Another instance would take the single-instance lock and this test's windows.
+            ASSERT_TRUE (app_test::windowsTitled (appTitle).empty()) << "the application runs already";
+        }
+    };
+
+    TEST_F (StandaloneAppTest, FirstStartShowsTheMutedWindowKeepsOneInstanceOffersItsOptionsAndStoresAllOnSigterm)
+    {
+        AppRun run ("first-start");
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value()) << "no window titled " << appTitle;
+        // Past the editor's start-up fades: the bar is there and the picture has settled.
+        juce::Image previous;
+        const auto firstStart =
+            captureWhen (window->area,
+                         [&] (const juce::Image& image)
+                         {
+                             const auto settled =
+                                 previous.isValid() && changedShare (previous, image, image.getBounds()) < 0.001;
+                             previous = image.createCopy();
+                             return settled && barRows (image) >= 10;
+                         });
+        ASSERT_TRUE (firstStart.isValid());
+        saveArtefact (firstStart, "standalone_first_start.png");
+        EXPECT_GE (barRows (firstStart), 10) << "no input-mute bar";
+
+        // A second launch hands over to the first and ends; the first keeps its one window.
+        {
+            auto second = run.start();
+            EXPECT_EQ (second->waitForExit (30000), 0);
+        }
+        EXPECT_TRUE (app->isRunning());
+        EXPECT_EQ (app_test::windowsTitled (appTitle).size(), 1u);
+
+        // The Options button, where a user finds it: the left of the title bar.
+        const auto before = app_test::viewableTopLevelWindows();
+        const auto topLeft = window->area.getPosition();
+        const auto restPoint = topLeft + juce::Point<int> (400, 13);
+        const auto optionsButton = topLeft + juce::Point<int> (38, 15);
+        // The pointer stays on the button, as a user's would: the menu opens where it is.
+        ASSERT_TRUE (host::clickAt (optionsButton, optionsButton));
+
+        std::optional<app_test::TopLevelWindow> menu;
+        for (int i = 0; i < 100 && !menu; ++i)
+        {
+            juce::Thread::sleep (50);
+            for (const auto& w : app_test::viewableTopLevelWindows())
+                if (std::none_of (before.begin(), before.end(), [&] (auto& b) { return b.id == w.id; }))
+                    menu = w;
+        }
+        ASSERT_TRUE (menu.has_value()) << "the Options menu did not open";
+        EXPECT_GE (menu->area.getY(), window->area.getY());
+        EXPECT_LT (menu->area.getY(), window->area.getY() + 100);
+        EXPECT_LT (std::abs (menu->area.getX() - optionsButton.x), 100);
+        juce::Thread::sleep (300);
+        saveArtefact (
+            host::captureScreenArea (window->area.getUnion (menu->area)
+                                         .withHeight (juce::jmin (window->area.getHeight(),
+                                                                  menu->area.getBottom() - window->area.getY() + 80))),
+            "standalone_options_menu.png");
+
+        // Its first item, "Audio Settings...", opens the editor's settings on the Input/Output page.
+        ASSERT_TRUE (
+            host::clickAt (menu->area.getPosition() + juce::Point<int> (menu->area.getWidth() / 2, 13), restPoint));
+        const auto centre =
+            window->area.withZeroOrigin().reduced (window->area.getWidth() / 4, window->area.getHeight() / 4);
+        const auto opened = [&] (const juce::Image& image) { return changedShare (firstStart, image, centre) > 0.3; };
+        captureWhen (window->area, opened);
+        juce::Thread::sleep (500); // the level meter and the lists fill in
+        const auto settings = host::captureScreenArea (window->area);
+        saveArtefact (settings, "standalone_input_output_page.png");
+        EXPECT_TRUE (opened (settings)) << "the settings window did not open";
+        EXPECT_EQ (app_test::windowsTitled (appTitle).size(), 1u);
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+        expectStoredOnQuit (run);
+        EXPECT_EQ (run.property ("shouldMuteInput"), juce::String ("1"));
+    }
+
+    TEST_F (StandaloneAppTest, SigintQuitsCleanlyAndStoresAllAsWell)
+    {
+        AppRun run ("sigint");
+        auto app = run.start();
+        ASSERT_TRUE (waitForAppWindow (*app).has_value());
+        juce::Thread::sleep (500);
+
+        ASSERT_TRUE (app->sendSignal (SIGINT));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+        expectStoredOnQuit (run);
+    }
+
+    TEST_F (StandaloneAppTest, LiveInputReachesTheOutputOnlyWhenTheMuteIsOff)
+    {
+        struct Case
+        {
+            const char* storedMute;
+            bool expectSound;
+        };
+
+        for (const auto& c : { Case { "0", true }, Case { "1", false } })
+        {
+            SCOPED_TRACE (juce::String ("shouldMuteInput ") + c.storedMute);
+            AppRun run (juce::String ("input-") + c.storedMute);
+            run.seedProperties (
+                [&]
+                {
+                    juce::StringPairArray v;
+                    v.set ("shouldMuteInput", c.storedMute);
+                    return v;
+                }());
+            const auto input = run.home.getChildFile ("sine.wav");
+            const auto output = run.home.getChildFile ("output.wav");
+            writeSine (input, 4.0);
+
+            juce::StringPairArray env;
+            env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+            env.set ("TONEDIAL_DUMMY_OUTPUT", output.getFullPathName());
+            auto app = run.start (env);
+            ASSERT_TRUE (waitForAppWindow (*app).has_value());
+            juce::Thread::sleep (3000);
+
+            ASSERT_TRUE (app->sendSignal (SIGTERM));
+            EXPECT_EQ (app->waitForExit (30000), 0);
+
+            const auto rms = rmsOf (output);
+            ASSERT_GE (rms, 0.0) << "no output recorded";
+            if (c.expectSound)
+                EXPECT_GT (rms, 0.01);
+            else
+                EXPECT_LT (rms, 0.001);
+        }
+    }
+
+    TEST_F (StandaloneAppTest, StoredStateWithAChangedGainSurvivesAStartAndAQuit)
+    {
+        // A real state to change: what a first run stores.
+        AppRun first ("state-source");
+        {
+            auto app = first.start();
+            ASSERT_TRUE (waitForAppWindow (*app).has_value());
+            ASSERT_TRUE (app->sendSignal (SIGTERM));
+            ASSERT_EQ (app->waitForExit (30000), 0);
+        }
+        auto xml = stateXml (decodeState (first.property ("filterState").value_or ("")));
+        ASSERT_NE (xml, nullptr);
+        const auto defaultGain = parameterValue (*xml, "Amp-Gain");
+        ASSERT_TRUE (defaultGain.isNotEmpty());
+
+        const juce::String changedGain ("3.25");
+        ASSERT_NE (defaultGain.getDoubleValue(), changedGain.getDoubleValue());
+        for (auto* p : xml->getChildByName ("PARAMETERS")->getChildIterator())
+            if (p->getStringAttribute ("id") == "Amp-Gain")
+                p->setAttribute ("value", changedGain);
+
+        AppRun run ("seeded-state");
+        juce::StringPairArray seeded;
+        seeded.set ("filterState", stateFromXml (*xml).toBase64Encoding());
+        run.seedProperties (seeded);
+
+        auto app = run.start();
+        ASSERT_TRUE (waitForAppWindow (*app).has_value());
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        ASSERT_EQ (app->waitForExit (30000), 0);
+
+        auto stored = stateXml (decodeState (run.property ("filterState").value_or ("")));
+        ASSERT_NE (stored, nullptr);
+        EXPECT_DOUBLE_EQ (parameterValue (*stored, "Amp-Gain").getDoubleValue(), changedGain.getDoubleValue());
+    }
+} // namespace
