@@ -75,7 +75,7 @@ namespace hv
     void RecordingPopupWindow::setFileName (const juce::String& name)
     {
         setMessage ({});
-        fileNameEditor.setText (name, juce::sendNotificationSync);
+        fileNameEditor.setText (name, true);
         updateSaveButton();
     }
 
