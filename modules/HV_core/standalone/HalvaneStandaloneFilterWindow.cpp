@@ -111,6 +111,7 @@ namespace juce
     void HalvaneStandaloneFilterWindow::showOptionsMenu()
     {
         PopupMenu m;
+        m.setLookAndFeel (&optionsMenuLookAndFeel);
         m.addItem (audioSettingsItem, TRANS ("Audio Settings..."));
         m.addSeparator();
         m.addItem (saveStateItem, TRANS ("Save current state..."));

@@ -119,6 +119,9 @@ namespace juce
         void showOptionsMenu();
 
         Component::SafePointer<DialogWindow> fallbackAudioSettings;
+        // The editor makes its own look-and-feel the default, whose menu colours suit its small
+        // menus; the window's menu keeps the framework's readable dark scheme.
+        LookAndFeel_V4 optionsMenuLookAndFeel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneStandaloneFilterWindow)
     };
