@@ -151,6 +151,9 @@ namespace Quillfern
         juce::PopupMenu buildNodeMenu();
         void showPopupMenu();
 
+        /** The node menu last shown, or null. */
+        juce::PopupMenu* getNodeMenu() const noexcept { return nodeMenu.get(); }
+
         /** Flips the bypass parameter and the node's bypass together. */
         void toggleBypass();
         bool isBypassed() const;

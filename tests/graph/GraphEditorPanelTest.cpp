@@ -23,6 +23,7 @@ namespace
         juce::String name = "Stub";
         int channels = 2;
         bool midiIn = false;
+        bool midiOut = false;
         bool withBypass = false;
         bool withEditor = true;
     };
@@ -51,6 +52,7 @@ namespace
 
         const juce::String getName() const override { return options.name; }
         bool acceptsMidi() const override { return options.midiIn; }
+        bool producesMidi() const override { return options.midiOut; }
         bool hasEditor() const override { return options.withEditor; }
         bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
         juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
@@ -553,4 +555,104 @@ TEST (GraphEditorPanel, ModuleMenuOnlyInsideAGraphEditor)
 
     f.panel.addModuleFromMenu (0, { 10, 10 });
     EXPECT_EQ (f.graph.audioGraph.getNumNodes(), 1) << "a dismissed menu adds nothing";
+}
+
+TEST (GraphEditorPanel, AMidiConnectionIsDrawnRed)
+{
+    StubOptions source { "Keys" };
+    source.midiOut = true;
+    StubOptions destination { "Synth" };
+    destination.midiIn = true;
+    PanelFixture f ({ source, destination });
+    const auto a = f.add (0, 0.3, 0.3);
+    const auto b = f.add (1, 0.6, 0.6);
+    f.panel.syncWithGraph();
+
+    f.dragFromPin (a, midiChannel, false, f.pinCentre (b, midiChannel, true));
+    ASSERT_TRUE (f.graph.audioGraph.isConnected ({ { a, midiChannel }, { b, midiChannel } }));
+
+    f.broadcast();
+    ASSERT_EQ (f.panel.getCables().size(), 1);
+    EXPECT_EQ (f.panel.getCables()[0]->getCableColour(), juce::Colour (0xffff0000));
+    EXPECT_EQ (f.box (a).findPin (midiChannel, false)->getTooltip(), "MIDI Output");
+}
+
+TEST (GraphEditorPanel, DraggingABoxMovesOnlyItsNode)
+{
+    PanelFixture f;
+    const auto a = f.add (0, 0.5, 0.5);
+    const auto b = f.add (1, 0.2, 0.8);
+    f.panel.syncWithGraph();
+    auto& box = f.box (a);
+
+    const juce::Point<float> press { 50.0f, 30.0f };
+    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    box.mouseDown (testing_support::mouseEvent (box, press, mods, press));
+    box.mouseDrag (testing_support::mouseEvent (box, press + juce::Point<float> (100.0f, 60.0f), mods, press, 1, true));
+
+    EXPECT_EQ (f.graph.getNodePosition (a), juce::Point<double> (0.625, 0.6));
+    EXPECT_EQ (f.graph.getNodePosition (b), juce::Point<double> (0.2, 0.8));
+    EXPECT_EQ (box.getBounds().getCentre(), juce::Point<int> (500, 360));
+    EXPECT_EQ (f.windowsMade, 0);
+}
+
+TEST (GraphEditorPanel, ADoubleClickOpensTheModulesOwnWindow)
+{
+    StubOptions noEditor;
+    noEditor.withEditor = false;
+    PanelFixture f ({ {}, noEditor });
+    const auto a = f.add (0, 0.3, 0.3);
+    const auto b = f.add (1, 0.7, 0.7);
+    f.panel.syncWithGraph();
+
+    const juce::Point<float> p { 50.0f, 30.0f };
+    const auto doubleClick = [&] (NodeID id)
+    {
+        auto& box = f.box (id);
+        box.mouseDown (testing_support::mouseEvent (box, p, juce::ModifierKeys::leftButtonModifier, p, 2));
+        box.mouseUp (testing_support::mouseEvent (box, p, {}, p, 2));
+    };
+
+    doubleClick (b);
+    EXPECT_EQ (f.windowsMade, 0) << "no editor, no window";
+
+    doubleClick (a);
+    doubleClick (a);
+    EXPECT_EQ (f.windowsMade, 1) << "the second double click finds the open window";
+
+    f.graph.allowModuleWindows = false;
+    f.graph.clear();
+    EXPECT_TRUE (f.panel.getModuleWindows().isEmpty()) << "clearing the graph closes every window";
+}
+
+TEST (GraphEditorPanel, TheNodeMenuNeedsAPopupClickAndNodeMenus)
+{
+    testing_support::ignoreXErrors();
+    PanelFixture f;
+    const auto a = f.add (0, 0.5, 0.5);
+    f.panel.syncWithGraph();
+    auto& box = f.box (a);
+    const juce::Point<float> p { 50.0f, 30.0f };
+
+    struct Case
+    {
+        bool allowNodeMenu;
+        juce::ModifierKeys mods;
+        bool shows;
+    };
+    const Case cases[] = {
+        { true, juce::ModifierKeys::leftButtonModifier, false },
+        { false, juce::ModifierKeys::rightButtonModifier, false },
+        { true, juce::ModifierKeys::rightButtonModifier, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.graph.allowNodeMenu = c.allowNodeMenu;
+        box.mouseDown (testing_support::mouseEvent (box, p, c.mods, p));
+        EXPECT_EQ (box.getNodeMenu() != nullptr, c.shows);
+    }
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    testing_support::pumpMessages (50);
 }
