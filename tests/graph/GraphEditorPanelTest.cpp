@@ -656,3 +656,50 @@ TEST (GraphEditorPanel, TheNodeMenuNeedsAPopupClickAndNodeMenus)
     juce::PopupMenu::dismissAllActiveMenus();
     testing_support::pumpMessages (50);
 }
+
+TEST (GraphEditorPanel, ARestoredGraphReopensItsOpenWindows)
+{
+    PanelFixture saved;
+    const auto id = saved.add (0, 0.4, 0.6);
+    auto node = saved.graph.audioGraph.getNodeForId (id);
+    for (auto& [name, value] : { std::pair { ProcessorGraph::getOpenProp (1), 1 },
+                                 std::pair { ProcessorGraph::getLastXProp (1), 123 },
+                                 std::pair { ProcessorGraph::getLastYProp (1), 45 },
+                                 std::pair { ProcessorGraph::getOpenProp (3), 0 } })
+        node->properties.set (name, value);
+    const auto xml = saved.graph.createXml();
+
+    PanelFixture restored;
+    std::vector<int> typesOpened;
+    restored.panel.windowFactory = [&typesOpened] (ProcessorGraph::Node::Ptr, int type)
+    {
+        typesOpened.push_back (type);
+        return std::make_unique<juce::Component>();
+    };
+    restored.graph.restoreFromXml (*xml);
+
+    EXPECT_EQ (typesOpened, std::vector<int> { 1 }) << "only the window saved open reopens";
+    EXPECT_EQ (restored.panel.getModuleWindows().size(), 1);
+}
+
+TEST (GraphEditorPanel, ABypassedBoxIsDrawnBrighter)
+{
+    StubOptions bypassable;
+    bypassable.withBypass = true;
+    PanelFixture f ({ bypassable });
+    const auto id = f.add (0, 0.5, 0.5);
+    f.panel.syncWithGraph();
+    auto& box = f.box (id);
+
+    const auto fillAt = [&box]
+    {
+        const auto image = box.createComponentSnapshot (box.getLocalBounds());
+        return image.getPixelAt (6, box.getHeight() / 2);
+    };
+
+    const auto plain = fillAt();
+    box.toggleBypass();
+    const auto bypassed = fillAt();
+
+    EXPECT_GT (bypassed.getBrightness(), plain.getBrightness() + 0.1f);
+}
