@@ -605,10 +605,11 @@ namespace Quillfern
         }
 
         fileChooser = std::make_unique<juce::FileChooser> (title);
-        const auto flags = save
-                               ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                               : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-        fileChooser->launchAsync (flags, [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
+        const auto chooserFlags =
+            save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                 : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        fileChooser->launchAsync (chooserFlags,
+                                  [done] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
     }
 
     void GraphEditorPanel::PluginComponent::savePluginState()
