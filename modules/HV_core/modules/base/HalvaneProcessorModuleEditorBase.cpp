@@ -62,3 +62,14 @@ HalvaneProcessorModuleEditorBase::HalvaneProcessorModuleEditorBase (HalvaneProce
 }
 
 HalvaneProcessorModuleEditorBase::~HalvaneProcessorModuleEditorBase() = default;
+
+void HalvaneProcessorModuleEditorBase::layOutChildrenAsCentredColumn()
+{
+    constexpr int rowWidth = 200, rowHeight = 40;
+    const auto numRows = getNumChildComponents();
+    const auto x = (getWidth() - rowWidth) / 2;
+    const auto y0 = (getHeight() - rowHeight * numRows) / 2;
+
+    for (int i = 0; i < numRows; ++i)
+        getChildComponent (i)->setBounds (x, y0 + rowHeight * i, rowWidth, rowHeight);
+}

@@ -37,6 +37,10 @@ public:
     void resized() override {}
 
 protected:
+    /** Lays every child, in child order, into a centred column of 200 x 40 rows (the corner
+        resizer, once it exists, counts as one more row; the framework moves it back afterwards). */
+    void layOutChildrenAsCentredColumn();
+
     HalvaneProcessorModuleBase* module;
     juce::ValueTree moduleState;
 
