@@ -1,6 +1,8 @@
 #include "modules/cab/CabProcessorEditor.h"
 #include "CabTestHelpers.h"
 #include "identifiers/Identifiers.h"
+#include "support/MouseEvents.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +50,18 @@ namespace
             int width, height;
         };
 
-        for (const auto& c : { Case { 400, 300 }, Case { 700, 500 }, Case { 201, 81 } })
+        // The first layout has the two rows alone.
+        EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (100, 110, 200, 40));
+        EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (100, 150, 200, 40));
+
+        // Later ones count the corner resizer as a third row.
+        for (const auto& c : { Case { 400, 320 }, Case { 700, 500 }, Case { 201, 81 } })
         {
             SCOPED_TRACE (testing::Message() << c.width << " x " << c.height);
             editor->setSize (c.width, c.height);
 
             const auto x = (c.width - 200) / 2;
-            const auto top = (c.height - 80) / 2;
+            const auto top = (c.height - 120) / 2;
             EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (x, top, 200, 40));
             EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (x, top + 40, 200, 40));
         }
@@ -77,5 +84,44 @@ namespace
         const char* state = "<?xml version=\"1.0\"?><Cab convolutionOut=\"7.5\"/>";
         cab->setStateInformation (state, (int)std::strlen (state));
         EXPECT_DOUBLE_EQ (slider->getValue(), 7.5);
+    }
+
+    TEST (CabProcessorEditor, OpeningClampsAnOutOfRangeLevelAndClicksRestoreTheDefault)
+    {
+        struct Case
+        {
+            juce::var stored, expected;
+        };
+        const Case cases[] = { { 20.0, 12.0 }, { -40.0, -12.0 }, { 7.5, 7.5 }, { "-2.5", "-2.5" } };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.stored.toString());
+            auto cab = makeCab();
+            cab->moduleState.setProperty (hv::ids::convolutionOut, c.stored, nullptr);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (cab->createEditor());
+            EXPECT_EQ (cab->moduleState[hv::ids::convolutionOut], c.expected);
+            EXPECT_EQ ((double)cab->moduleState[hv::ids::convolutionOut], (double)c.expected);
+        }
+
+        // Alt-click, the framework's single-click modifier, restores 5 like a double-click.
+        auto cab = makeCab();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (cab->createEditor());
+        auto* slider = findChild<juce::Slider> (*editor);
+        ASSERT_NE (slider, nullptr);
+        slider->setValue (-7.0);
+        const juce::Point<float> point { 30.0f, 20.0f };
+        slider->mouseDown (testing_support::mouseEvent (
+            *slider, point, juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier, point));
+        slider->mouseUp (testing_support::mouseEvent (*slider, point, juce::ModifierKeys::altModifier, point));
+        EXPECT_EQ ((double)cab->moduleState[hv::ids::convolutionOut], 5.0);
+    }
+
+    TEST (CabProcessorEditor, SnapshotOnTheRealModule)
+    {
+        auto cab = makeCab();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (cab->createEditor());
+        EXPECT_TRUE (testing_support::saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds()),
+                                                    "CabProcessorEditor.png"));
     }
 } // namespace

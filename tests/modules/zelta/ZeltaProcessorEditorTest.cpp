@@ -1,6 +1,8 @@
 #include "modules/zelta/ZeltaProcessorEditor.h"
 #include "ZeltaTestHelpers.h"
 #include "identifiers/Identifiers.h"
+#include "support/MouseEvents.h"
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +61,12 @@ namespace
             EXPECT_EQ (slider->getMaximum(), c.maximum);
             EXPECT_DOUBLE_EQ (slider->getInterval(), c.interval);
             EXPECT_TRUE (slider->isDoubleClickReturnEnabled());
-            EXPECT_DOUBLE_EQ (slider->getDoubleClickReturnValue(), c.doubleClick);
+            // The double-click value is given in single precision.
+            EXPECT_EQ (slider->getDoubleClickReturnValue(), (double)(float)c.doubleClick);
 
-            // Rows of label and slider, centred as a block, one under the other.
-            const auto x = (400 - 80 - 240) / 2;
-            const auto y = (300 - 3 * 40) / 2 + row * 40;
-            EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (x, y, 80, 40));
-            EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (x + 80, y, 240, 40));
+            // A centred column of 200 x 40 rows, each label above its slider.
+            EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (100, 30 + 80 * row, 200, 40));
+            EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (100, 70 + 80 * row, 200, 40));
             ++row;
         }
     }
@@ -99,5 +100,41 @@ namespace
         EXPECT_DOUBLE_EQ (drive->getValue(), 20.7);
         EXPECT_DOUBLE_EQ (amount->getValue(), 0.4);
         EXPECT_DOUBLE_EQ (boost->getValue(), 3.0);
+    }
+
+    TEST (ZeltaProcessorEditor, DoubleClicksStoreGridValues)
+    {
+        struct Case
+        {
+            const char* name;
+            const char* property;
+            double stored;
+        };
+        const Case cases[] = { { "Drive", "zeltaDrive", 20.0 },
+                               { "Amount", "zeltaAmount", 0.4 },
+                               { "Out Boost", "zeltaOutBoost", 0.0 } };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            Zelta1Processor zelta;
+            std::unique_ptr<juce::AudioProcessorEditor> editor (zelta.createEditor());
+            auto* slider = findSlider (*editor, c.name);
+            ASSERT_NE (slider, nullptr);
+            slider->setValue (slider->getMinimum());
+
+            const juce::Point<float> point { 30.0f, 20.0f };
+            slider->mouseDoubleClick (
+                testing_support::mouseEvent (*slider, point, juce::ModifierKeys::leftButtonModifier, point, 2));
+            EXPECT_EQ ((double)zelta.moduleState[c.property], c.stored);
+        }
+    }
+
+    TEST (ZeltaProcessorEditor, SnapshotOnTheRealModule)
+    {
+        Zelta1Processor zelta;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (zelta.createEditor());
+        EXPECT_TRUE (testing_support::saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds()),
+                                                    "ZeltaProcessorEditor.png"));
     }
 } // namespace

@@ -4,24 +4,44 @@
 #include "identifiers/Identifiers.h"
 
 CabProcessorEditor::CabProcessorEditor (CabProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
-    , state (processorToEdit.moduleState)
+    : HalvaneProcessorModuleEditorBase (processorToEdit)
 {
-    outputLabel.setText ("Convolution Out", juce::dontSendNotification);
-    outputLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (outputLabel);
+    addSliderForProperty (
+        outputLabel, outputSlider, "Convolution Out", { -12.0, 12.0, 0.1 }, hv::ids::convolutionOut, 5.0);
 
-    outputSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    outputSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
-    outputSlider.setRange (-12.0, 12.0, 0.1);
-    outputSlider.getValueObject().referTo (state.getPropertyAsValue (hv::ids::convolutionOut, nullptr));
-    addAndMakeVisible (outputSlider);
-
-    setResizable (true, false);
     setSize (400, 300);
+    setResizable (true, true);
 }
 
-CabProcessorEditor::~CabProcessorEditor() = default;
+CabProcessorEditor::~CabProcessorEditor()
+{
+    outputLabel.setLookAndFeel (nullptr);
+    outputSlider.setLookAndFeel (nullptr);
+}
+
+void CabProcessorEditor::addSliderForProperty (juce::Label& label,
+                                               juce::Slider& slider,
+                                               const juce::String& text,
+                                               const juce::NormalisableRange<double>& range,
+                                               const juce::Identifier& propertyId,
+                                               double doubleClickValue)
+{
+    addAndMakeVisible (label);
+    label.setText (text, juce::dontSendNotification);
+
+    addAndMakeVisible (slider);
+    slider.setName (text);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+
+    // Whole steps; a stored value out of range is written back clamped.
+    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
+    slider.setDoubleClickReturnValue (true, doubleClickValue);
+    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
+
+    label.setLookAndFeel (&lookAndFeel);
+    slider.setLookAndFeel (&lookAndFeel);
+}
 
 void CabProcessorEditor::paint (juce::Graphics& g)
 {
@@ -30,15 +50,5 @@ void CabProcessorEditor::paint (juce::Graphics& g)
 
 void CabProcessorEditor::resized()
 {
-    juce::Component* rows[] = { &outputLabel, &outputSlider };
-    const auto numRows = (int)std::size (rows);
-
-    const auto x = (getWidth() - rowWidth) / 2;
-    auto y = (getHeight() - numRows * rowHeight) / 2;
-
-    for (auto* row : rows)
-    {
-        row->setBounds (x, y, rowWidth, rowHeight);
-        y += rowHeight;
-    }
+    layOutChildrenAsCentredColumn();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
 
 class CabProcessor;
 
-/** The developer panel of the Cab module: one slider for the output level, bound to the module
-    tree property "convolutionOut". A 400 x 300 resizable panel; the label and the slider are
-    stacked as 200 x 40 rows centred in it. */
-class CabProcessorEditor : public juce::AudioProcessorEditor
+/** The developer panel of the Cab module: one label and slider for the output level (-12 to
+    12 dB), bound to the module tree property "convolutionOut", centred as a column of 200 x 40
+    rows. 400 x 300, resizable. */
+class CabProcessorEditor : public HalvaneProcessorModuleEditorBase
 {
 public:
     explicit CabProcessorEditor (CabProcessor& processorToEdit);
@@ -17,13 +16,18 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int rowWidth = 200;
-    static constexpr int rowHeight = 40;
+    /** Adds one row: the label, then the slider bound to the property of the module state tree. */
+    void addSliderForProperty (juce::Label& label,
+                               juce::Slider& slider,
+                               const juce::String& text,
+                               const juce::NormalisableRange<double>& range,
+                               const juce::Identifier& propertyId,
+                               double doubleClickValue);
 
 private:
-    juce::ValueTree state;
     juce::Label outputLabel;
     juce::Slider outputSlider;
+    juce::LookAndFeel_V4 lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CabProcessorEditor)
 };

@@ -22,11 +22,18 @@ namespace hv
     } // namespace
 
     DravinDelayComponent::DravinDelayComponent (DravinDelayProcessor& module,
-                                                juce::AudioProcessorValueTreeState& moduleParameters)
-        : juce::AudioProcessorEditor (module)
+                                                juce::AudioProcessorValueTreeState* hostTree,
+                                                juce::AudioProcessorValueTreeState* moduleTree)
+        : HalvaneProcessorModuleEditorBase (module)
+        , hostParameters (hostTree)
+        , moduleParameters (moduleTree)
     {
+        juce::ignoreUnused (hostParameters);
+
         for (size_t i = 0; i < rows.size(); ++i)
-            if (auto* parameter = moduleParameters.getParameter (rowInfo[i].parameterId->getParamID()))
+            if (auto* parameter = moduleParameters != nullptr
+                                      ? moduleParameters->getParameter (rowInfo[i].parameterId->getParamID())
+                                      : nullptr)
                 rows[i].attachment =
                     std::make_unique<juce::SliderParameterAttachment> (*parameter, rows[i].slider, nullptr);
 
@@ -48,8 +55,8 @@ namespace hv
 
     DravinDelayComponent::~DravinDelayComponent()
     {
-        for (auto& row : rows)
-            row.slider.setLookAndFeel (nullptr);
+        for (auto* child : getChildren())
+            child->setLookAndFeel (nullptr);
     }
 
     void DravinDelayComponent::paint (juce::Graphics& g)

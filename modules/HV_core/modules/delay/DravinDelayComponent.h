@@ -1,17 +1,25 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
+#include <array>
+#include <memory>
 
 namespace hv
 {
     class DravinDelayProcessor;
 
     /** Developer panel of the delay module: one rotary slider per parameter of the module's own
-        "DravinDelayDevParams" tree. The product's editor never opens it. */
-    class DravinDelayComponent : public juce::AudioProcessorEditor
+        "DravinDelayDevParams" tree, each with its label above it. 450 x 450, not resizable. The
+        product's editor never opens it. */
+    class DravinDelayComponent : public HalvaneProcessorModuleEditorBase
     {
     public:
-        DravinDelayComponent (DravinDelayProcessor& module, juce::AudioProcessorValueTreeState& moduleParameters);
+        /** Both trees belong to the module, which outlives the panel; the host tree is kept but
+            not used. */
+        DravinDelayComponent (DravinDelayProcessor& module,
+                              juce::AudioProcessorValueTreeState* hostParameters,
+                              juce::AudioProcessorValueTreeState* moduleParameters);
         ~DravinDelayComponent() override;
 
         void paint (juce::Graphics& g) override;
@@ -29,6 +37,8 @@ namespace hv
         Row& getRow (int index) noexcept { return rows[(size_t)index]; }
 
     private:
+        juce::AudioProcessorValueTreeState* hostParameters;
+        juce::AudioProcessorValueTreeState* moduleParameters;
         std::array<Row, 6> rows;
         juce::LookAndFeel_V4 lookAndFeel;
 

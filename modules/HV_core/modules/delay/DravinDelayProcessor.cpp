@@ -376,6 +376,6 @@ namespace hv
 
     juce::AudioProcessorEditor* DravinDelayProcessor::createEditor()
     {
-        return new DravinDelayComponent (*this, devParameters);
+        return new DravinDelayComponent (*this, &hostParameters, &devParameters);
     }
 } // namespace hv

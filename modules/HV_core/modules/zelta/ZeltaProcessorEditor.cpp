@@ -4,38 +4,45 @@
 #include "identifiers/Identifiers.h"
 
 ZeltaProcessorEditor::ZeltaProcessorEditor (Zelta1Processor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
-    , state (processorToEdit.moduleState)
+    : HalvaneProcessorModuleEditorBase (processorToEdit)
 {
-    setUpRow (drive, "Drive", hv::ids::zeltaDrive, 0.0, 30.0, 0.01, 20.0);
-    setUpRow (amount, "Amount", hv::ids::zeltaAmount, 0.0, 1.0, 0.01, 0.4);
-    setUpRow (outBoost, "Out Boost", hv::ids::zeltaOutBoost, -6.0, 6.0, 0.1, 0.0);
+    addSliderForProperty (driveLabel, driveSlider, "Drive", { 0.0, 30.0, 0.01 }, hv::ids::zeltaDrive, 20.0f);
+    addSliderForProperty (amountLabel, amountSlider, "Amount", { 0.0, 1.0, 0.01 }, hv::ids::zeltaAmount, 0.4f);
+    addSliderForProperty (outBoostLabel, outBoostSlider, "Out Boost", { -6.0, 6.0, 0.1 }, hv::ids::zeltaOutBoost, 0.0f);
 
-    setResizable (true, false);
     setSize (400, 300);
+    setResizable (true, true);
 }
 
-ZeltaProcessorEditor::~ZeltaProcessorEditor() = default;
-
-void ZeltaProcessorEditor::setUpRow (Row& row,
-                                     const juce::String& name,
-                                     const juce::Identifier& property,
-                                     double minimum,
-                                     double maximum,
-                                     double interval,
-                                     double doubleClickValue)
+ZeltaProcessorEditor::~ZeltaProcessorEditor()
 {
-    row.label.setText (name, juce::dontSendNotification);
-    row.label.setJustificationType (juce::Justification::centredRight);
-    addAndMakeVisible (row.label);
+    for (auto* component : std::initializer_list<juce::Component*> {
+             &driveLabel, &driveSlider, &amountLabel, &amountSlider, &outBoostLabel, &outBoostSlider })
+        component->setLookAndFeel (nullptr);
+}
 
-    row.slider.setName (name);
-    row.slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    row.slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
-    row.slider.setRange (minimum, maximum, interval);
-    row.slider.setDoubleClickReturnValue (true, doubleClickValue);
-    row.slider.getValueObject().referTo (state.getPropertyAsValue (property, nullptr));
-    addAndMakeVisible (row.slider);
+void ZeltaProcessorEditor::addSliderForProperty (juce::Label& label,
+                                                 juce::Slider& slider,
+                                                 const juce::String& text,
+                                                 const juce::NormalisableRange<double>& range,
+                                                 const juce::Identifier& propertyId,
+                                                 float doubleClickValue)
+{
+    addAndMakeVisible (label);
+    label.setText (text, juce::dontSendNotification);
+
+    addAndMakeVisible (slider);
+    slider.setName (text);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+
+    // Whole steps: the single-precision 0.4 lands on exactly 0.4.
+    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
+    slider.setDoubleClickReturnValue (true, doubleClickValue);
+    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
+
+    label.setLookAndFeel (&lookAndFeel);
+    slider.setLookAndFeel (&lookAndFeel);
 }
 
 void ZeltaProcessorEditor::paint (juce::Graphics& g)
@@ -45,16 +52,5 @@ void ZeltaProcessorEditor::paint (juce::Graphics& g)
 
 void ZeltaProcessorEditor::resized()
 {
-    Row* rows[] = { &drive, &amount, &outBoost };
-    const auto numRows = (int)std::size (rows);
-
-    const auto x = (getWidth() - labelWidth - sliderWidth) / 2;
-    auto y = (getHeight() - numRows * rowHeight) / 2;
-
-    for (auto* row : rows)
-    {
-        row->label.setBounds (x, y, labelWidth, rowHeight);
-        row->slider.setBounds (x + labelWidth, y, sliderWidth, rowHeight);
-        y += rowHeight;
-    }
+    layOutChildrenAsCentredColumn();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
 
 class Zelta1Processor;
 
-/** The developer panel of the Zelta1 module: sliders "Drive", "Amount" and "Out Boost", each
-    bound through a juce::Value to its module tree property. A 400 x 300 resizable panel; each
-    row holds a label on the left and its slider, the rows centred in the panel. */
-class ZeltaProcessorEditor : public juce::AudioProcessorEditor
+/** The developer panel of the Zelta1 module: a centred column of labels and horizontal sliders,
+    "Drive", "Amount" and "Out Boost", each bound through a juce::Value to its module tree
+    property. 400 x 300, resizable. */
+class ZeltaProcessorEditor : public HalvaneProcessorModuleEditorBase
 {
 public:
     explicit ZeltaProcessorEditor (Zelta1Processor& processorToEdit);
@@ -17,27 +16,22 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int labelWidth = 80;
-    static constexpr int sliderWidth = 240;
-    static constexpr int rowHeight = 40;
+    /** Adds one row: the label, then the slider bound to the property of the module state tree. */
+    void addSliderForProperty (juce::Label& label,
+                               juce::Slider& slider,
+                               const juce::String& text,
+                               const juce::NormalisableRange<double>& range,
+                               const juce::Identifier& propertyId,
+                               float doubleClickValue);
 
 private:
-    struct Row
-    {
-        juce::Label label;
-        juce::Slider slider;
-    };
-
-    void setUpRow (Row& row,
-                   const juce::String& name,
-                   const juce::Identifier& property,
-                   double minimum,
-                   double maximum,
-                   double interval,
-                   double doubleClickValue);
-
-    juce::ValueTree state;
-    Row drive, amount, outBoost;
+    juce::Label driveLabel;
+    juce::Slider driveSlider;
+    juce::Label amountLabel;
+    juce::Slider amountSlider;
+    juce::Label outBoostLabel;
+    juce::Slider outBoostSlider;
+    juce::LookAndFeel_V4 lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZeltaProcessorEditor)
 };
