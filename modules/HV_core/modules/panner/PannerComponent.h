@@ -22,12 +22,11 @@ namespace hv
         void paint (juce::Graphics& g) override;
         void resized() override;
 
-        static constexpr int labelHeight = 24;
-
     private:
         juce::Label label;
         juce::Slider slider;
         std::unique_ptr<juce::SliderParameterAttachment> attachment;
+        juce::LookAndFeel_V4 lookAndFeel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
     };
