@@ -4,35 +4,55 @@
 #include "identifiers/Identifiers.h"
 
 AmpProcessorEditor::AmpProcessorEditor (AmpProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit)
-    , state (processorToEdit.moduleState)
+    : HalvaneProcessorModuleEditorBase (processorToEdit)
 {
-    setUpRow (clipperInput, "Clipper Input", hv::ids::ampClipperIn, AmpProcessor::defaultClipperIn);
-    setUpRow (clipperOutput, "Clipper Output", hv::ids::ampClipperOut, AmpProcessor::defaultClipperOut);
-    setUpRow (ampOutput, "Amp Output", hv::ids::ampDspOut, AmpProcessor::defaultDspOut);
+    // The amplifier's gains move in single-precision tenths of a dB.
+    const juce::NormalisableRange<double> range (-6.0, 6.0, (double)0.1f);
+
+    addSliderForProperty (
+        clipperInLabel, clipperInSlider, "Clipper Input", range, hv::ids::ampClipperIn, AmpProcessor::defaultClipperIn);
+    addSliderForProperty (clipperOutLabel,
+                          clipperOutSlider,
+                          "Clipper Output",
+                          range,
+                          hv::ids::ampClipperOut,
+                          AmpProcessor::defaultClipperOut);
+    addSliderForProperty (
+        dspOutLabel, dspOutSlider, "Amp Output", range, hv::ids::ampDspOut, AmpProcessor::defaultDspOut);
 
     setSize (400, 300);
+    setResizable (true, true);
 }
 
-AmpProcessorEditor::~AmpProcessorEditor() = default;
-
-void AmpProcessorEditor::setUpRow (Row& row,
-                                   const juce::String& name,
-                                   const juce::Identifier& property,
-                                   double doubleClickValue)
+AmpProcessorEditor::~AmpProcessorEditor()
 {
-    row.label.setText (name, juce::dontSendNotification);
-    row.label.setJustificationType (juce::Justification::centredLeft);
-    row.label.attachToComponent (&row.slider, true);
-    addAndMakeVisible (row.label);
+    for (auto* component : std::initializer_list<juce::Component*> {
+             &clipperInLabel, &clipperInSlider, &clipperOutLabel, &clipperOutSlider, &dspOutLabel, &dspOutSlider })
+        component->setLookAndFeel (nullptr);
+}
 
-    row.slider.setName (name);
-    row.slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    row.slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 60, 20);
-    row.slider.setRange (-6.0, 6.0, 0.1);
-    row.slider.setDoubleClickReturnValue (true, doubleClickValue);
-    row.slider.getValueObject().referTo (state.getPropertyAsValue (property, nullptr));
-    addAndMakeVisible (row.slider);
+void AmpProcessorEditor::addSliderForProperty (juce::Label& label,
+                                               juce::Slider& slider,
+                                               const juce::String& text,
+                                               const juce::NormalisableRange<double>& range,
+                                               const juce::Identifier& propertyId,
+                                               double doubleClickValue)
+{
+    addAndMakeVisible (label);
+    label.setText (text, juce::dontSendNotification);
+
+    addAndMakeVisible (slider);
+    slider.setName (text);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+
+    // Whole steps, so that binding a stored grid value writes nothing back.
+    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
+    slider.setDoubleClickReturnValue (true, doubleClickValue);
+    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
+
+    label.setLookAndFeel (&lookAndFeel);
+    slider.setLookAndFeel (&lookAndFeel);
 }
 
 void AmpProcessorEditor::paint (juce::Graphics& g)
@@ -42,14 +62,5 @@ void AmpProcessorEditor::paint (juce::Graphics& g)
 
 void AmpProcessorEditor::resized()
 {
-    Row* rows[] = { &clipperInput, &clipperOutput, &ampOutput };
-    const auto numRows = (int)std::size (rows);
-
-    auto area = getLocalBounds().reduced (margin);
-    area = area.withSizeKeepingCentre (area.getWidth(), numRows * rowHeight);
-    area.removeFromLeft (labelWidth);
-
-    // Each label is attached to the left of its slider and follows it.
-    for (auto* row : rows)
-        row->slider.setBounds (area.removeFromTop (rowHeight));
+    layOutChildrenAsCentredColumn();
 }

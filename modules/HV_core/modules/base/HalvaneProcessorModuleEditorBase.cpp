@@ -1,0 +1,75 @@
+#include "HalvaneProcessorModuleEditorBase.h"
+
+#include "HalvaneProcessorModuleBase.h"
+
+#include <cmath>
+
+namespace hv
+{
+    double snapToWholeSteps (double value, double start, double end, double interval) noexcept
+    {
+        const auto clamp = [start, end] (double v) { return juce::jlimit (start, end, v); };
+        value = clamp (value);
+
+        if (!(interval > 0.0))
+            return value;
+
+        if (interval < 1.0)
+        {
+            // 1 / interval close to a whole number n: the grid points are k / n, computed as a
+            // quotient of whole numbers so that they are the nearest doubles to the decimals.
+            const auto stepsPerUnit = std::round (1.0 / interval);
+            if (std::abs (stepsPerUnit * interval - 1.0) < 1.0e-6)
+            {
+                const auto offset = std::round (start * stepsPerUnit);
+                return clamp ((std::round (value * stepsPerUnit - offset) + offset) / stepsPerUnit);
+            }
+        }
+
+        return clamp (start + std::round ((value - start) / interval) * interval);
+    }
+
+    juce::NormalisableRange<double> withWholeStepSnapping (const juce::NormalisableRange<double>& range)
+    {
+        const auto interval = range.interval;
+        juce::NormalisableRange<double> snapping (
+            range.start,
+            range.end,
+            [range] (double, double, double proportion) { return range.convertFrom0to1 (proportion); },
+            [range] (double, double, double value) { return range.convertTo0to1 (value); },
+            [interval] (double start, double end, double value)
+            { return snapToWholeSteps (value, start, end, interval); });
+        snapping.interval = interval;
+        snapping.skew = range.skew;
+        snapping.symmetricSkew = range.symmetricSkew;
+        return snapping;
+    }
+
+    void snapSliderToWholeSteps (juce::Slider& slider)
+    {
+        juce::NormalisableRange<double> range (slider.getMinimum(), slider.getMaximum(), slider.getInterval());
+        range.skew = slider.getSkewFactor();
+        range.symmetricSkew = slider.isSymmetricSkew();
+        slider.setNormalisableRange (withWholeStepSnapping (range));
+    }
+} // namespace hv
+
+HalvaneProcessorModuleEditorBase::HalvaneProcessorModuleEditorBase (HalvaneProcessorModuleBase& moduleToEdit)
+    : juce::AudioProcessorEditor (moduleToEdit)
+    , module (&moduleToEdit)
+    , moduleState (moduleToEdit.moduleState)
+{
+}
+
+HalvaneProcessorModuleEditorBase::~HalvaneProcessorModuleEditorBase() = default;
+
+void HalvaneProcessorModuleEditorBase::layOutChildrenAsCentredColumn()
+{
+    constexpr int rowWidth = 200, rowHeight = 40;
+    const auto numRows = getNumChildComponents();
+    const auto x = (getWidth() - rowWidth) / 2;
+    const auto y0 = (getHeight() - rowHeight * numRows) / 2;
+
+    for (int i = 0; i < numRows; ++i)
+        getChildComponent (i)->setBounds (x, y0 + rowHeight * i, rowWidth, rowHeight);
+}
