@@ -2,12 +2,19 @@
 
 #include "DoublerProcessor.h"
 #include "identifiers/Identifiers.h"
-#include "modules/base/GridRange.h"
+
+#include <cmath>
 
 namespace hv
 {
     namespace
     {
+        /** The skew that puts centre at mid-travel of start … end. */
+        double skewForCentre (double start, double end, double centre)
+        {
+            return std::log (0.5) / std::log ((centre - start) / (end - start));
+        }
+
         struct SliderSpec
         {
             const juce::Identifier& id;
@@ -63,8 +70,8 @@ namespace hv
     DoublerComponent::DoublerComponent (DoublerProcessor& module,
                                         juce::RangedAudioParameter* amount,
                                         juce::RangedAudioParameter* depth)
-        : juce::AudioProcessorEditor (module)
-        , state (module.moduleState)
+
+        : HalvaneProcessorModuleEditorBase (module)
     {
         for (size_t i = 0; i < sliderRows.size(); ++i)
         {
@@ -75,12 +82,12 @@ namespace hv
             s.setComponentID (spec.id.toString());
 
             const auto skew = spec.id == ids::allPassFreq ? skewForCentre (spec.minimum, spec.maximum, 1000.0) : 1.0;
-            s.setNormalisableRange (makeGridRange (spec.minimum, spec.maximum, spec.interval, skew));
+            s.setNormalisableRange (withWholeStepSnapping ({ spec.minimum, spec.maximum, spec.interval, skew }));
             s.setDoubleClickReturnValue (true, spec.doubleClickValue);
             s.setEnabled (spec.enabled);
 
             const auto id = spec.id;
-            s.onValueChange = [this, &s, id] { state.setProperty (id, s.getValue(), nullptr); };
+            s.onValueChange = [this, &s, id] { moduleState.setProperty (id, s.getValue(), nullptr); };
         }
 
         for (size_t i = 0; i < toggleRows.size(); ++i)
@@ -98,7 +105,7 @@ namespace hv
 
             auto& t = row.toggle;
             const auto id = spec.id;
-            t.onClick = [this, &t, id] { state.setProperty (id, t.getToggleState(), nullptr); };
+            t.onClick = [this, &t, id] { moduleState.setProperty (id, t.getToggleState(), nullptr); };
         }
 
         setUpSlider (amountLabel, amountSlider, "Amount");
@@ -125,11 +132,11 @@ namespace hv
         windowBox.onChange = [this]
         {
             if (windowBox.getSelectedId() != 0)
-                state.setProperty (ids::window, windowBox.getSelectedId(), nullptr);
+                moduleState.setProperty (ids::window, windowBox.getSelectedId(), nullptr);
         };
 
         refreshFromTree();
-        state.addListener (this);
+        moduleState.addListener (this);
 
         setLookAndFeel (&lookAndFeel);
         setSize (700, 810);
@@ -137,7 +144,7 @@ namespace hv
 
     DoublerComponent::~DoublerComponent()
     {
-        state.removeListener (this);
+        moduleState.removeListener (this);
         cancelPendingUpdate();
         amountAttachment.reset();
         depthAttachment.reset();
@@ -262,13 +269,14 @@ namespace hv
     void DoublerComponent::refreshFromTree()
     {
         for (auto& row : sliderRows)
-            row.slider.setValue ((double)state.getProperty (row.slider.getComponentID()), juce::dontSendNotification);
+            row.slider.setValue ((double)moduleState.getProperty (row.slider.getComponentID()),
+                                 juce::dontSendNotification);
 
         for (auto& row : toggleRows)
-            row.toggle.setToggleState ((bool)state.getProperty (row.toggle.getComponentID()),
+            row.toggle.setToggleState ((bool)moduleState.getProperty (row.toggle.getComponentID()),
                                        juce::dontSendNotification);
 
-        const auto window = (int)state.getProperty (ids::window, 1);
+        const auto window = (int)moduleState.getProperty (ids::window, 1);
 
         if (window >= PitcherTap::hann && window <= PitcherTap::sine)
             windowBox.setSelectedId (window, juce::dontSendNotification);

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
 #include <array>
 #include <memory>
 
@@ -19,7 +21,7 @@ namespace hv
         "Amount" and "Depth" are attached to the host parameters of the same names when they are
         given. Every control's component ID is its property or parameter name.
     */
-    class DoublerComponent : public juce::AudioProcessorEditor,
+    class DoublerComponent : public HalvaneProcessorModuleEditorBase,
                              private juce::ValueTree::Listener,
                              private juce::AsyncUpdater
     {
@@ -58,7 +60,6 @@ namespace hv
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
         void handleAsyncUpdate() override;
 
-        juce::ValueTree state;
         std::array<SliderRow, numPropertySliders> sliderRows;
         std::array<ToggleRow, numToggles> toggleRows;
         juce::Label amountLabel, depthLabel;

@@ -2,12 +2,19 @@
 
 #include "SimpleEQProcessor.h"
 #include "identifiers/Identifiers.h"
-#include "modules/base/GridRange.h"
+
+#include <cmath>
 
 namespace hv
 {
     namespace
     {
+        /** The skew that puts centre at mid-travel of start … end. */
+        double skewForCentre (double start, double end, double centre)
+        {
+            return std::log (0.5) / std::log ((centre - start) / (end - start));
+        }
+
         struct SliderSpec
         {
             const juce::Identifier& id;
@@ -67,8 +74,8 @@ namespace hv
     } // namespace
 
     SimpleEQComponent::SimpleEQComponent (SimpleEQProcessor& processorToEdit)
-        : juce::AudioProcessorEditor (processorToEdit)
-        , state (processorToEdit.moduleState)
+
+        : HalvaneProcessorModuleEditorBase (processorToEdit)
     {
         for (size_t i = 0; i < sliderRows.size(); ++i)
         {
@@ -83,7 +90,7 @@ namespace hv
             s.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
 
             const auto skew = spec.centre == linear ? 1.0 : skewForCentre (spec.minimum, spec.maximum, spec.centre);
-            s.setNormalisableRange (makeGridRange (spec.minimum, spec.maximum, spec.interval, skew));
+            s.setNormalisableRange (withWholeStepSnapping ({ spec.minimum, spec.maximum, spec.interval, skew }));
             s.setDoubleClickReturnValue (true, spec.doubleClickValue);
             s.setComponentID (spec.id.toString());
             row.label.attachToComponent (&s, false);
@@ -91,7 +98,7 @@ namespace hv
             s.setLookAndFeel (&lookAndFeel);
 
             const auto id = spec.id;
-            s.onValueChange = [this, &s, id] { state.setProperty (id, s.getValue(), nullptr); };
+            s.onValueChange = [this, &s, id] { moduleState.setProperty (id, s.getValue(), nullptr); };
         }
 
         for (size_t i = 0; i < switchRows.size(); ++i)
@@ -109,19 +116,19 @@ namespace hv
             t.setComponentID (id.toString());
             row.label.setLookAndFeel (&lookAndFeel);
             t.setLookAndFeel (&lookAndFeel);
-            t.onClick = [this, &t, id] { state.setProperty (id, t.getToggleState(), nullptr); };
+            t.onClick = [this, &t, id] { moduleState.setProperty (id, t.getToggleState(), nullptr); };
         }
 
-        for (int i = 0; i < state.getNumProperties(); ++i)
-            refreshControls (state.getPropertyName (i));
+        for (int i = 0; i < moduleState.getNumProperties(); ++i)
+            refreshControls (moduleState.getPropertyName (i));
 
-        state.addListener (this);
+        moduleState.addListener (this);
         setSize (1000, 550);
     }
 
     SimpleEQComponent::~SimpleEQComponent()
     {
-        state.removeListener (this);
+        moduleState.removeListener (this);
 
         for (auto* child : getChildren())
             child->setLookAndFeel (nullptr);
@@ -139,7 +146,7 @@ namespace hv
 
     void SimpleEQComponent::refreshControls (const juce::Identifier& property)
     {
-        const auto& value = state.getProperty (property);
+        const auto& value = moduleState.getProperty (property);
 
         for (auto& row : sliderRows)
             if (row.slider.getComponentID() == property.toString())
@@ -152,7 +159,7 @@ namespace hv
 
     void SimpleEQComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
     {
-        if (tree == state)
+        if (tree == moduleState)
             refreshControls (property);
     }
 

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
 #include <array>
 
 namespace hv
@@ -17,7 +19,7 @@ namespace hv
         Controls follow the tree, and write it only when the user changes them: opening the panel
         never rewrites a saved value, even one outside a slider's range.
     */
-    class SimpleEQComponent : public juce::AudioProcessorEditor, private juce::ValueTree::Listener
+    class SimpleEQComponent : public HalvaneProcessorModuleEditorBase, private juce::ValueTree::Listener
     {
     public:
         explicit SimpleEQComponent (SimpleEQProcessor& processorToEdit);
@@ -46,7 +48,6 @@ namespace hv
         void refreshControls (const juce::Identifier& property);
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-        juce::ValueTree state;
         std::array<SliderRow, numSliders> sliderRows;
         std::array<SwitchRow, numBands> switchRows;
         juce::LookAndFeel_V4 lookAndFeel;

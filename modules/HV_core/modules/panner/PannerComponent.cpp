@@ -5,7 +5,8 @@
 namespace hv
 {
     PannerComponent::PannerComponent (PannerProcessor& processorToEdit, juce::RangedAudioParameter* panParameter)
-        : juce::AudioProcessorEditor (processorToEdit)
+
+        : HalvaneProcessorModuleEditorBase (processorToEdit)
     {
         label.setText ("Pan", juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
 #include <memory>
 
 namespace hv
@@ -13,7 +15,7 @@ namespace hv
         rotary knob (vertical drag, 50 x 20 value box below) attached to the "pan" parameter, so it
         shows and sets the host parameter with its range and text. Without a parameter the knob is
         disabled. */
-    class PannerComponent : public juce::AudioProcessorEditor
+    class PannerComponent : public HalvaneProcessorModuleEditorBase
     {
     public:
         PannerComponent (PannerProcessor& processorToEdit, juce::RangedAudioParameter* panParameter);
