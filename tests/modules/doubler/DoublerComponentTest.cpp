@@ -274,6 +274,14 @@ namespace
                 slider->setValue (row.maximum, juce::sendNotificationSync);
                 slider->mouseDoubleClick (testing_support::mouseEvent (*slider, {}, {}, {}, 2));
                 EXPECT_EQ ((double)doubler->moduleState[juce::Identifier (row.id)], row.doubleClick) << row.id;
+
+                // So does an alt-click.
+                slider->setValue (row.minimum, juce::sendNotificationSync);
+                const auto altClick =
+                    juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+                slider->mouseDown (testing_support::mouseEvent (*slider, {}, altClick, {}));
+                slider->mouseUp (testing_support::mouseEvent (*slider, {}, juce::ModifierKeys::altModifier, {}));
+                EXPECT_EQ ((double)doubler->moduleState[juce::Identifier (row.id)], row.doubleClick) << row.id;
             }
         }
 
