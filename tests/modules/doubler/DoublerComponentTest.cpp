@@ -1,6 +1,7 @@
 // The Doubler's developer panel: controls bound to the module tree and to "amount" and "depth".
 #include "modules/doubler/DoublerComponent.h"
 #include "DoublerTestHelpers.h"
+#include "support/MouseEvents.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -145,5 +146,225 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> bareEditor (bare.createEditor());
         ASSERT_NE (bareEditor, nullptr);
         findControl<juce::Slider> (*bareEditor, "depth")->setValue (3.0, juce::sendNotificationSync);
+    }
+
+    TEST (DoublerComponent, LaysOutItsControlsAtTheirPlaces)
+    {
+        ParameterHost host;
+        testing_support::ScopedLogCapture quiet;
+        auto doubler = makeDoubler (host);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (doubler->createEditor());
+        ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 700, 810));
+        EXPECT_FALSE (editor->isResizable());
+
+        struct Place
+        {
+            const char* id;
+            juce::Rectangle<int> bounds;
+            const char* label;
+        };
+
+        const Place places[] = {
+            { "pitchLeft", { 66, 30, 100, 100 }, "Pitch Left Cents" },
+            { "pitchRight", { 533, 30, 100, 100 }, "Pitch Right Cents" },
+            { "delayLeft", { 76, 190, 80, 80 }, "Delay Left" },
+            { "panRight", { 543, 330, 80, 80 }, "Pan Right" },
+            { "mute1_05", { 96, 480, 40, 40 }, "Mute L 0.5" },
+            { "bypassModulators", { 96, 560, 40, 40 }, "Bypass Modulators" },
+            { "pitchMax", { 153, 590, 80, 80 }, "Pitch Max Cents" },
+            { "window", { 20, 612, 80, 40 }, "Window" },
+            { "allPassFreq", { 466, 562, 100, 100 }, "Allpass Freq" },
+            { "bypassAllPass", { 663, 540, 40, 40 }, "Bypass Allpass" },
+            { "polarity", { 663, 580, 40, 40 }, "Polarity" },
+            { "amount", { 289, 50, 120, 120 }, "Amount" },
+            { "depth", { 299, 250, 100, 100 }, "Depth" },
+            { "delayRampTime", { 241, 425, 100, 100 }, "Delay Ramp Time" },
+            { "wetTrimDB", { 357, 425, 100, 100 }, "Wet Trim" },
+            { "dryGain", { 241, 550, 100, 100 }, "Dry Gain" },
+            { "wetGain", { 357, 550, 100, 100 }, "Wet Gain" },
+            { "modDepth", { 20, 707, 100, 100 }, "Mod Depth" },
+            { "modMaxDelayLength", { 440, 707, 100, 100 }, "Mod Max Delay" },
+            { "modLfoFreq", { 580, 707, 100, 100 }, "Mod LFO Freq" },
+        };
+
+        for (const auto& place : places)
+        {
+            auto* control = editor->findChildWithID (place.id);
+            ASSERT_NE (control, nullptr) << place.id;
+            EXPECT_EQ (control->getBounds(), place.bounds) << place.id;
+
+            // The row's label is the one attached to the control.
+            juce::Label* label = nullptr;
+
+            for (auto* child : editor->getChildren())
+                if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && l->getAttachedComponent() == control)
+                    label = l;
+
+            ASSERT_NE (label, nullptr) << place.id;
+            EXPECT_EQ (label->getText(), place.label);
+
+            if (dynamic_cast<juce::ToggleButton*> (control) != nullptr)
+                EXPECT_EQ (label->getRight(), control->getX()) << place.id;
+            else
+                EXPECT_EQ (label->getBottom(), control->getY()) << place.id;
+        }
+
+        juce::Image image (juce::Image::ARGB, 700, 810, true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+        EXPECT_TRUE (testing_support::saveArtefact (image, "doubler_panel.png"));
+
+        // Black ground, and the three outlines in their darkened colours.
+        EXPECT_EQ (image.getPixelAt (350, 20).getARGB(), 0xff000000u);
+        EXPECT_EQ (image.getPixelAt (233, 300).getARGB(), 0xff005b00u);
+        EXPECT_EQ (image.getPixelAt (350, 675).getARGB(), 0xff0000b6u);
+        EXPECT_EQ (image.getPixelAt (694, 650).getARGB(), 0xff5b005bu);
+    }
+
+    TEST (DoublerComponent, SlidersCarryTheirRangesAndDoubleClickValues)
+    {
+        ParameterHost host;
+        testing_support::ScopedLogCapture quiet;
+        auto doubler = makeDoubler (host);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (doubler->createEditor());
+
+        struct Row
+        {
+            const char* id;
+            double minimum, maximum, interval, doubleClick;
+            bool enabled;
+        };
+
+        const Row rows[] = {
+            { "pitchLeft", -100.0, 100.0, 0.01, 0.0, false },
+            { "pitchRight", -100.0, 100.0, 0.01, 0.0, false },
+            { "pitchMax", 12.0, 20.0, 0.01, 18.0, true },
+            { "delayRampTime", 3.0, 50.0, 0.01, 30.0, true },
+            { "delayLeft", 0.0, 30.0, 0.01, 0.0, true },
+            { "delayRight", 0.0, 30.0, 0.01, 0.0, true },
+            { "panLeft", -1.0, 1.0, 0.1, -1.0, false },
+            { "panRight", -1.0, 1.0, 0.1, 1.0, false },
+            { "wetTrimDB", -12.0, 0.0, 0.1, 0.0, true },
+            { "wetGain", 0.0, 1.0, 0.01, 0.5, false },
+            { "dryGain", 0.0, 1.0, 0.01, 0.0, true },
+            { "modDepth", 0.0, 1.0, 0.01, 0.0, false },
+            { "modDepthStart", 0.0, 1.0, 0.01, 0.5, true },
+            { "modDepthMax", 0.0, 1.0, 0.01, 1.0, true },
+            { "modMaxDelayLength", 5.0, 50.0, 0.1, 10.0, true },
+            { "modLfoFreq", 0.01, 0.5, 0.01, 0.05, true },
+            { "allPassFreq", 100.0, 10000.0, 1.0, 1000.0, true },
+        };
+
+        for (const auto& row : rows)
+        {
+            auto* slider = findControl<juce::Slider> (*editor, row.id);
+            ASSERT_NE (slider, nullptr) << row.id;
+            EXPECT_EQ (slider->getMinimum(), row.minimum) << row.id;
+            EXPECT_EQ (slider->getMaximum(), row.maximum) << row.id;
+            EXPECT_EQ (slider->getInterval(), row.interval) << row.id;
+            EXPECT_EQ (slider->getDoubleClickReturnValue(), row.doubleClick) << row.id;
+            EXPECT_EQ (slider->isEnabled(), row.enabled) << row.id;
+            EXPECT_EQ (slider->getSliderStyle(), juce::Slider::RotaryVerticalDrag) << row.id;
+            EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::TextBoxBelow) << row.id;
+            EXPECT_TRUE (slider->getTextValueSuffix().isEmpty()) << row.id;
+
+            // A double-click on an enabled slider stores exactly its value.
+            if (row.enabled)
+            {
+                slider->setValue (row.maximum, juce::sendNotificationSync);
+                slider->mouseDoubleClick (testing_support::mouseEvent (*slider, {}, {}, {}, 2));
+                EXPECT_EQ ((double)doubler->moduleState[juce::Identifier (row.id)], row.doubleClick) << row.id;
+
+                // So does an alt-click.
+                slider->setValue (row.minimum, juce::sendNotificationSync);
+                const auto altClick =
+                    juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+                slider->mouseDown (testing_support::mouseEvent (*slider, {}, altClick, {}));
+                slider->mouseUp (testing_support::mouseEvent (*slider, {}, juce::ModifierKeys::altModifier, {}));
+                EXPECT_EQ ((double)doubler->moduleState[juce::Identifier (row.id)], row.doubleClick) << row.id;
+            }
+        }
+
+        // "Allpass Freq" has 1000 at mid-travel.
+        auto* allPass = findControl<juce::Slider> (*editor, "allPassFreq");
+        EXPECT_NEAR (allPass->getSkewFactor(), 0.2890648263178878, 1e-12);
+        EXPECT_NEAR (allPass->valueToProportionOfLength (1000.0), 0.5, 1e-9);
+        allPass->setValue (allPass->proportionOfLengthToValue (0.5), juce::sendNotificationSync);
+        EXPECT_EQ ((double)doubler->moduleState[hv::ids::allPassFreq], 1000.0);
+    }
+
+    TEST (DoublerComponent, DisabledSlidersFollowTheTreeButIgnoreTheMouse)
+    {
+        ParameterHost host;
+        testing_support::ScopedLogCapture quiet;
+        auto doubler = makeDoubler (host);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (doubler->createEditor());
+
+        struct Case
+        {
+            const char* id;
+            double value;
+        };
+
+        const Case cases[] = { { "pitchLeft", -7.25 }, { "pitchRight", 9.5 }, { "panLeft", -0.4 },
+                               { "panRight", 0.6 },    { "wetGain", 0.35 },   { "modDepth", 0.8 } };
+
+        for (const auto& c : cases)
+            doubler->moduleState.setProperty (juce::Identifier (c.id), c.value, nullptr);
+
+        testing_support::pumpMessages (50);
+
+        for (const auto& c : cases)
+        {
+            auto* slider = findControl<juce::Slider> (*editor, c.id);
+            EXPECT_FALSE (slider->isEnabled()) << c.id;
+            EXPECT_DOUBLE_EQ (slider->getValue(), c.value) << c.id;
+
+            // A drag across the knob and a double-click change nothing.
+            const auto centre = slider->getLocalBounds().getCentre().toFloat();
+            slider->mouseDown (
+                testing_support::mouseEvent (*slider, centre, juce::ModifierKeys::leftButtonModifier, centre));
+            slider->mouseDrag (testing_support::mouseEvent (
+                *slider, centre.translated (0, -60), juce::ModifierKeys::leftButtonModifier, centre, 1, true));
+            slider->mouseUp (testing_support::mouseEvent (*slider, centre.translated (0, -60), {}, centre, 1, true));
+            slider->mouseDoubleClick (testing_support::mouseEvent (*slider, centre, {}, centre, 2));
+
+            EXPECT_DOUBLE_EQ (slider->getValue(), c.value) << c.id;
+            EXPECT_DOUBLE_EQ ((double)doubler->moduleState[juce::Identifier (c.id)], c.value) << c.id;
+        }
+    }
+
+    TEST (DoublerComponent, WindowOutsideTheChoicesLeavesNoSelection)
+    {
+        ParameterHost host;
+        testing_support::ScopedLogCapture quiet;
+        auto doubler = makeDoubler (host);
+        doubler->moduleState.setProperty (hv::ids::window, 7, nullptr);
+        const auto before = doubler->moduleState.createCopy();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (doubler->createEditor());
+        testing_support::pumpMessages (50);
+
+        EXPECT_EQ (findControl<juce::ComboBox> (*editor, "window")->getSelectedId(), 0);
+        EXPECT_TRUE (doubler->moduleState.isEquivalentTo (before));
+    }
+
+    TEST (DoublerComponent, DoubleClickOnAmountOrDepthSetsTheParameterDefault)
+    {
+        ParameterHost host;
+        testing_support::ScopedLogCapture quiet;
+        auto doubler = makeDoubler (host);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (doubler->createEditor());
+
+        for (auto* id : { "amount", "depth" })
+        {
+            auto* slider = findControl<juce::Slider> (*editor, id);
+            slider->setValue (90.0, juce::sendNotificationSync);
+            slider->mouseDoubleClick (testing_support::mouseEvent (*slider, {}, {}, {}, 2));
+            EXPECT_EQ (slider->getValue(), 50.0) << id;
+        }
+
+        EXPECT_EQ (host.amount->get(), 50.0f);
+        EXPECT_EQ (host.depth->get(), 50.0f);
     }
 } // namespace

@@ -3,74 +3,115 @@
 #include "DoublerProcessor.h"
 #include "identifiers/Identifiers.h"
 
+#include <cmath>
+
 namespace hv
 {
     namespace
     {
-        struct NumberControl
+        /** The skew that puts centre at mid-travel of start … end. */
+        double skewForCentre (double start, double end, double centre)
+        {
+            return std::log (0.5) / std::log ((centre - start) / (end - start));
+        }
+
+        struct SliderSpec
         {
             const juce::Identifier& id;
-            const char* name;
-            double minimum, maximum, interval;
-            bool editable;
+            const char* text;
+            double minimum, maximum, interval, doubleClickValue;
+            bool enabled;
         };
 
-        // Ranges cover the useful voicings; a value outside one is shown at the end of the travel and
-        // left as it is in the tree.
-        const NumberControl numberControls[] = {
-            { ids::pitchMax, "Pitch Max (cents)", 9.1, 100.0, 0.1, true },
-            { ids::pitchLeft, "Pitch Left (cents)", -100.0, 100.0, 0.01, false },
-            { ids::pitchRight, "Pitch Right (cents)", -100.0, 100.0, 0.01, false },
-            { ids::delayRampTime, "Ramp Time (ms)", 1.0, 150.0, 0.1, true },
-            { ids::modDepth, "Mod Depth", 0.0, 1.0, 0.001, true },
-            { ids::modDepthMax, "Mod Depth Max", 0.0, 1.0, 0.01, true },
-            { ids::modDepthStart, "Mod Depth Start", 0.0, 1.0, 0.01, true },
-            { ids::modMaxDelayLength, "Mod Max Delay (ms)", 0.0, 60.0, 0.1, true },
-            { ids::modLfoFreq, "LFO Frequency (Hz)", 0.0, 10.0, 0.01, true },
-            { ids::delayLeft, "Delay Left (ms)", 0.0, 170.0, 0.1, true },
-            { ids::delayRight, "Delay Right (ms)", 0.0, 170.0, 0.1, true },
-            { ids::panLeft, "Pan Left", -1.0, 1.0, 0.01, true },
-            { ids::panRight, "Pan Right", -1.0, 1.0, 0.01, true },
-            { ids::wetTrimDB, "Wet Trim (dB)", -30.0, 12.0, 0.1, true },
-            { ids::wetGain, "Wet Gain", 0.0, 1.0, 0.01, false },
-            { ids::dryGain, "Dry Gain", 0.0, 1.0, 0.01, true },
-            { ids::allPassFreq, "All-Pass Frequency (Hz)", 20.0, 20000.0, 1.0, true },
+        // In construction order; "Allpass Freq" gets its skew from its mid-point, 1000.
+        const SliderSpec sliderSpecs[DoublerComponent::numPropertySliders] = {
+            { ids::pitchLeft, "Pitch Left Cents", -100.0, 100.0, 0.01, 0.0, false },
+            { ids::pitchRight, "Pitch Right Cents", -100.0, 100.0, 0.01, 0.0, false },
+            { ids::pitchMax, "Pitch Max Cents", 12.0, 20.0, 0.01, 18.0, true },
+            { ids::delayRampTime, "Delay Ramp Time", 3.0, 50.0, 0.01, 30.0, true },
+            { ids::delayLeft, "Delay Left", 0.0, 30.0, 0.01, 0.0, true },
+            { ids::delayRight, "Delay Right", 0.0, 30.0, 0.01, 0.0, true },
+            { ids::panLeft, "Pan Left", -1.0, 1.0, 0.1, -1.0, false },
+            { ids::panRight, "Pan Right", -1.0, 1.0, 0.1, 1.0, false },
+            { ids::wetTrimDB, "Wet Trim", -12.0, 0.0, 0.1, 0.0, true },
+            { ids::wetGain, "Wet Gain", 0.0, 1.0, 0.01, 0.5, false },
+            { ids::dryGain, "Dry Gain", 0.0, 1.0, 0.01, 0.0, true },
+            { ids::modDepth, "Mod Depth", 0.0, 1.0, 0.01, 0.0, false },
+            { ids::modDepthStart, "Mod Start", 0.0, 1.0, 0.01, 0.5, true },
+            { ids::modDepthMax, "Mod Max", 0.0, 1.0, 0.01, 1.0, true },
+            { ids::modMaxDelayLength, "Mod Max Delay", 5.0, 50.0, 0.1, 10.0, true },
+            { ids::modLfoFreq, "Mod LFO Freq", 0.01, 0.5, 0.01, 0.05, true },
+            { ids::allPassFreq, "Allpass Freq", 100.0, 10000.0, 1.0, 1000.0, true },
         };
 
-        struct SwitchControl
+        struct ToggleSpec
         {
             const juce::Identifier& id;
-            const char* name;
+            const char* text;
         };
 
-        const SwitchControl switchControls[] = {
-            { ids::mute1, "Mute Left A" },
-            { ids::mute1_05, "Mute Left B" },
-            { ids::mute2, "Mute Right A" },
-            { ids::mute2_05, "Mute Right B" },
+        const ToggleSpec toggleSpecs[DoublerComponent::numToggles] = {
+            { ids::mute1, "Mute L" },
+            { ids::mute1_05, "Mute L 0.5" },
+            { ids::mute2, "Mute R" },
+            { ids::mute2_05, "Mute R 0.5" },
             { ids::bypassPitchers, "Bypass Pitchers" },
             { ids::bypassModulators, "Bypass Modulators" },
-            { ids::bypassAllPass, "Bypass All-Pass" },
-            { ids::polarity, "Invert Polarity" },
+            { ids::bypassAllPass, "Bypass Allpass" },
+            { ids::polarity, "Polarity" },
         };
+
+        void place (juce::Component& control, juce::Rectangle<int> cell, int width, int height)
+        {
+            control.setBounds (cell.withSizeKeepingCentre (width, height));
+        }
     } // namespace
 
     DoublerComponent::DoublerComponent (DoublerProcessor& module,
                                         juce::RangedAudioParameter* amount,
                                         juce::RangedAudioParameter* depth)
-        : juce::AudioProcessorEditor (module)
-        , state (module.moduleState)
+
+        : HalvaneProcessorModuleEditorBase (module)
     {
-        for (auto* slider : { &amountSlider, &depthSlider })
+        for (size_t i = 0; i < sliderRows.size(); ++i)
         {
-            slider->setSliderStyle (juce::Slider::LinearHorizontal);
-            slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 70, 20);
+            const auto& spec = sliderSpecs[i];
+            auto& row = sliderRows[i];
+            auto& s = row.slider;
+            setUpSlider (row.label, s, spec.text);
+            s.setComponentID (spec.id.toString());
+
+            const auto skew = spec.id == ids::allPassFreq ? skewForCentre (spec.minimum, spec.maximum, 1000.0) : 1.0;
+            s.setNormalisableRange (withWholeStepSnapping ({ spec.minimum, spec.maximum, spec.interval, skew }));
+            s.setDoubleClickReturnValue (true, spec.doubleClickValue);
+            s.setEnabled (spec.enabled);
+
+            const auto id = spec.id;
+            s.onValueChange = [this, &s, id] { moduleState.setProperty (id, s.getValue(), nullptr); };
         }
 
+        for (size_t i = 0; i < toggleRows.size(); ++i)
+        {
+            const auto& spec = toggleSpecs[i];
+            auto& row = toggleRows[i];
+            addAndMakeVisible (row.label);
+            row.label.setText (spec.text, juce::dontSendNotification);
+            row.label.setJustificationType (juce::Justification::centred);
+            row.label.attachToComponent (&row.toggle, true);
+            addAndMakeVisible (row.toggle);
+            row.toggle.setClickingTogglesState (true);
+            row.toggle.setComponentID (spec.id.toString());
+            row.toggle.setLookAndFeel (&lookAndFeel);
+
+            auto& t = row.toggle;
+            const auto id = spec.id;
+            t.onClick = [this, &t, id] { moduleState.setProperty (id, t.getToggleState(), nullptr); };
+        }
+
+        setUpSlider (amountLabel, amountSlider, "Amount");
+        setUpSlider (depthLabel, depthSlider, "Depth");
         amountSlider.setComponentID (ids::amount.getParamID());
         depthSlider.setComponentID (ids::depth.getParamID());
-        addRow ("Amount", amountSlider);
-        addRow ("Depth", depthSlider);
 
         if (amount != nullptr)
             amountAttachment = std::make_unique<juce::SliderParameterAttachment> (*amount, amountSlider);
@@ -78,96 +119,169 @@ namespace hv
         if (depth != nullptr)
             depthAttachment = std::make_unique<juce::SliderParameterAttachment> (*depth, depthSlider);
 
-        for (const auto& c : numberControls)
-        {
-            auto* slider =
-                propertySliders.add (new juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight));
-            slider->setComponentID (c.id.toString());
-            slider->setRange (c.minimum, c.maximum, c.interval);
-            slider->setTextBoxStyle (juce::Slider::TextBoxRight, !c.editable, 70, 20);
-            slider->setEnabled (c.editable);
-
-            if (c.id == ids::allPassFreq)
-                slider->setSkewFactorFromMidPoint (1000.0);
-
-            const auto id = c.id;
-            slider->onValueChange = [this, slider, id] { state.setProperty (id, slider->getValue(), nullptr); };
-            addRow (c.name, *slider);
-        }
-
-        for (const auto& c : switchControls)
-        {
-            auto* toggle = toggles.add (new juce::ToggleButton());
-            toggle->setComponentID (c.id.toString());
-
-            const auto id = c.id;
-            toggle->onClick = [this, toggle, id] { state.setProperty (id, toggle->getToggleState(), nullptr); };
-            addRow (c.name, *toggle);
-        }
-
+        addAndMakeVisible (windowLabel);
+        windowLabel.setText ("Window", juce::dontSendNotification);
+        windowLabel.setJustificationType (juce::Justification::centred);
+        windowLabel.attachToComponent (&windowBox, false);
+        addAndMakeVisible (windowBox);
         windowBox.setComponentID (ids::window.toString());
         windowBox.addItem ("Hann", PitcherTap::hann);
         windowBox.addItem ("Welch", PitcherTap::welch);
         windowBox.addItem ("Sine", PitcherTap::sine);
+        windowBox.setLookAndFeel (&lookAndFeel);
         windowBox.onChange = [this]
         {
             if (windowBox.getSelectedId() != 0)
-                state.setProperty (ids::window, windowBox.getSelectedId(), nullptr);
+                moduleState.setProperty (ids::window, windowBox.getSelectedId(), nullptr);
         };
-        addRow ("Window", windowBox);
 
         refreshFromTree();
-        state.addListener (this);
+        moduleState.addListener (this);
 
-        setResizable (true, false);
-        setSize (520, (int)rows.size() * rowHeight + 20);
+        setLookAndFeel (&lookAndFeel);
+        setSize (700, 810);
     }
 
     DoublerComponent::~DoublerComponent()
     {
-        state.removeListener (this);
+        moduleState.removeListener (this);
         cancelPendingUpdate();
+        amountAttachment.reset();
+        depthAttachment.reset();
+
+        for (auto* child : getChildren())
+            child->setLookAndFeel (nullptr);
+
+        setLookAndFeel (nullptr);
+    }
+
+    void DoublerComponent::setUpSlider (juce::Label& label, juce::Slider& s, const juce::String& text)
+    {
+        addAndMakeVisible (label);
+        label.setText (text, juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.attachToComponent (&s, false);
+        addAndMakeVisible (s);
+        s.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        s.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
+        s.setLookAndFeel (&lookAndFeel);
+    }
+
+    juce::Slider& DoublerComponent::slider (const juce::Identifier& property)
+    {
+        for (auto& row : sliderRows)
+            if (row.slider.getComponentID() == property.toString())
+                return row.slider;
+
+        jassertfalse;
+        return sliderRows.front().slider;
+    }
+
+    juce::ToggleButton& DoublerComponent::toggle (const juce::Identifier& property)
+    {
+        for (auto& row : toggleRows)
+            if (row.toggle.getComponentID() == property.toString())
+                return row.toggle;
+
+        jassertfalse;
+        return toggleRows.front().toggle;
     }
 
     void DoublerComponent::paint (juce::Graphics& g)
     {
-        g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+        g.fillAll (juce::Colour (0xff000000));
+
+        const auto& allPass = slider (ids::allPassFreq);
+        const auto& allPassLabel = sliderRows.back().label;
+
+        // Around the host-parameter knobs; the depth knob's bottom edge serves as the height.
+        g.setColour (juce::Colour (0xff008000).darker (0.4f));
+        g.drawRect (getWidth() / 3, amountLabel.getY() - 10, getWidth() / 3, depthSlider.getBottom() + 20, 2);
+
+        // Around the modulation band.
+        g.setColour (juce::Colour (0xff0000ff).darker (0.4f));
+        g.drawRect (0, getHeight() - 135, getWidth(), 135, 1);
+
+        // Around the all-pass controls.
+        g.setColour (juce::Colour (0xff800080).darker (0.4f));
+        g.drawRect (juce::Rectangle<int>::leftTopRightBottom (allPassLabel.getX(),
+                                                              allPassLabel.getY(),
+                                                              toggle (ids::bypassAllPass).getRight() - 8,
+                                                              allPass.getBottom() + 8),
+                    1);
     }
 
     void DoublerComponent::resized()
     {
-        auto area = getLocalBounds().reduced (10);
+        auto area = getLocalBounds();
 
-        for (auto& row : rows)
-        {
-            auto line = area.removeFromTop (rowHeight);
-            row.label->setBounds (line.removeFromLeft (labelWidth));
-            row.control->setBounds (line);
-        }
+        auto modulation = area.removeFromBottom (106);
+        const auto fifth = modulation.getWidth() / 5;
+
+        for (const auto* id : { &ids::modDepth, &ids::modDepthStart, &ids::modDepthMax, &ids::modMaxDelayLength })
+            place (slider (*id), modulation.removeFromLeft (fifth), 100, 100);
+
+        place (slider (ids::modLfoFreq), modulation, 100, 100);
+
+        const auto third = area.getWidth() / 3;
+        auto left = area.removeFromLeft (third);
+        auto middle = area.removeFromLeft (third);
+        auto right = area;
+
+        place (slider (ids::pitchLeft), left.removeFromTop (160), 100, 100);
+        place (slider (ids::delayLeft), left.removeFromTop (140), 80, 80);
+        place (slider (ids::panLeft), left.removeFromTop (140), 80, 80);
+
+        for (const auto* id : { &ids::mute1, &ids::mute1_05, &ids::bypassPitchers, &ids::bypassModulators })
+            place (toggle (*id), left.removeFromTop (40), 40, 40);
+
+        place (windowBox,
+               left.withWidth (juce::jmin (120, left.getWidth())).withHeight (juce::jmin (65, left.getHeight())),
+               80,
+               40);
+        place (
+            slider (ids::pitchMax), left.removeFromRight (80).withHeight (juce::jmin (60, left.getHeight())), 80, 80);
+
+        place (slider (ids::pitchRight), right.removeFromTop (160), 100, 100);
+        place (slider (ids::delayRight), right.removeFromTop (140), 80, 80);
+        place (slider (ids::panRight), right.removeFromTop (140), 80, 80);
+        place (toggle (ids::mute2), right.removeFromTop (40), 40, 40);
+        place (toggle (ids::mute2_05), right.removeFromTop (40), 40, 40);
+        place (slider (ids::allPassFreq), right.removeFromLeft (100), 100, 100);
+        right.removeFromLeft (100);
+        right.removeFromTop (20);
+        place (toggle (ids::bypassAllPass), right.removeFromTop (40), 40, 40);
+        place (toggle (ids::polarity), right.removeFromTop (40), 40, 40);
+
+        middle.removeFromTop (30);
+        place (amountSlider, middle.removeFromTop (160), 120, 120);
+        place (depthSlider, middle.removeFromTop (220), 100, 100);
+
+        auto pair = middle.removeFromTop (130);
+        place (slider (ids::delayRampTime), pair.removeFromLeft (pair.getWidth() / 2), 100, 100);
+        place (slider (ids::wetTrimDB), pair, 100, 100);
+
+        pair = middle.removeFromTop (120);
+        place (slider (ids::dryGain), pair.removeFromLeft (pair.getWidth() / 2), 100, 100);
+        place (slider (ids::wetGain), pair, 100, 100);
     }
 
     void DoublerComponent::refreshFromTree()
     {
-        for (auto* slider : propertySliders)
-            slider->setValue ((double)state.getProperty (slider->getComponentID()), juce::dontSendNotification);
+        for (auto& row : sliderRows)
+            row.slider.setValue ((double)moduleState.getProperty (row.slider.getComponentID()),
+                                 juce::dontSendNotification);
 
-        for (auto* toggle : toggles)
-            toggle->setToggleState ((bool)state.getProperty (toggle->getComponentID()), juce::dontSendNotification);
+        for (auto& row : toggleRows)
+            row.toggle.setToggleState ((bool)moduleState.getProperty (row.toggle.getComponentID()),
+                                       juce::dontSendNotification);
 
-        const auto window = (int)state.getProperty (ids::window, 1);
+        const auto window = (int)moduleState.getProperty (ids::window, 1);
 
         if (window >= PitcherTap::hann && window <= PitcherTap::sine)
             windowBox.setSelectedId (window, juce::dontSendNotification);
         else
             windowBox.setSelectedId (0, juce::dontSendNotification);
-    }
-
-    void DoublerComponent::addRow (const juce::String& name, juce::Component& control)
-    {
-        auto label = std::make_unique<juce::Label> (juce::String(), name);
-        addAndMakeVisible (*label);
-        addAndMakeVisible (control);
-        rows.push_back ({ std::move (label), &control });
     }
 
     void DoublerComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)

@@ -3,22 +3,25 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
+#include <array>
 #include <memory>
-#include <vector>
 
 namespace hv
 {
     class DoublerProcessor;
 
-    /** The developer panel of the Doubler module.
+    /** The developer panel of the Doubler module, 700 × 810.
 
-        A slider per numeric property, a toggle per switch and a combo box for the window
+        A rotary slider per numeric property, a toggle per switch and a combo box for the window
         ("Hann", "Welch", "Sine"), each bound to the module's tree: a control writes its property
-        only when the user changes it, and shows the tree's values as they change. Two more sliders
-        are attached to the host parameters "amount" and "depth" when they are given. Every control's
-        component ID is its property or parameter name.
+        only when the user changes it, and shows the tree's values as they change, so opening the
+        panel never rewrites the module. Six sliders only show their property and take no mouse input.
+        "Amount" and "Depth" are attached to the host parameters of the same names when they are
+        given. Every control's component ID is its property or parameter name.
     */
-    class DoublerComponent : public juce::AudioProcessorEditor,
+    class DoublerComponent : public HalvaneProcessorModuleEditorBase,
                              private juce::ValueTree::Listener,
                              private juce::AsyncUpdater
     {
@@ -35,27 +38,36 @@ namespace hv
         /** Shows the tree's current values in every control. */
         void refreshFromTree();
 
-        static constexpr int rowHeight = 24;
-        static constexpr int labelWidth = 150;
+        static constexpr int numPropertySliders = 17;
+        static constexpr int numToggles = 8;
 
     private:
-        struct Row
+        struct SliderRow
         {
-            std::unique_ptr<juce::Label> label;
-            juce::Component* control = nullptr;
+            juce::Label label;
+            juce::Slider slider;
         };
 
-        void addRow (const juce::String& name, juce::Component& control);
+        struct ToggleRow
+        {
+            juce::Label label;
+            juce::ToggleButton toggle;
+        };
+
+        void setUpSlider (juce::Label& label, juce::Slider& slider, const juce::String& text);
+        juce::Slider& slider (const juce::Identifier& property);
+        juce::ToggleButton& toggle (const juce::Identifier& property);
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
         void handleAsyncUpdate() override;
 
-        juce::ValueTree state;
-        juce::OwnedArray<juce::Slider> propertySliders;
-        juce::OwnedArray<juce::ToggleButton> toggles;
-        juce::ComboBox windowBox;
+        std::array<SliderRow, numPropertySliders> sliderRows;
+        std::array<ToggleRow, numToggles> toggleRows;
+        juce::Label amountLabel, depthLabel;
         juce::Slider amountSlider, depthSlider;
-        std::vector<Row> rows;
         std::unique_ptr<juce::SliderParameterAttachment> amountAttachment, depthAttachment;
+        juce::Label windowLabel;
+        juce::ComboBox windowBox;
+        juce::LookAndFeel_V4 lookAndFeel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DoublerComponent)
     };

@@ -3,21 +3,23 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-#include <vector>
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
+#include <array>
 
 namespace hv
 {
     class SimpleEQProcessor;
 
-    /** The developer panel of the equaliser: a column per band with rotary sliders for its
-        frequency, gain and Q and a toggle for its switch, each bound to the module tree property of
-        the same name (which is also the control's component ID).
+    /** The developer panel of the equaliser, 1000 × 550: a column per band from low cut to high
+        cut with rotary sliders for its frequency, gain (the five middle bands) and Q and an "On"
+        switch, each bound to the module tree property of the same name (which is also the
+        control's component ID).
 
-        Controls follow the tree, and write it only when the user moves them: opening the panel never
-        rewrites a saved value that lies outside a slider's range.
+        Controls follow the tree, and write it only when the user changes them: opening the panel
+        never rewrites a saved value, even one outside a slider's range.
     */
-    class SimpleEQComponent : public juce::AudioProcessorEditor, private juce::ValueTree::Listener
+    class SimpleEQComponent : public HalvaneProcessorModuleEditorBase, private juce::ValueTree::Listener
     {
     public:
         explicit SimpleEQComponent (SimpleEQProcessor& processorToEdit);
@@ -26,39 +28,29 @@ namespace hv
         void paint (juce::Graphics& g) override;
         void resized() override;
 
-        static constexpr int columnWidth = 100;
-        static constexpr int rowHeight = 90;
-        static constexpr int headerHeight = 30;
-        static constexpr int toggleHeight = 30;
+        static constexpr int numSliders = 19;
+        static constexpr int numBands = 7;
 
     private:
-        struct SliderBinding
+        struct SliderRow
         {
-            juce::Identifier property;
-            int row;
-            std::unique_ptr<juce::Label> label;
-            std::unique_ptr<juce::Slider> slider;
+            juce::Label label;
+            juce::Slider slider;
         };
 
-        struct Column
+        struct SwitchRow
         {
-            std::unique_ptr<juce::Label> title;
-            std::vector<SliderBinding> sliders;
-            juce::Identifier onProperty;
-            std::unique_ptr<juce::ToggleButton> onButton;
+            juce::Label label;
+            juce::ToggleButton toggle;
         };
 
-        void addSlider (Column& column,
-                        int row,
-                        const juce::Identifier& property,
-                        const juce::String& name,
-                        juce::NormalisableRange<double> range,
-                        const juce::String& suffix);
+        juce::Slider& slider (const juce::Identifier& property);
         void refreshControls (const juce::Identifier& property);
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-        juce::ValueTree state;
-        std::vector<Column> columns;
+        std::array<SliderRow, numSliders> sliderRows;
+        std::array<SwitchRow, numBands> switchRows;
+        juce::LookAndFeel_V4 lookAndFeel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleEQComponent)
     };

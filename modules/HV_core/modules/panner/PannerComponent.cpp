@@ -5,15 +5,19 @@
 namespace hv
 {
     PannerComponent::PannerComponent (PannerProcessor& processorToEdit, juce::RangedAudioParameter* panParameter)
-        : juce::AudioProcessorEditor (processorToEdit)
+
+        : HalvaneProcessorModuleEditorBase (processorToEdit)
     {
         label.setText ("Pan", juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
+        label.attachToComponent (&slider, false);
+        label.setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (label);
 
         slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
         slider.setComponentID ("pan");
+        slider.setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (slider);
 
         if (panParameter != nullptr)
@@ -24,7 +28,12 @@ namespace hv
         setSize (200, 200);
     }
 
-    PannerComponent::~PannerComponent() = default;
+    PannerComponent::~PannerComponent()
+    {
+        attachment.reset();
+        label.setLookAndFeel (nullptr);
+        slider.setLookAndFeel (nullptr);
+    }
 
     void PannerComponent::paint (juce::Graphics& g)
     {
@@ -33,8 +42,6 @@ namespace hv
 
     void PannerComponent::resized()
     {
-        auto area = getLocalBounds();
-        label.setBounds (area.removeFromTop (labelHeight));
-        slider.setBounds (area.reduced (10, 0));
+        slider.setBounds (getLocalBounds().withSizeKeepingCentre (getWidth() / 2, 110));
     }
 } // namespace hv

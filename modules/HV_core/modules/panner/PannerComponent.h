@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "modules/base/HalvaneProcessorModuleEditorBase.h"
+
 #include <memory>
 
 namespace hv
@@ -13,7 +15,7 @@ namespace hv
         rotary knob (vertical drag, 50 x 20 value box below) attached to the "pan" parameter, so it
         shows and sets the host parameter with its range and text. Without a parameter the knob is
         disabled. */
-    class PannerComponent : public juce::AudioProcessorEditor
+    class PannerComponent : public HalvaneProcessorModuleEditorBase
     {
     public:
         PannerComponent (PannerProcessor& processorToEdit, juce::RangedAudioParameter* panParameter);
@@ -22,12 +24,11 @@ namespace hv
         void paint (juce::Graphics& g) override;
         void resized() override;
 
-        static constexpr int labelHeight = 24;
-
     private:
         juce::Label label;
         juce::Slider slider;
         std::unique_ptr<juce::SliderParameterAttachment> attachment;
+        juce::LookAndFeel_V4 lookAndFeel;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
     };

@@ -1,0 +1,67 @@
+#include "SignalsmithReverbComponent.h"
+
+#include "modules/base/HalvaneProcessorModuleBase.h"
+
+namespace hv
+{
+    namespace
+    {
+        std::unique_ptr<juce::SliderParameterAttachment> attach (juce::RangedAudioParameter* parameter,
+                                                                 juce::Slider& slider)
+        {
+            if (parameter == nullptr)
+                return {};
+
+            return std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, nullptr);
+        }
+    } // namespace
+
+    SignalsmithReverbComponent::SignalsmithReverbComponent (HalvaneProcessorModuleBase& module,
+                                                            juce::RangedAudioParameter* wet,
+                                                            juce::RangedAudioParameter* maxWet)
+
+        : HalvaneProcessorModuleEditorBase (module)
+        , wetAttachment (attach (wet, wetSlider))
+        , maxWetAttachment (attach (maxWet, maxWetSlider))
+    {
+        const auto setUp = [this] (juce::Label& label, juce::Slider& slider, const juce::String& text, const char* id)
+        {
+            addAndMakeVisible (label);
+            label.setText (text, juce::dontSendNotification);
+            label.setJustificationType (juce::Justification::centred);
+            label.attachToComponent (&slider, false);
+            label.setLookAndFeel (&lookAndFeel);
+            addAndMakeVisible (slider);
+            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
+            slider.setLookAndFeel (&lookAndFeel);
+            slider.setComponentID (id);
+        };
+
+        setUp (wetLabel, wetSlider, "Wet", "wet");
+        setUp (maxWetLabel, maxWetSlider, "Max Wet", "maxWet");
+        setSize (200, 400);
+    }
+
+    SignalsmithReverbComponent::~SignalsmithReverbComponent()
+    {
+        wetAttachment.reset();
+        maxWetAttachment.reset();
+
+        for (auto* child : getChildren())
+            child->setLookAndFeel (nullptr);
+    }
+
+    void SignalsmithReverbComponent::paint (juce::Graphics& g)
+    {
+        g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    }
+
+    void SignalsmithReverbComponent::resized()
+    {
+        auto area = getLocalBounds();
+        auto top = area.removeFromTop (area.getHeight() / 2);
+        wetSlider.setBounds (top.withSizeKeepingCentre (top.getWidth() / 2, 110));
+        maxWetSlider.setBounds (area.withSizeKeepingCentre (area.getWidth() / 2, 110));
+    }
+} // namespace hv
