@@ -108,13 +108,60 @@ namespace Quillfern
         return it->second();
     }
 
+    std::vector<ProcessorGraph::ModuleName> ProcessorGraph::listModules (const ModuleConstructorMap& map)
+    {
+        std::vector<int> types;
+        for (auto& entry : map)
+            types.push_back (entry.first);
+        std::sort (types.begin(), types.end());
+
+        std::vector<ModuleName> modules;
+        for (auto type : types)
+            if (auto module = createModule (map, type))
+                modules.push_back ({ type, module->getName() });
+        return modules;
+    }
+
     juce::StringArray ProcessorGraph::getAvailableModuleNames (const ModuleConstructorMap& map)
     {
         juce::StringArray names;
-        for (auto& entry : map)
-            if (auto module = createModule (map, entry.first))
-                names.add (module->getName());
+        for (auto& module : listModules (map))
+            names.add (module.name);
         return names;
+    }
+
+    const std::vector<ProcessorGraph::ModuleName>& ProcessorGraph::getAvailableModules()
+    {
+        if (!moduleCacheValid || moduleCacheMap != constructorMap)
+        {
+            moduleCache = constructorMap != nullptr ? listModules (*constructorMap) : std::vector<ModuleName>();
+            moduleCacheMap = constructorMap;
+            moduleCacheValid = true;
+        }
+        return moduleCache;
+    }
+
+    juce::StringArray ProcessorGraph::getAvailableModuleNames()
+    {
+        juce::StringArray names;
+        for (auto& module : getAvailableModules())
+            names.add (module.name);
+        return names;
+    }
+
+    void ProcessorGraph::addModuleMenuItems (juce::PopupMenu& menu)
+    {
+        int itemId = 1;
+        for (auto& module : getAvailableModules())
+            menu.addItem (itemId++, module.name, true, false);
+    }
+
+    int ProcessorGraph::moduleTypeForMenuItem (int itemId)
+    {
+        const auto& modules = getAvailableModules();
+        if (itemId < 1 || itemId > static_cast<int> (modules.size()))
+            return -1;
+        return modules[static_cast<size_t> (itemId - 1)].type;
     }
 
     juce::String ProcessorGraph::getOpenProp (int windowType)

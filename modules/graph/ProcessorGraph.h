@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Quillfern
 {
@@ -54,7 +55,17 @@ namespace Quillfern
         /** A new module of the given type, or null when no constructor is registered for it. */
         static std::unique_ptr<juce::AudioProcessor> createModule (const ModuleConstructorMap& map, int type);
 
-        /** Builds each registered module once to ask its name; in the map's iteration order. */
+        /** A registered module type and the name its module gives itself. */
+        struct ModuleName
+        {
+            int type = -1;
+            juce::String name;
+        };
+
+        /** Builds each registered module once to ask its name; in type order. */
+        static std::vector<ModuleName> listModules (const ModuleConstructorMap& map);
+
+        /** The names of listModules, in type order. */
         static juce::StringArray getAvailableModuleNames (const ModuleConstructorMap& map);
 
         /** Node property names of a window type (0 Normal, 1 Generic, 2 Programs, 3 Debug); any
@@ -105,6 +116,20 @@ namespace Quillfern
         void removeListener (Listener*);
 
         //==============================================================================
+        /** The modules of the constructor map with their names, in type order. Built once per map
+            and served from a cache afterwards, so asking again builds no module. */
+        const std::vector<ModuleName>& getAvailableModules();
+
+        /** The names of getAvailableModules, in type order. */
+        juce::StringArray getAvailableModuleNames();
+
+        /** One item per available module, ids 1, 2, 3 ... in type order, each showing its name. */
+        void addModuleMenuItems (juce::PopupMenu& menu);
+
+        /** The type of the module the menu item with this id shows; -1 for no such item. */
+        int moduleTypeForMenuItem (int itemId);
+
+        //==============================================================================
         WindowCreator createWindow;
         juce::AudioProcessorGraph audioGraph;
         ModuleConstructorMap* constructorMap;
@@ -125,6 +150,10 @@ namespace Quillfern
         std::unique_ptr<juce::AudioProcessor> makeModule (int type) const;
 
         juce::ListenerList<Listener> listeners;
+
+        std::vector<ModuleName> moduleCache;
+        const ModuleConstructorMap* moduleCacheMap = nullptr;
+        bool moduleCacheValid = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorGraph)
     };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -902,4 +903,113 @@ TEST_F (ProcessorGraphTest, RestoreAnnouncesOnlyConnectionsTheGraphTook)
     EXPECT_EQ (log.events,
                (std::vector<std::string> { "graphCleared", "nodeAdded 1", "nodeAdded 2", "connectionAdded 1:0>2:0" }));
     EXPECT_TRUE (capture.lines().isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+    /** A module named after its type number that counts how often its type was built. */
+    class CountedModule : public testing_support::BareProcessor
+    {
+    public:
+        explicit CountedModule (int moduleType)
+            : BareProcessor (BusesProperties()
+                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+            , type (moduleType)
+        {
+        }
+
+        const juce::String getName() const override { return "Module " + juce::String (type); }
+
+        int type;
+    };
+
+    /** Types 0 to 8 and 10, registered in a shuffled order, each constructor counting its calls. */
+    struct ShuffledModuleMap
+    {
+        ShuffledModuleMap()
+        {
+            for (int type : { 6, 10, 2, 8, 0, 5, 3, 7, 1, 4 })
+                map.emplace (type,
+                             [this, type]
+                             {
+                                 ++constructed[type];
+                                 return std::make_unique<CountedModule> (type);
+                             });
+        }
+
+        ModuleConstructorMap map;
+        std::map<int, int> constructed;
+    };
+} // namespace
+
+TEST (ProcessorGraphModuleMenu, EveryItemAddsTheModuleItShows)
+{
+    ShuffledModuleMap modules;
+    ProcessorGraph graph { &modules.map, true, true, true };
+
+    juce::PopupMenu menu;
+    graph.addModuleMenuItems (menu);
+
+    std::vector<std::pair<int, juce::String>> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.emplace_back (it.getItem().itemID, it.getItem().text);
+
+    const std::vector<int> expectedTypes { 0, 1, 2, 3, 4, 5, 6, 7, 8, 10 };
+    ASSERT_EQ (items.size(), expectedTypes.size());
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto& [itemId, text] = items[i];
+        SCOPED_TRACE (text.toStdString());
+        EXPECT_EQ (itemId, static_cast<int> (i) + 1);
+        EXPECT_EQ (text, "Module " + juce::String (expectedTypes[i])) << "items come in type order";
+
+        const auto type = graph.moduleTypeForMenuItem (itemId);
+        auto node = graph.addModule (type, 0.5, 0.5);
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (node->getProcessor()->getName(), text) << "the item adds the module whose name it shows";
+    }
+
+    EXPECT_EQ (graph.moduleTypeForMenuItem (static_cast<int> (items.size())), 10);
+    EXPECT_EQ (graph.moduleTypeForMenuItem (0), -1);
+    EXPECT_EQ (graph.moduleTypeForMenuItem (static_cast<int> (items.size()) + 1), -1);
+}
+
+TEST (ProcessorGraphModuleMenu, NamesAreBuiltOnceAndServedFromTheCache)
+{
+    ShuffledModuleMap modules;
+    ProcessorGraph graph { &modules.map, true, true, true };
+
+    const auto uncached = ProcessorGraph::getAvailableModuleNames (modules.map);
+    modules.constructed.clear();
+
+    const auto first = graph.getAvailableModuleNames();
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::PopupMenu menu;
+        graph.addModuleMenuItems (menu);
+        EXPECT_EQ (graph.getAvailableModuleNames(), first);
+    }
+
+    EXPECT_EQ (first, uncached) << "the cache gives what building every module gives";
+    for (auto& [type, calls] : modules.constructed)
+        EXPECT_LE (calls, 1) << "type " << type;
+    EXPECT_EQ (modules.constructed.size(), 10u) << "every type was asked for its name once";
+}
+
+TEST (ProcessorGraphModuleMenu, ANewConstructorMapRefreshesTheNames)
+{
+    ShuffledModuleMap modules;
+    ProcessorGraph graph { &modules.map, true, true, true };
+    EXPECT_EQ (graph.getAvailableModuleNames().size(), 10);
+
+    ModuleConstructorMap other;
+    other.emplace (3, [] { return std::make_unique<CountedModule> (3); });
+    graph.constructorMap = &other;
+    EXPECT_EQ (graph.getAvailableModuleNames(), juce::StringArray ({ "Module 3" }));
+
+    graph.constructorMap = nullptr;
+    EXPECT_TRUE (graph.getAvailableModuleNames().isEmpty());
 }
