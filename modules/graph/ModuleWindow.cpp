@@ -93,11 +93,18 @@ namespace Quillfern
 
     //==============================================================================
     ModuleWindow::ModuleWindow (juce::AudioProcessorGraph::Node::Ptr n, Type t, juce::OwnedArray<ModuleWindow>& list)
+        : ModuleWindow (std::move (n), t, [&list] (ModuleWindow* window) { list.removeObject (window); })
+    {
+    }
+
+    ModuleWindow::ModuleWindow (juce::AudioProcessorGraph::Node::Ptr n,
+                                Type t,
+                                std::function<void (ModuleWindow*)> removeFromOwner)
         : DocumentWindow (
             n->getProcessor()->getName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             DocumentWindow::minimiseButton | DocumentWindow::closeButton)
-        , windowList (list)
+        , removeFromWindowList (std::move (removeFromOwner))
         , node (std::move (n))
         , type (t)
     {
@@ -112,17 +119,17 @@ namespace Quillfern
         setConstrainer (&constrainer);
 
         const auto typeIndex = static_cast<int> (type);
-        auto& properties = node->properties;
+        auto& nodeProperties = node->properties;
         const auto coordinate = [&] (const juce::String& name)
         {
-            return properties.contains (name) ? static_cast<int> (properties[name])
-                                              : juce::Random::getSystemRandom().nextInt (500);
+            return nodeProperties.contains (name) ? static_cast<int> (nodeProperties[name])
+                                                  : juce::Random::getSystemRandom().nextInt (500);
         };
         const auto x = coordinate (ProcessorGraph::getLastXProp (typeIndex));
         const auto y = coordinate (ProcessorGraph::getLastYProp (typeIndex));
         setTopLeftPosition (reachablePosition ({ x, y }, { getWidth(), getHeight() }));
 
-        properties.set (ProcessorGraph::getOpenProp (typeIndex), true);
+        nodeProperties.set (ProcessorGraph::getOpenProp (typeIndex), true);
 
         setVisible (true);
     }
@@ -186,6 +193,8 @@ namespace Quillfern
     void ModuleWindow::closeButtonPressed()
     {
         node->properties.set (ProcessorGraph::getOpenProp (static_cast<int> (type)), false);
-        windowList.removeObject (this); // deletes this window
+        // A copy: removing the window deletes it, and with it the member.
+        if (auto remove = removeFromWindowList)
+            remove (this);
     }
 } // namespace Quillfern

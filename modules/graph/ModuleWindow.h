@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace Quillfern
 {
     /** A desktop window showing one graph node's module: its own editor, a generic editor of its
@@ -76,6 +78,12 @@ namespace Quillfern
 
         /** Shows itself on the desktop; callers bring it to the front. The window list owns it. */
         ModuleWindow (juce::AudioProcessorGraph::Node::Ptr node, Type type, juce::OwnedArray<ModuleWindow>& windowList);
+
+        /** For an owner that keeps its windows otherwise: the close button calls removeFromOwner,
+            which deletes the window. */
+        ModuleWindow (juce::AudioProcessorGraph::Node::Ptr node,
+                      Type type,
+                      std::function<void (ModuleWindow*)> removeFromOwner);
         ~ModuleWindow() override;
 
         /** The editor a window of this type shows, or null (the window then stays empty). */
@@ -92,7 +100,7 @@ namespace Quillfern
         void closeButtonPressed() override;
 
     private:
-        juce::OwnedArray<ModuleWindow>& windowList;
+        std::function<void (ModuleWindow*)> removeFromWindowList;
         juce::AudioProcessorGraph::Node::Ptr node;
         const Type type;
         DecoratorConstrainer constrainer { *this };

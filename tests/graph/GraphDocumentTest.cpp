@@ -1,4 +1,12 @@
 #include "GraphDocumentComponent.h"
+#include "GraphEditor.h"
+#include "GraphEditorPanel.h"
+#include "GraphWindow.h"
+#include "ModuleWindow.h"
+#include "ProcessorGraph.h"
+#include "processor/ToneDialProcessor.h"
+
+#include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +60,80 @@ TEST (GraphDocumentLayout, BarTakesTheBottomTwentyPixelsOrAllOfALowerArea)
         EXPECT_EQ (panel, c.panel) << c.height;
         EXPECT_EQ (bar, c.bar) << c.height;
     }
+}
+
+//==============================================================================
+namespace
+{
+    class GraphDocumentOnProductTest : public ::testing::Test
+    {
+    protected:
+        GraphDocumentOnProductTest() { testing_support::ignoreXErrors(); }
+
+        ToneDialProcessor processor;
+        Quillfern::ProcessorGraph& graph = *processor.graph;
+    };
+} // namespace
+
+TEST_F (GraphDocumentOnProductTest, DocumentShowsEveryNodeAndSplitsItsHeight)
+{
+    GraphDocumentComponent document (graph);
+    EXPECT_EQ (document.getPanel().getBoxes().size(), graph.audioGraph.getNumNodes());
+
+    struct Case
+    {
+        int height;
+        int panelHeight;
+        int barY;
+        int barHeight;
+    };
+    for (const auto& c : { Case { 400, 380, 380, 20 }, Case { 15, 0, 0, 15 } })
+    {
+        document.setSize (600, c.height);
+        EXPECT_EQ (document.getPanel().getBounds(), juce::Rectangle<int> (0, 0, 600, c.panelHeight)) << c.height;
+        EXPECT_EQ (document.getTooltipBar().getBounds(), juce::Rectangle<int> (0, c.barY, 600, c.barHeight))
+            << c.height;
+    }
+
+    document.setSize (1000, 640);
+    testing_support::pumpMessages (50);
+    EXPECT_TRUE (testing_support::saveArtefact (document.createComponentSnapshot (document.getLocalBounds()),
+                                                "graph_document_product.png"));
+}
+
+TEST_F (GraphDocumentOnProductTest, HostsSizeTitleAndCloseTheirDocument)
+{
+    Quillfern::GraphEditor editor (processor, graph);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 600, 400));
+    EXPECT_TRUE (editor.getDocument().getPanel().inGraphEditor);
+    EXPECT_EQ (editor.getDocument().getBounds(), editor.getLocalBounds());
+
+    auto window = std::make_unique<Quillfern::GraphWindow> (graph);
+    EXPECT_EQ (window->getName(), "Graph");
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xFFD3D3D3));
+    EXPECT_FALSE (window->getDocument().getPanel().inGraphEditor);
+    EXPECT_EQ (window->getScreenBounds().getCentre(),
+               juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre());
+
+    window->closeButtonPressed(); // no callback: nothing happens
+    ASSERT_NE (window, nullptr);
+    window->onCloseButton = [&window] { window = nullptr; };
+    window->closeButtonPressed();
+    EXPECT_EQ (window, nullptr);
+}
+
+TEST_F (GraphDocumentOnProductTest, PanelOpensModuleWindowsThatCloseThemselves)
+{
+    GraphDocumentComponent document (graph);
+    auto& panel = document.getPanel();
+    auto node = graph.audioGraph.getNodes().getLast();
+    const auto generic = static_cast<int> (Quillfern::ModuleWindow::Type::Generic);
+
+    auto* window = dynamic_cast<Quillfern::ModuleWindow*> (panel.openModuleWindow (node, generic));
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (panel.openModuleWindow (node, generic), window); // one window per node and type
+
+    window->closeButtonPressed();
+    EXPECT_FALSE ((bool)node->properties[Quillfern::ProcessorGraph::getOpenProp (generic)]);
+    EXPECT_NE (panel.openModuleWindow (node, generic), nullptr);
 }
