@@ -1,4 +1,6 @@
 #include "ModuleWindow.h"
+#include "GraphDocumentComponent.h"
+#include "GraphEditorPanel.h"
 #include "ModuleDebugWindow.h"
 #include "ProcessorGraph.h"
 #include "modules/gainer/GainerProcessor.h"
@@ -19,7 +21,8 @@ namespace
     constexpr auto generic = static_cast<int> (ModuleWindow::Type::Generic);
 
     /** A module with two parameters, the second with a name longer than the log shows, and a
-        chosen number of programs that records which one was selected. */
+        chosen number of programs that records which one was selected. It claims an editor but
+        makes none. */
     class StubModule : public testing_support::BareProcessor
     {
     public:
@@ -32,6 +35,7 @@ namespace
         }
 
         const juce::String getName() const override { return "Stub"; }
+        bool hasEditor() const override { return true; }
         int getNumPrograms() override { return numPrograms; }
         void setCurrentProgram (int index) override { selectedPrograms.push_back (index); }
         const juce::String getProgramName (int index) override { return "Program " + juce::String (index); }
@@ -118,6 +122,31 @@ TEST_P (ModuleWindowTest, WindowDeletedByItsOwnerStaysMarkedOpen)
     EXPECT_TRUE ((bool)node->properties[ProcessorGraph::getOpenProp (generic)]);
 }
 
+TEST_P (ModuleWindowTest, SavedOpenWindowReopensAtItsPlaceInARestoredGraph)
+{
+    std::unique_ptr<juce::XmlElement> saved;
+    {
+        Quillfern::GraphDocumentComponent document (graph);
+        auto node = graph.addModule (GetParam(), 0.5, 0.5);
+        auto* window = document.getPanel().openModuleWindow (node, generic);
+        ASSERT_NE (window, nullptr);
+        window->setTopLeftPosition (123, 45);
+        testing_support::pumpMessages (50);
+        saved = graph.createXml();
+    }
+
+    ProcessorGraph restored { &map, false, true, true };
+    Quillfern::GraphDocumentComponent document (restored);
+    restored.restoreFromXml (*saved);
+
+    ASSERT_EQ (restored.audioGraph.getNumNodes(), 1);
+    auto node = restored.audioGraph.getNodes().getFirst();
+    auto* window = dynamic_cast<ModuleWindow*> (document.getPanel().openModuleWindow (node, generic));
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getPosition(), juce::Point<int> (123, 45));
+    EXPECT_EQ (window->getType(), ModuleWindow::Type::Generic);
+}
+
 INSTANTIATE_TEST_SUITE_P (StubAndGainer, ModuleWindowTest, ::testing::Values (stubType, gainerType));
 
 TEST_F (ModuleWindowTest, StoredPositionOffEveryDisplayOpensOnScreen)
@@ -136,7 +165,7 @@ TEST_F (ModuleWindowTest, EachTypeShowsItsEditor)
     auto node = graph.addModule (stubType, 0.5, 0.5);
     const auto contentOf = [&] (ModuleWindow::Type type) { return open (node, type)->getContentComponent(); };
 
-    // The stub has no editor of its own: a Normal window shows the generic one.
+    // The stub makes no editor of its own: a Normal window shows the generic one.
     EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (contentOf (ModuleWindow::Type::Normal)), nullptr);
     EXPECT_NE (dynamic_cast<ModuleWindow::ProgramAudioProcessorEditor*> (contentOf (ModuleWindow::Type::Programs)),
                nullptr);
@@ -145,6 +174,18 @@ TEST_F (ModuleWindowTest, EachTypeShowsItsEditor)
 
     EXPECT_EQ (ModuleWindow::getTypeName (ModuleWindow::Type::Debug), "Debug");
     EXPECT_EQ (ModuleWindow::getTypeName (static_cast<ModuleWindow::Type> (7)), "");
+}
+
+TEST_F (ModuleWindowTest, NormalWindowShowsTheModulesOwnPanel)
+{
+    auto node = graph.addModule (gainerType, 0.5, 0.5);
+    auto* window = open (node, ModuleWindow::Type::Normal);
+    auto* content = dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (node->getProcessor()->getActiveEditor(), content); // made by the module itself
+
+    windows.clear(); // the module is told its editor goes
+    EXPECT_EQ (node->getProcessor()->getActiveEditor(), nullptr);
 }
 
 //==============================================================================
