@@ -6,6 +6,7 @@
 #include "ProcessorGraph.h"
 #include "processor/ToneDialProcessor.h"
 
+#include "support/MouseEvents.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,32 @@ TEST_F (GraphDocumentOnProductTest, PanelOpensModuleWindowsThatCloseThemselves)
     window->closeButtonPressed();
     EXPECT_FALSE ((bool)node->properties[Quillfern::ProcessorGraph::getOpenProp (generic)]);
     EXPECT_NE (panel.openModuleWindow (node, generic), nullptr);
+}
+
+TEST_F (GraphDocumentOnProductTest, ModuleMenuOpensInAGraphEditorOnly)
+{
+    graph.allowModuleMenu = true;
+    Quillfern::GraphEditor editor (processor, graph);
+    Quillfern::GraphWindow window (graph);
+
+    struct Case
+    {
+        const char* host;
+        Quillfern::GraphEditorPanel& panel;
+        bool offersModules;
+    };
+    const Case cases[] = {
+        { "editor", editor.getDocument().getPanel(), true },
+        { "window", window.getDocument().getPanel(), false },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::Point<float> emptySpace { 5.0f, 5.0f };
+        c.panel.mouseDown (
+            testing_support::mouseEvent (c.panel, emptySpace, juce::ModifierKeys::rightButtonModifier, emptySpace));
+        ASSERT_NE (c.panel.getModuleMenu(), nullptr) << c.host;
+        EXPECT_EQ (c.panel.getModuleMenu()->getNumItems() > 0, c.offersModules) << c.host;
+        juce::PopupMenu::dismissAllActiveMenus();
+        testing_support::pumpMessages (50);
+    }
 }
