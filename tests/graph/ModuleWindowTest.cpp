@@ -188,6 +188,31 @@ TEST_F (ModuleWindowTest, NormalWindowShowsTheModulesOwnPanel)
     EXPECT_EQ (node->getProcessor()->getActiveEditor(), nullptr);
 }
 
+TEST_F (ModuleWindowTest, WindowSizeFollowsTheEditorsLimits)
+{
+    auto node = graph.addModule (stubType, 0.5, 0.5);
+    auto* window = open (node, ModuleWindow::Type::Generic);
+    auto* constrainer = window->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    struct Case
+    {
+        juce::Rectangle<int> requested;
+        juce::Point<int> expectedContentSize;
+    };
+    // The generic editor keeps 200 to 1000 wide and 300 to 10000 high; the title bar comes on top.
+    for (const auto& c : { Case { { 100, 100, 50, 50 }, { 200, 300 } },
+                           Case { { 100, 100, 2000, 500 }, { 1000, 500 } },
+                           Case { { 100, 100, 600, 700 }, { 600, 700 } } })
+    {
+        const auto border = window->getContentComponentBorder();
+        constrainer->setBoundsForComponent (window, border.addedTo (c.requested), false, false, true, true);
+        const auto* content = window->getContentComponent();
+        EXPECT_EQ (juce::Point<int> (content->getWidth(), content->getHeight()), c.expectedContentSize)
+            << c.requested.toString();
+    }
+}
+
 //==============================================================================
 TEST (ProgramAudioProcessorEditor, HeightFollowsTheProgramsWithinOneRowAndFourHundred)
 {
