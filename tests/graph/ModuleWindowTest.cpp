@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using Quillfern::ModuleDebugWindow;
 using Quillfern::ModuleWindow;
 using Quillfern::ProcessorGraph;
@@ -285,4 +287,21 @@ TEST (ModuleDebugWindow, CutsToTheNewestLinesOnlyAboveTheLimit)
     EXPECT_EQ (log.getLogLines()[0], newestKept);
     EXPECT_EQ (log.getLogLines()[299], "gesture \"Gain\" [0]: start");
     EXPECT_EQ (log.getLogLines()[300], "gesture \"Gain\" [0]: end");
+}
+
+TEST (ModuleDebugWindow, ChangesFromAnotherThreadArriveOnTheMessageThread)
+{
+    StubModule module;
+    ModuleDebugWindow log (module);
+
+    std::thread automation (
+        [&module]
+        {
+            for (int i = 1; i <= 50; ++i)
+                module.gain->setValueNotifyingHost ((float)i / 100.0f);
+        });
+    automation.join();
+
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return log.getLogLines().size() == 51; }));
+    EXPECT_EQ (log.getLogLines()[50], "parameter change \"Gain\" [0]: \"0.50\" (0.5000)");
 }
