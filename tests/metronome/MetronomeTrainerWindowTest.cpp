@@ -94,8 +94,12 @@ TEST (MetronomeTrainerPopupWindow, JustBuiltItIsOffAtTenAndOneWithTheValuesDisab
                                               &w.jumpValueLabel, &w.jumpSlider,    &w.intervalValueLabel,
                                               &w.intervalSlider, &w.onOffButton };
     for (auto* child : w.getChildren())
+    {
         if (child->isVisible())
+        {
             EXPECT_NE (std::find (own.begin(), own.end(), child), own.end()) << "stray child " << child->getName();
+        }
+    }
 
     const auto image = t.snapshot();
     EXPECT_EQ (image.getPixelAt (t.at (0.6f, 0.15f).x, t.at (0.6f, 0.15f).y), colours->trainerPanelOff);

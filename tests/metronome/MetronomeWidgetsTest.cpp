@@ -183,7 +183,9 @@ TEST (MetronomeClickIndicator, AccentSignOuterRingAndDiscByState)
 
         EXPECT_EQ (image.getPixelAt (centre.x, centre.y) == colours->activeFill, c.disc);
         if (!c.disc)
+        {
             EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getAlpha(), 0);
+        }
         EXPECT_EQ (image.getPixelAt (outerRing.x, outerRing.y).getAlpha() > 128, c.ring);
 
         // The accent sign stands above the circle: a wedge pointing right, so its bounding box is

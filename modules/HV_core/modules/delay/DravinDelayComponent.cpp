@@ -21,10 +21,10 @@ namespace hv
                                     { "Ping Pong Right Offset", &ids::delayPingPongRightOffset } };
     } // namespace
 
-    DravinDelayComponent::DravinDelayComponent (DravinDelayProcessor& module,
+    DravinDelayComponent::DravinDelayComponent (DravinDelayProcessor& moduleToShow,
                                                 juce::AudioProcessorValueTreeState* hostTree,
                                                 juce::AudioProcessorValueTreeState* moduleTree)
-        : HalvaneProcessorModuleEditorBase (module)
+        : HalvaneProcessorModuleEditorBase (moduleToShow)
         , hostParameters (hostTree)
         , moduleParameters (moduleTree)
     {

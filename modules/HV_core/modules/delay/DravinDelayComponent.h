@@ -17,7 +17,7 @@ namespace hv
     public:
         /** Both trees belong to the module, which outlives the panel; the host tree is kept but
             not used. */
-        DravinDelayComponent (DravinDelayProcessor& module,
+        DravinDelayComponent (DravinDelayProcessor& moduleToShow,
                               juce::AudioProcessorValueTreeState* hostParameters,
                               juce::AudioProcessorValueTreeState* moduleParameters);
         ~DravinDelayComponent() override;

@@ -67,11 +67,11 @@ namespace hv
         }
     } // namespace
 
-    DoublerComponent::DoublerComponent (DoublerProcessor& module,
+    DoublerComponent::DoublerComponent (DoublerProcessor& moduleToShow,
                                         juce::RangedAudioParameter* amount,
                                         juce::RangedAudioParameter* depth)
 
-        : HalvaneProcessorModuleEditorBase (module)
+        : HalvaneProcessorModuleEditorBase (moduleToShow)
     {
         for (size_t i = 0; i < sliderRows.size(); ++i)
         {

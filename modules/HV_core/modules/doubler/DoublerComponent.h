@@ -27,7 +27,7 @@ namespace hv
     {
     public:
         /** amount and depth may be null; then their sliders stay unattached. */
-        DoublerComponent (DoublerProcessor& module,
+        DoublerComponent (DoublerProcessor& moduleToShow,
                           juce::RangedAudioParameter* amount,
                           juce::RangedAudioParameter* depth);
         ~DoublerComponent() override;

@@ -16,12 +16,12 @@ namespace hv
         }
     } // namespace
 
-    PitcherComponent::PitcherComponent (HalvaneProcessorModuleBase& module,
+    PitcherComponent::PitcherComponent (HalvaneProcessorModuleBase& moduleToShow,
                                         juce::RangedAudioParameter* pitch,
                                         juce::RangedAudioParameter* maxDelay,
                                         juce::AudioParameterChoice* windowFunction)
 
-        : HalvaneProcessorModuleEditorBase (module)
+        : HalvaneProcessorModuleEditorBase (moduleToShow)
         , pitchAttachment (attach<juce::SliderParameterAttachment> (pitch, pitchSlider))
         , maxDelayAttachment (attach<juce::SliderParameterAttachment> (maxDelay, maxDelaySlider))
         , windowAttachment (attach<juce::ComboBoxParameterAttachment> (windowFunction, windowBox))

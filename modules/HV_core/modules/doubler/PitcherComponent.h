@@ -16,7 +16,7 @@ namespace hv
     class PitcherComponent : public HalvaneProcessorModuleEditorBase
     {
     public:
-        PitcherComponent (HalvaneProcessorModuleBase& module,
+        PitcherComponent (HalvaneProcessorModuleBase& moduleToShow,
                           juce::RangedAudioParameter* pitch,
                           juce::RangedAudioParameter* maxDelay,
                           juce::AudioParameterChoice* windowFunction);

@@ -16,11 +16,11 @@ namespace hv
         }
     } // namespace
 
-    SignalsmithReverbComponent::SignalsmithReverbComponent (HalvaneProcessorModuleBase& module,
+    SignalsmithReverbComponent::SignalsmithReverbComponent (HalvaneProcessorModuleBase& moduleToShow,
                                                             juce::RangedAudioParameter* wet,
                                                             juce::RangedAudioParameter* maxWet)
 
-        : HalvaneProcessorModuleEditorBase (module)
+        : HalvaneProcessorModuleEditorBase (moduleToShow)
         , wetAttachment (attach (wet, wetSlider))
         , maxWetAttachment (attach (maxWet, maxWetSlider))
     {

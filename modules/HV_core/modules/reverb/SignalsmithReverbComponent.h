@@ -15,7 +15,7 @@ namespace hv
     class SignalsmithReverbComponent : public HalvaneProcessorModuleEditorBase
     {
     public:
-        SignalsmithReverbComponent (HalvaneProcessorModuleBase& module,
+        SignalsmithReverbComponent (HalvaneProcessorModuleBase& moduleToShow,
                                     juce::RangedAudioParameter* wet,
                                     juce::RangedAudioParameter* maxWet);
         ~SignalsmithReverbComponent() override;
