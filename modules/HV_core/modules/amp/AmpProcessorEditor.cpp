@@ -38,21 +38,7 @@ void AmpProcessorEditor::addSliderForProperty (juce::Label& label,
                                                const juce::Identifier& propertyId,
                                                double doubleClickValue)
 {
-    addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-
-    addAndMakeVisible (slider);
-    slider.setName (text);
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
-
-    // Whole steps, so that binding a stored grid value writes nothing back.
-    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
-    slider.setDoubleClickReturnValue (true, doubleClickValue);
-    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
-
-    label.setLookAndFeel (&lookAndFeel);
-    slider.setLookAndFeel (&lookAndFeel);
+    addPropertySliderRow (label, slider, text, range, propertyId, doubleClickValue, lookAndFeel);
 }
 
 void AmpProcessorEditor::paint (juce::Graphics& g)

@@ -73,3 +73,27 @@ void HalvaneProcessorModuleEditorBase::layOutChildrenAsCentredColumn()
     for (int i = 0; i < numRows; ++i)
         getChildComponent (i)->setBounds (x, y0 + rowHeight * i, rowWidth, rowHeight);
 }
+
+void HalvaneProcessorModuleEditorBase::addPropertySliderRow (juce::Label& label,
+                                                             juce::Slider& slider,
+                                                             const juce::String& text,
+                                                             const juce::NormalisableRange<double>& range,
+                                                             const juce::Identifier& propertyId,
+                                                             double doubleClickValue,
+                                                             juce::LookAndFeel& rowLookAndFeel)
+{
+    addAndMakeVisible (label);
+    label.setText (text, juce::dontSendNotification);
+
+    addAndMakeVisible (slider);
+    slider.setName (text);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+
+    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
+    slider.setDoubleClickReturnValue (true, doubleClickValue);
+    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
+
+    label.setLookAndFeel (&rowLookAndFeel);
+    slider.setLookAndFeel (&rowLookAndFeel);
+}

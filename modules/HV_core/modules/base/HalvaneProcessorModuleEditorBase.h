@@ -41,6 +41,17 @@ protected:
         resizer, once it exists, counts as one more row; the framework moves it back afterwards). */
     void layOutChildrenAsCentredColumn();
 
+    /** Adds a label and a horizontal slider (text box on the right, 50 x 20) bound to one property of
+        the module's tree, both on the given look-and-feel. Whole steps: binding a stored grid value
+        writes nothing back, one out of range is written back clamped. */
+    void addPropertySliderRow (juce::Label& label,
+                               juce::Slider& slider,
+                               const juce::String& text,
+                               const juce::NormalisableRange<double>& range,
+                               const juce::Identifier& propertyId,
+                               double doubleClickValue,
+                               juce::LookAndFeel& rowLookAndFeel);
+
     HalvaneProcessorModuleBase* module;
     juce::ValueTree moduleState;
 

@@ -26,21 +26,7 @@ void CabProcessorEditor::addSliderForProperty (juce::Label& label,
                                                const juce::Identifier& propertyId,
                                                double doubleClickValue)
 {
-    addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-
-    addAndMakeVisible (slider);
-    slider.setName (text);
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
-
-    // Whole steps; a stored value out of range is written back clamped.
-    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
-    slider.setDoubleClickReturnValue (true, doubleClickValue);
-    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
-
-    label.setLookAndFeel (&lookAndFeel);
-    slider.setLookAndFeel (&lookAndFeel);
+    addPropertySliderRow (label, slider, text, range, propertyId, doubleClickValue, lookAndFeel);
 }
 
 void CabProcessorEditor::paint (juce::Graphics& g)

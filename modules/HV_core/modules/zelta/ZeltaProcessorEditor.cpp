@@ -28,21 +28,7 @@ void ZeltaProcessorEditor::addSliderForProperty (juce::Label& label,
                                                  const juce::Identifier& propertyId,
                                                  float doubleClickValue)
 {
-    addAndMakeVisible (label);
-    label.setText (text, juce::dontSendNotification);
-
-    addAndMakeVisible (slider);
-    slider.setName (text);
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
-
-    // Whole steps: the single-precision 0.4 lands on exactly 0.4.
-    slider.setNormalisableRange (hv::withWholeStepSnapping (range));
-    slider.setDoubleClickReturnValue (true, doubleClickValue);
-    slider.getValueObject().referTo (moduleState.getPropertyAsValue (propertyId, nullptr));
-
-    label.setLookAndFeel (&lookAndFeel);
-    slider.setLookAndFeel (&lookAndFeel);
+    addPropertySliderRow (label, slider, text, range, propertyId, doubleClickValue, lookAndFeel);
 }
 
 void ZeltaProcessorEditor::paint (juce::Graphics& g)
