@@ -97,3 +97,21 @@ void HalvaneProcessorModuleEditorBase::addPropertySliderRow (juce::Label& label,
     label.setLookAndFeel (&rowLookAndFeel);
     slider.setLookAndFeel (&rowLookAndFeel);
 }
+
+void HalvaneProcessorModuleEditorBase::addRotarySliderWithLabel (juce::Label& label,
+                                                                 juce::Slider& slider,
+                                                                 const juce::String& text,
+                                                                 const juce::String& componentId,
+                                                                 juce::LookAndFeel& rowLookAndFeel)
+{
+    addAndMakeVisible (label);
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.attachToComponent (&slider, false);
+    label.setLookAndFeel (&rowLookAndFeel);
+    addAndMakeVisible (slider);
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
+    slider.setLookAndFeel (&rowLookAndFeel);
+    slider.setComponentID (componentId);
+}

@@ -52,6 +52,14 @@ protected:
                                double doubleClickValue,
                                juce::LookAndFeel& rowLookAndFeel);
 
+    /** Adds a rotary slider (text box below, 50 x 20) with its label attached above it, both on the
+        given look-and-feel; the component id lets tests and tools find the control. */
+    void addRotarySliderWithLabel (juce::Label& label,
+                                   juce::Slider& slider,
+                                   const juce::String& text,
+                                   const juce::String& componentId,
+                                   juce::LookAndFeel& rowLookAndFeel);
+
     HalvaneProcessorModuleBase* module;
     juce::ValueTree moduleState;
 

@@ -26,22 +26,8 @@ namespace hv
         , maxDelayAttachment (attach<juce::SliderParameterAttachment> (maxDelay, maxDelaySlider))
         , windowAttachment (attach<juce::ComboBoxParameterAttachment> (windowFunction, windowBox))
     {
-        const auto setUp = [this] (juce::Label& label, juce::Slider& slider, const juce::String& text, const char* id)
-        {
-            addAndMakeVisible (label);
-            label.setText (text, juce::dontSendNotification);
-            label.setJustificationType (juce::Justification::centred);
-            label.attachToComponent (&slider, false);
-            label.setLookAndFeel (&lookAndFeel);
-            addAndMakeVisible (slider);
-            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
-            slider.setLookAndFeel (&lookAndFeel);
-            slider.setComponentID (id);
-        };
-
-        setUp (pitchLabel, pitchSlider, "Pitch", "pitch");
-        setUp (maxDelayLabel, maxDelaySlider, "Max Delay (ms)", "maxDelay");
+        addRotarySliderWithLabel (pitchLabel, pitchSlider, "Pitch", "pitch", lookAndFeel);
+        addRotarySliderWithLabel (maxDelayLabel, maxDelaySlider, "Max Delay (ms)", "maxDelay", lookAndFeel);
 
         addAndMakeVisible (windowLabel);
         windowLabel.setText ("Window Function", juce::dontSendNotification);

@@ -24,22 +24,8 @@ namespace hv
         , wetAttachment (attach (wet, wetSlider))
         , maxWetAttachment (attach (maxWet, maxWetSlider))
     {
-        const auto setUp = [this] (juce::Label& label, juce::Slider& slider, const juce::String& text, const char* id)
-        {
-            addAndMakeVisible (label);
-            label.setText (text, juce::dontSendNotification);
-            label.setJustificationType (juce::Justification::centred);
-            label.attachToComponent (&slider, false);
-            label.setLookAndFeel (&lookAndFeel);
-            addAndMakeVisible (slider);
-            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 20);
-            slider.setLookAndFeel (&lookAndFeel);
-            slider.setComponentID (id);
-        };
-
-        setUp (wetLabel, wetSlider, "Wet", "wet");
-        setUp (maxWetLabel, maxWetSlider, "Max Wet", "maxWet");
+        addRotarySliderWithLabel (wetLabel, wetSlider, "Wet", "wet", lookAndFeel);
+        addRotarySliderWithLabel (maxWetLabel, maxWetSlider, "Max Wet", "maxWet", lookAndFeel);
         setSize (200, 400);
     }
 
