@@ -95,7 +95,8 @@ namespace
 
         juce::Logger::setCurrentLogger (nullptr);
         setCounters (state, set);
-        state.SetLabel (hv::neural::SimdSupport::getName (hv::neural::SimdSupport::getBestPath()));
+        state.SetLabel (
+            hv::neural::SimdSupport::getName (hv::neural::SimdSupport::getBestPath (hv::neural::SimdPath::avx2)));
     }
 
     void imageRescalePassPath (benchmark::State& state)

@@ -90,8 +90,13 @@ namespace hv
     std::unique_ptr<LanczosResampler>
     LanczosResampler::create (int srcWidth, int srcHeight, int dstWidth, int dstHeight, const char* filterName)
     {
-        return create (
-            srcWidth, srcHeight, dstWidth, dstHeight, filterName, neural::SimdSupport::getBestPath(), floatsPerPixel);
+        return create (srcWidth,
+                       srcHeight,
+                       dstWidth,
+                       dstHeight,
+                       filterName,
+                       neural::SimdSupport::getBestPath (neural::SimdPath::avx2),
+                       floatsPerPixel);
     }
 
     std::unique_ptr<LanczosResampler> LanczosResampler::create (int srcWidth,
@@ -113,8 +118,13 @@ namespace hv
 
         try
         {
-            std::unique_ptr<LanczosResampler> r (new LanczosResampler (
-                srcWidth, srcHeight, dstWidth, dstHeight, neural::SimdSupport::resolve (path), inputFloatsPerPixel));
+            std::unique_ptr<LanczosResampler> r (
+                new LanczosResampler (srcWidth,
+                                      srcHeight,
+                                      dstWidth,
+                                      dstHeight,
+                                      neural::SimdSupport::resolve (path, neural::SimdPath::avx2),
+                                      inputFloatsPerPixel));
 
             r->horizontal = makeAxis (srcWidth, dstWidth);
             r->vertical = makeAxis (srcHeight, dstHeight);

@@ -256,7 +256,7 @@ namespace hv
                     return {};
                 }
 
-                const auto simdPath = neural::SimdSupport::resolve (path);
+                const auto simdPath = neural::SimdSupport::resolve (path, neural::SimdPath::avx2);
                 const LineConverter converter (gamma, channels, in.pixelStride, out.pixelStride, simdPath);
 
                 auto resampler = LanczosResampler::create (
@@ -328,7 +328,8 @@ namespace hv
 
     juce::Image resampleImage (const juce::Image& source, int width, int height, const char* filterName, float gamma)
     {
-        return resample (source, width, height, filterName, gamma, neural::SimdSupport::getBestPath());
+        return resample (
+            source, width, height, filterName, gamma, neural::SimdSupport::getBestPath (neural::SimdPath::avx2));
     }
 
     juce::Image

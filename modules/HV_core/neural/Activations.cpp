@@ -35,7 +35,7 @@ namespace hv::neural
                        float* out,
                        int num) noexcept
         {
-            if (SimdSupport::resolve (path) == SimdPath::avx2)
+            if (SimdSupport::resolve (path, SimdPath::avx2) == SimdPath::avx2)
                 avx2Function (in, out, num);
             else
                 sseFunction (in, out, num);

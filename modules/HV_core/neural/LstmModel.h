@@ -23,7 +23,10 @@ namespace hv::neural
     public:
         static constexpr int hiddenSize = H;
 
-        LstmModel() noexcept { setSimdPath (SimdSupport::getBestPath()); }
+        /** The best path with kernels for this model. */
+        static constexpr SimdPath highestPath = SimdPath::avx2;
+
+        LstmModel() noexcept { setSimdPath (SimdSupport::getBestPath (highestPath)); }
 
         //==============================================================================
         /** Packs a complete weight set for this size; returns false, keeping the weights it had,
@@ -73,7 +76,7 @@ namespace hv::neural
         /** Chooses the kernels; a path this CPU lacks falls back to the best one it has. */
         void setSimdPath (SimdPath requested) noexcept
         {
-            path = SimdSupport::resolve (requested);
+            path = SimdSupport::resolve (requested, highestPath);
             kernel = LstmKernels::get<H, order> (path);
         }
 
