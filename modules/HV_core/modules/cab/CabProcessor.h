@@ -89,7 +89,7 @@ private:
     void timerCallback() override;
 
     // Both convolvers share one loader thread; it must outlive them.
-    juce::dsp::ConvolutionMessageQueue loaderQueue;
+    IRConvolver::Loader loaderQueue;
 
     IRConvolver leftConvolver { &loaderQueue };
     IRConvolver rightConvolver { &loaderQueue };

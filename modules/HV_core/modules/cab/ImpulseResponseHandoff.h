@@ -5,25 +5,31 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
-/** Hands owned copies of an impulse response from one producing thread to the audio thread.
+/** The samples of a response and the rate they were recorded at. */
+struct ImpulseResponseCopy
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+};
+
+/** Hands owned copies of something (by default an impulse response) from one producing thread
+    to one consuming thread.
 
     A latest-value triple buffer: the producer fills its spare slot and swaps it in with one
     atomic exchange; the consumer swaps out the newest copy the same way and may move its samples
     away. The consumer never waits, allocates or frees: a copy it never took comes back to the
     producer, which frees it in publish(); one it took holds only what it didn't move away.
 */
-class ImpulseResponseHandoff
+template <typename CopyType>
+class LatestCopyHandoff
 {
 public:
-    /** What the consumer receives: the samples and the rate they were recorded at. */
-    struct Copy
-    {
-        juce::AudioBuffer<float> samples;
-        double sampleRate = 0.0;
-    };
+    /** What the consumer receives. */
+    using Copy = CopyType;
 
-    ImpulseResponseHandoff() = default;
+    LatestCopyHandoff() = default;
 
     //==============================================================================
     /** Producer: makes copy the newest one. A copy still waiting is freed here. */
@@ -36,6 +42,17 @@ public:
 
         if ((previous & freshBit) != 0)
             slots[(size_t)back] = Copy();
+    }
+
+    /** Producer, wait-free and without freeing anything: swaps copy into the spare slot and makes
+        it the newest. copy receives what the spare slot held (a copy never taken, or what the
+        consumer left behind), for the caller to free where freeing is allowed. */
+    void publishBySwap (Copy& copy) noexcept
+    {
+        std::swap (slots[(size_t)back], copy);
+
+        const auto previous = middle.exchange ((std::uint8_t) (back | freshBit), std::memory_order_acq_rel);
+        back = previous & indexMask;
     }
 
     /** Producer: true while a published copy waits to be taken. */
@@ -65,5 +82,7 @@ private:
     std::uint8_t front = 2;
     std::atomic<std::uint8_t> middle { 1 };
 
-    JUCE_DECLARE_NON_COPYABLE (ImpulseResponseHandoff)
+    JUCE_DECLARE_NON_COPYABLE (LatestCopyHandoff)
 };
+
+using ImpulseResponseHandoff = LatestCopyHandoff<ImpulseResponseCopy>;
