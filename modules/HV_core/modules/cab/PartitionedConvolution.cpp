@@ -57,6 +57,7 @@ PartitionedConvolution::PartitionedConvolution (const float* response, int respo
       responseSpectra (allocate ((size_t)numPartitions * spectrumFloats)),
       inputSpectra (allocate ((size_t)numPartitions * spectrumFloats)),
       olderSum (allocate (spectrumFloats)),
+      nextSum (allocate (spectrumFloats)),
       multiplyAccumulate (SpectrumKernels::getBest()),
       silenceToForget ((long long)(numPartitions + 2) * partitionSize)
 {
@@ -94,11 +95,21 @@ void PartitionedConvolution::reset() noexcept
 {
     std::fill (frame.get(), frame.get() + fftSize, 0.0f);
     std::fill (inputSpectra.get(), inputSpectra.get() + (size_t)numPartitions * spectrumFloats, 0.0f);
-    std::fill (olderSum.get(), olderSum.get() + spectrumFloats, 0.0f);
-    olderSumIsZero = true;
+    clearSums();
     fill = 0;
     newest = 0;
     silentRun = silenceToForget;
+}
+
+void PartitionedConvolution::clearSums() noexcept
+{
+    if (sumsAreZero)
+        return;
+
+    std::fill (olderSum.get(), olderSum.get() + spectrumFloats, 0.0f);
+    std::fill (nextSum.get(), nextSum.get() + spectrumFloats, 0.0f);
+    nextSumTerms = juce::jmax (0, numPartitions - 2);
+    sumsAreZero = true;
 }
 
 void PartitionedConvolution::process (const float* input, float* output, int numSamples) noexcept
@@ -119,19 +130,17 @@ void PartitionedConvolution::processPart (const float* input, float* output, int
     {
         // Every buffer already holds zeros, and would again after this part.
         std::fill (output, output + numSamples, 0.0f);
-
-        if (!olderSumIsZero)
-        {
-            std::fill (olderSum.get(), olderSum.get() + spectrumFloats, 0.0f);
-            olderSumIsZero = true;
-        }
+        clearSums();
     }
     else
     {
         silentRun = silent ? silentRun + numSamples : 0;
+        sumsAreZero = false;
 
         if (fill == 0)
-            sumOlderPartitions();
+            startPartition();
+
+        sumForNextPartition (fill + numSamples);
 
         std::copy (input, input + numSamples, frame.get() + partitionSize + fill);
 
@@ -170,16 +179,42 @@ void PartitionedConvolution::processPart (const float* input, float* output, int
     }
 }
 
-void PartitionedConvolution::sumOlderPartitions() noexcept
+void PartitionedConvolution::startPartition() noexcept
 {
-    std::fill (olderSum.get(), olderSum.get() + spectrumFloats, 0.0f);
-    olderSumIsZero = numPartitions == 1;
+    // The older partitions' products were summed while the last partition filled, all but the
+    // one of the partition that has just been completed.
+    std::copy (nextSum.get(), nextSum.get() + spectrumFloats, olderSum.get());
 
-    // Partition k of the response meets the input k partitions ago: ring slots newest + k, which
-    // run to the end of the ring and then on from its start.
-    const auto toEnd = numPartitions - 1 - newest;
-    const auto fromStart = newest;
+    if (numPartitions > 1)
+        multiplyAccumulate (spectrumAt (inputSpectra.get(), (newest + 1) % numPartitions),
+                            spectrumAt (responseSpectra.get(), 1),
+                            olderSum.get(),
+                            1,
+                            binStride);
 
-    multiplyAccumulate (spectrumAt (inputSpectra.get(), newest + 1), spectrumAt (responseSpectra.get(), 1), olderSum.get(), toEnd, binStride);
-    multiplyAccumulate (inputSpectra.get(), spectrumAt (responseSpectra.get(), 1 + toEnd), olderSum.get(), fromStart, binStride);
+    std::fill (nextSum.get(), nextSum.get() + spectrumFloats, 0.0f);
+    nextSumTerms = 0;
+}
+
+void PartitionedConvolution::sumForNextPartition (int filled) noexcept
+{
+    // The next partition meets input partition j (counted back from this one) with response
+    // partition j + 1. Those products are summed in step with the samples that arrive, so every
+    // block does a like share whatever its length.
+    const auto numTerms = juce::jmax (0, numPartitions - 2);
+    const auto target = (int)((long long)numTerms * filled / partitionSize);
+
+    while (nextSumTerms < target)
+    {
+        const auto first = nextSumTerms + 1;
+        const auto slot = (newest + first) % numPartitions;
+        const auto run = juce::jmin (target - nextSumTerms, numPartitions - slot);
+
+        multiplyAccumulate (spectrumAt (inputSpectra.get(), slot),
+                            spectrumAt (responseSpectra.get(), first + 1),
+                            nextSum.get(),
+                            run,
+                            binStride);
+        nextSumTerms += run;
+    }
 }

@@ -11,9 +11,10 @@
     The response is cut into partitions as long as the largest block (rounded up to a power of
     two) and each is kept as a spectrum. Every call transforms the partition being filled,
     zero-padded, multiplies it with the first partition's spectrum, adds the older partitions'
-    products (summed once when a partition starts) and transforms back, so each output sample
-    leaves in the call its input arrived in. With blocks of the prepared size every block does
-    the same work: one forward and one inverse transform and one product per partition.
+    products and transforms back, so each output sample leaves in the call its input arrived in.
+    The older products are summed while the partition before fills, in step with its samples, so
+    every call does a share of that work in proportion to its length, whatever the block sizes:
+    per partition's worth of samples, one product per response partition.
 
     Built off the audio thread (it allocates and may plan); reset() and process() allocate
     nothing, take no lock and only execute planned transforms.
@@ -45,7 +46,9 @@ private:
     static Buffer allocate (size_t numFloats);
 
     void processPart (const float* input, float* output, int numSamples) noexcept;
-    void sumOlderPartitions() noexcept;
+    void startPartition() noexcept;
+    void sumForNextPartition (int filled) noexcept;
+    void clearSums() noexcept;
 
     float* spectrumAt (float* base, int index) const noexcept { return base + (size_t)index * spectrumFloats; }
 
@@ -63,6 +66,7 @@ private:
     Buffer responseSpectra;
     Buffer inputSpectra;   // a ring: `newest` holds the partition being filled
     Buffer olderSum;       // products of all older partitions for the partition being filled
+    Buffer nextSum;        // the same for the next partition, as far as it can be known yet
     const SpectrumKernels::MultiplyAccumulate multiplyAccumulate;
 
     int fill = 0;
@@ -72,5 +76,6 @@ private:
     // every buffer is zero and silent blocks can skip the transforms.
     long long silentRun = 0;
     long long silenceToForget = 0;
-    bool olderSumIsZero = true;
+    int nextSumTerms = 0;
+    bool sumsAreZero = false;
 };
