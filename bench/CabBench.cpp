@@ -22,11 +22,11 @@ namespace
 {
     std::string fftInUse()
     {
-    #if TONEDIAL_HAS_FFTW
+#if TONEDIAL_HAS_FFTW
         return "FFTW partitioned";
-    #else
+#else
         return "framework convolution (JUCE FFT)";
-    #endif
+#endif
     }
 
     void cabOneSecond (benchmark::State& state)

@@ -61,9 +61,8 @@ namespace
         return 10.0 * std::log10 ((error + 1.0e-300) / energy);
     }
 
-    std::unique_ptr<juce::dsp::Convolution> makeFrameworkConvolution (const ImpulseResponse& response,
-                                                                      double rate,
-                                                                      int maximumBlockSize)
+    std::unique_ptr<juce::dsp::Convolution>
+    makeFrameworkConvolution (const ImpulseResponse& response, double rate, int maximumBlockSize)
     {
         auto convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 256 });
         convolution->loadImpulseResponse (response.toAudioBuffer(),
@@ -115,11 +114,11 @@ namespace
         };
 
         const Case cases[] = {
-            { 48000.0, 128, 128, Pattern::fixed },    { 44100.0, 441, 441, Pattern::fixed },
-            { 96000.0, 512, 512, Pattern::fixed },    { 48000.0, 1, 1, Pattern::fixed },
-            { 44100.0, 64, 37, Pattern::fixed },      { 96000.0, 1024, 333, Pattern::fixed },
-            { 48000.0, 256, 0, Pattern::varying },    { 96000.0, 441, 0, Pattern::varying },
-            { 44100.0, 128, 128, Pattern::bursts },   { 48000.0, 480, 73, Pattern::bursts },
+            { 48000.0, 128, 128, Pattern::fixed },  { 44100.0, 441, 441, Pattern::fixed },
+            { 96000.0, 512, 512, Pattern::fixed },  { 48000.0, 1, 1, Pattern::fixed },
+            { 44100.0, 64, 37, Pattern::fixed },    { 96000.0, 1024, 333, Pattern::fixed },
+            { 48000.0, 256, 0, Pattern::varying },  { 96000.0, 441, 0, Pattern::varying },
+            { 44100.0, 128, 128, Pattern::bursts }, { 48000.0, 480, 73, Pattern::bursts },
         };
 
         const ImpulseResponse responses[] = { builtInResponse(), customResponse() };
@@ -128,9 +127,9 @@ namespace
         {
             for (const auto& c : cases)
             {
-                SCOPED_TRACE (testing::Message() << "response at " << response.getSampleRate() << " Hz, " << c.rate
-                                                 << " Hz, prepared " << c.prepared << ", blocks " << c.block
-                                                 << ", pattern " << (int)c.pattern);
+                SCOPED_TRACE (testing::Message()
+                              << "response at " << response.getSampleRate() << " Hz, " << c.rate << " Hz, prepared "
+                              << c.prepared << ", blocks " << c.block << ", pattern " << (int)c.pattern);
 
                 IRConvolver convolver;
                 convolver.storeIR (0, response);
@@ -186,7 +185,10 @@ namespace
     struct SwitchingFixture
     {
         SwitchingFixture (int blockSizeToUse)
-            : blockSize (blockSizeToUse), input (1, blockSizeToUse), ours (1, blockSizeToUse), old (1, blockSizeToUse)
+            : blockSize (blockSizeToUse)
+            , input (1, blockSizeToUse)
+            , ours (1, blockSizeToUse)
+            , old (1, blockSizeToUse)
         {
             convolver.storeIR (0, responseA);
             convolver.storeIR (1, responseB);
@@ -256,7 +258,8 @@ namespace
 
             // From the swap on: A's output (its history going on) fading out over 50 ms, and that of
             // B (starting without history) fading in, in the framework's arithmetic.
-            auto frameworkB = makeFrameworkConvolution (f.responseB, SwitchingFixture::rate, SwitchingFixture::prepared);
+            auto frameworkB =
+                makeFrameworkConvolution (f.responseB, SwitchingFixture::rate, SwitchingFixture::prepared);
             juce::LinearSmoothedValue<float> fade;
             fade.reset (SwitchingFixture::rate, 0.05);
             fade.setCurrentAndTargetValue (1.0f);

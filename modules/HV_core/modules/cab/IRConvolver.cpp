@@ -1,7 +1,7 @@
 #include "IRConvolver.h"
 
 #if TONEDIAL_HAS_FFTW
-    #include "ImpulseResponsePreparation.h"
+#include "ImpulseResponsePreparation.h"
 #endif
 
 namespace

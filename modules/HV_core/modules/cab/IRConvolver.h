@@ -6,8 +6,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #if TONEDIAL_HAS_FFTW
-    #include "ConvolutionLoader.h"
-    #include "PartitionedConvolution.h"
+#include "ConvolutionLoader.h"
+#include "PartitionedConvolution.h"
 #endif
 
 #include <array>

@@ -39,10 +39,9 @@ namespace
             return silence;
         }
 
-        const auto trailing = std::distance (std::make_reverse_iterator (end),
-                                             std::find_if (std::make_reverse_iterator (end),
-                                                           std::make_reverse_iterator (begin),
-                                                           isAudible));
+        const auto trailing = std::distance (
+            std::make_reverse_iterator (end),
+            std::find_if (std::make_reverse_iterator (end), std::make_reverse_iterator (begin), isAudible));
 
         const auto length = juce::jmax (1, numSamples - (int)(leading + trailing));
         juce::AudioBuffer<float> result (1, length);
@@ -83,8 +82,9 @@ namespace
     }
 } // namespace
 
-juce::AudioBuffer<float>
-    ImpulseResponsePreparation::prepare (const juce::AudioBuffer<float>& samples, double recordedRate, double processingRate)
+juce::AudioBuffer<float> ImpulseResponsePreparation::prepare (const juce::AudioBuffer<float>& samples,
+                                                              double recordedRate,
+                                                              double processingRate)
 {
     auto result = resample (trim (firstChannel (samples)), recordedRate, processingRate);
     normalise (result);

@@ -10,5 +10,6 @@
 namespace ImpulseResponsePreparation
 {
     /** The mono response to convolve with at processingRate. */
-    juce::AudioBuffer<float> prepare (const juce::AudioBuffer<float>& samples, double recordedRate, double processingRate);
+    juce::AudioBuffer<float>
+    prepare (const juce::AudioBuffer<float>& samples, double recordedRate, double processingRate);
 } // namespace ImpulseResponsePreparation

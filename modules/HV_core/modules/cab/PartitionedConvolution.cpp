@@ -44,22 +44,22 @@ PartitionedConvolution::Buffer PartitionedConvolution::allocate (size_t numFloat
 }
 
 PartitionedConvolution::PartitionedConvolution (const float* response, int responseLength, int maximumBlockSize)
-    : partitionSize (partitionSizeFor (maximumBlockSize)),
-      fftSize (2 * partitionSize),
-      numBins (partitionSize + 1),
-      binStride ((numBins + binsPerVector - 1) / binsPerVector * binsPerVector),
-      spectrumFloats (2 * (size_t)binStride),
-      numPartitions (juce::jmax (1, (responseLength + partitionSize - 1) / partitionSize)),
-      plans (FftwPlans::get (fftSize)),
-      frame (allocate ((size_t)fftSize)),
-      timeOut (allocate ((size_t)fftSize)),
-      complexScratch (allocate (2 * (size_t)numBins)),
-      responseSpectra (allocate ((size_t)numPartitions * spectrumFloats)),
-      inputSpectra (allocate ((size_t)numPartitions * spectrumFloats)),
-      olderSum (allocate (spectrumFloats)),
-      nextSum (allocate (spectrumFloats)),
-      multiplyAccumulate (SpectrumKernels::getBest()),
-      silenceToForget ((long long)(numPartitions + 2) * partitionSize)
+    : partitionSize (partitionSizeFor (maximumBlockSize))
+    , fftSize (2 * partitionSize)
+    , numBins (partitionSize + 1)
+    , binStride ((numBins + binsPerVector - 1) / binsPerVector * binsPerVector)
+    , spectrumFloats (2 * (size_t)binStride)
+    , numPartitions (juce::jmax (1, (responseLength + partitionSize - 1) / partitionSize))
+    , plans (FftwPlans::get (fftSize))
+    , frame (allocate ((size_t)fftSize))
+    , timeOut (allocate ((size_t)fftSize))
+    , complexScratch (allocate (2 * (size_t)numBins))
+    , responseSpectra (allocate ((size_t)numPartitions * spectrumFloats))
+    , inputSpectra (allocate ((size_t)numPartitions * spectrumFloats))
+    , olderSum (allocate (spectrumFloats))
+    , nextSum (allocate (spectrumFloats))
+    , multiplyAccumulate (SpectrumKernels::getBest())
+    , silenceToForget ((long long)(numPartitions + 2) * partitionSize)
 {
     // The inverse transform is unscaled: its 1 / fftSize goes into the response.
     const auto scale = 1.0f / (float)fftSize;

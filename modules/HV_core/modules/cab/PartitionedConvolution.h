@@ -55,7 +55,7 @@ private:
     const int partitionSize;
     const int fftSize;
     const int numBins;
-    const int binStride; // numBins rounded up to whole vectors
+    const int binStride;         // numBins rounded up to whole vectors
     const size_t spectrumFloats; // real parts, then imaginary parts
     const int numPartitions;
     const FftwPlans::Pair& plans;
@@ -64,9 +64,9 @@ private:
     Buffer timeOut;        // the inverse transform's output
     Buffer complexScratch; // interleaved, as FFTW reads and writes it
     Buffer responseSpectra;
-    Buffer inputSpectra;   // a ring: `newest` holds the partition being filled
-    Buffer olderSum;       // products of all older partitions for the partition being filled
-    Buffer nextSum;        // the same for the next partition, as far as it can be known yet
+    Buffer inputSpectra; // a ring: `newest` holds the partition being filled
+    Buffer olderSum;     // products of all older partitions for the partition being filled
+    Buffer nextSum;      // the same for the next partition, as far as it can be known yet
     const SpectrumKernels::MultiplyAccumulate multiplyAccumulate;
 
     int fill = 0;

@@ -4,7 +4,8 @@
 
 #include <immintrin.h>
 
-void SpectrumKernels::multiplyAccumulateAvx2 (const float* x, const float* h, float* acc, int numSpectra, int binStride) noexcept
+void SpectrumKernels::multiplyAccumulateAvx2 (
+    const float* x, const float* h, float* acc, int numSpectra, int binStride) noexcept
 {
     float* accRe = acc;
     float* accIm = acc + binStride;

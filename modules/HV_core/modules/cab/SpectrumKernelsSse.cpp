@@ -3,7 +3,8 @@
 
 #include <immintrin.h>
 
-void SpectrumKernels::multiplyAccumulateSse (const float* x, const float* h, float* acc, int numSpectra, int binStride) noexcept
+void SpectrumKernels::multiplyAccumulateSse (
+    const float* x, const float* h, float* acc, int numSpectra, int binStride) noexcept
 {
     float* accRe = acc;
     float* accIm = acc + binStride;
@@ -36,5 +37,5 @@ SpectrumKernels::MultiplyAccumulate SpectrumKernels::getBest() noexcept
     using hv::neural::SimdSupport;
 
     return SimdSupport::getBestPath (SimdPath::avx2) == SimdPath::avx2 ? &multiplyAccumulateAvx2
-                                                                         : &multiplyAccumulateSse;
+                                                                       : &multiplyAccumulateSse;
 }
