@@ -1,5 +1,6 @@
 #include "modules/cab/ImpulseResponse.h"
 #include "modules/cab/ImpulseResponseHandoff.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -171,5 +172,39 @@ namespace
         EXPECT_TRUE (consistent);
         EXPECT_EQ (last, numCopies);
         EXPECT_GT (taken, 0);
+    }
+
+    TEST (ImpulseResponseHandoff, PublishingBySwapFreesNothingAndHandsBackWhatWasNeverTaken)
+    {
+        ImpulseResponseHandoff handoff;
+        auto first = makeCopy (1, 16);
+        auto second = makeCopy (2, 16);
+        auto third = makeCopy (3, 16);
+
+        std::size_t allocations = 0, frees = 0;
+        const auto publish = [&] (ImpulseResponseHandoff::Copy& copy)
+        {
+            const testing_support::ScopedAllocationCount allocationCount;
+            const testing_support::ScopedFreeCount freeCount;
+            handoff.publishBySwap (copy);
+            allocations += allocationCount.count();
+            frees += freeCount.count();
+        };
+
+        publish (first);
+        publish (second); // 1 is never taken
+        EXPECT_EQ (takeTag (handoff), 2);
+        publish (third);
+
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (frees, 0u);
+
+        // What the swaps gave back: empty spare slots, then the copy nobody took, for the caller to
+        // free where it may.
+        EXPECT_EQ (first.samples.getNumSamples(), 0);
+        EXPECT_EQ (second.samples.getNumSamples(), 0);
+        EXPECT_EQ ((int)third.sampleRate, 1);
+        EXPECT_EQ (third.samples.getSample (0, 15), 1.0f);
+        EXPECT_EQ (takeTag (handoff), 3);
     }
 } // namespace
