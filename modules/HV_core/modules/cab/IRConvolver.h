@@ -19,12 +19,14 @@
 
     With FFTW, a uniformly partitioned convolution of our own: a background loader prepares a
     handed-over response for the processing rate (trimmed, resampled and normalised as the
-    framework's convolution does) and the next block swaps it in and crossfades to it over 50 ms.
+    framework's convolution does), and a later block swaps it in and crossfades to it over 50 ms.
     Without FFTW, the framework's non-uniform partitioned convolution (256-sample head), which
-    does the same on its own loader. Responses are stored under small numbers and chosen by number, so that the
-    audio thread can switch responses without copying, allocating or freeing one: storing keeps a
-    ready-made copy per number, the next block hands that copy over to the convolution, and
-    refill() makes the next copy on the message thread.
+    does the same on its own loader.
+
+    Responses are stored under small numbers and chosen by number, so that the audio thread can
+    switch responses without copying, allocating or freeing one: storing keeps a ready-made copy
+    per number, the next block hands that copy over to the loader, and refill() makes the next
+    copy on the message thread.
 
     Threads: prepare, storeIR, refill and setIR with loadNow run off the audio thread, and loadNow
     only while process() is not running (construction, prepare, a suspended restore). setIR
