@@ -106,6 +106,8 @@ namespace hv::neural::avx512
 
             if constexpr (P::hasTail)
             {
+                // g|o gets both activations over the whole register, a half of each kept: half a
+                // register costs as much as a whole one.
                 constexpr int offset = tailGroup * 8;
                 const __m512 inputAndForget = sigmoidOfExponent<order> (acc[0][numWide * numGates]);
                 const __m512 candidateAndOutput = acc[0][numWide * numGates + 1];
