@@ -156,8 +156,10 @@ namespace
 
     BENCHMARK_CAPTURE (BM_NeuralFullModelStep, SSE, SimdPath::sse);
     BENCHMARK_CAPTURE (BM_NeuralFullModelStep, AVX2, SimdPath::avx2);
+    BENCHMARK_CAPTURE (BM_NeuralFullModelStep, AVX512, SimdPath::avx512);
     BENCHMARK_CAPTURE (BM_NeuralLighterModelStep, SSE, SimdPath::sse);
     BENCHMARK_CAPTURE (BM_NeuralLighterModelStep, AVX2, SimdPath::avx2);
+    BENCHMARK_CAPTURE (BM_NeuralLighterModelStep, AVX512, SimdPath::avx512);
     BENCHMARK_CAPTURE (BM_NeuralEngineProcess, Full, false);
     BENCHMARK_CAPTURE (BM_NeuralEngineProcess, Lighter, true);
 } // namespace

@@ -43,7 +43,7 @@ namespace
     std::vector<SimdPath> supportedPaths()
     {
         std::vector<SimdPath> paths;
-        for (auto path : { SimdPath::sse, SimdPath::avx2 })
+        for (auto path : { SimdPath::sse, SimdPath::avx2, SimdPath::avx512 })
             if (SimdSupport::isSupported (path))
                 paths.push_back (path);
         return paths;

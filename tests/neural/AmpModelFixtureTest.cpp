@@ -59,7 +59,7 @@ namespace
         ASSERT_GT (fixture.size(), 0u);
         ASSERT_EQ (fixture.size() % (2 * segmentLength), 0u) << "unexpected fixture layout";
 
-        for (auto simdPath : { SimdPath::sse, SimdPath::avx2 })
+        for (auto simdPath : { SimdPath::sse, SimdPath::avx2, SimdPath::avx512 })
         {
             if (!SimdSupport::isSupported (simdPath))
                 continue;

@@ -30,15 +30,24 @@ namespace hv::neural
 
         void runArray (ArrayFunction sseFunction,
                        ArrayFunction avx2Function,
+                       ArrayFunction avx512Function,
                        SimdPath path,
                        const float* in,
                        float* out,
                        int num) noexcept
         {
-            if (SimdSupport::resolve (path, SimdPath::avx2) == SimdPath::avx2)
-                avx2Function (in, out, num);
-            else
-                sseFunction (in, out, num);
+            switch (SimdSupport::resolve (path, SimdPath::avx512))
+            {
+                case SimdPath::avx512:
+                    avx512Function (in, out, num);
+                    break;
+                case SimdPath::avx2:
+                    avx2Function (in, out, num);
+                    break;
+                case SimdPath::sse:
+                    sseFunction (in, out, num);
+                    break;
+            }
         }
     } // namespace
 
@@ -97,16 +106,16 @@ namespace hv::neural
     void Activations::sigmoid (SimdPath path, ActivationOrder order, const float* in, float* out, int num) noexcept
     {
         if (order == ActivationOrder::full)
-            runArray (sse::sigmoidFull, avx2::sigmoidFull, path, in, out, num);
+            runArray (sse::sigmoidFull, avx2::sigmoidFull, avx512::sigmoidFull, path, in, out, num);
         else
-            runArray (sse::sigmoidLighter, avx2::sigmoidLighter, path, in, out, num);
+            runArray (sse::sigmoidLighter, avx2::sigmoidLighter, avx512::sigmoidLighter, path, in, out, num);
     }
 
     void Activations::tanh (SimdPath path, ActivationOrder order, const float* in, float* out, int num) noexcept
     {
         if (order == ActivationOrder::full)
-            runArray (sse::tanhFull, avx2::tanhFull, path, in, out, num);
+            runArray (sse::tanhFull, avx2::tanhFull, avx512::tanhFull, path, in, out, num);
         else
-            runArray (sse::tanhLighter, avx2::tanhLighter, path, in, out, num);
+            runArray (sse::tanhLighter, avx2::tanhLighter, avx512::tanhLighter, path, in, out, num);
     }
 } // namespace hv::neural

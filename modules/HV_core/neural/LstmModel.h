@@ -24,7 +24,7 @@ namespace hv::neural
         static constexpr int hiddenSize = H;
 
         /** The best path with kernels for this model. */
-        static constexpr SimdPath highestPath = SimdPath::avx2;
+        static constexpr SimdPath highestPath = SimdPath::avx512;
 
         LstmModel() noexcept { setSimdPath (SimdSupport::getBestPath (highestPath)); }
 
@@ -40,6 +40,7 @@ namespace hv::neural
                 return false;
 
             constexpr int width = LstmWeights<H>::unitsPerGroup;
+            constexpr int wideWidth = LstmWeights<H>::unitsPerWideGroup;
 
             for (int gate = 0; gate < 4; ++gate)
             {
@@ -58,6 +59,20 @@ namespace hv::neural
                     for (int k = 0; k < H; ++k)
                         weights.recurrent[group][k][gate][lane] =
                             scale * set.recurrent[row * h + static_cast<std::size_t> (k)];
+
+                    // The sixteen-wide copy holds whole groups of sixteen only.
+                    const int wideGroup = unit / wideWidth;
+                    const int wideLane = unit % wideWidth;
+
+                    if (wideGroup < LstmWeights<H>::numWideGroups)
+                    {
+                        weights.wideInput[wideGroup][gate][wideLane] = scale * set.input[row];
+                        weights.wideBias[wideGroup][gate][wideLane] = scale * set.bias[row];
+
+                        for (int k = 0; k < H; ++k)
+                            weights.wideRecurrent[wideGroup][k][gate][wideLane] =
+                                scale * set.recurrent[row * h + static_cast<std::size_t> (k)];
+                    }
                 }
             }
 
