@@ -73,6 +73,12 @@ namespace hv
                                    Phase& inputPhase,
                                    Phase& outputPhase) noexcept;
 
+        /** True when both banks' phases at any instant are the same: computePhases can serve both. */
+        bool hasTheSameExponentsAs (const BBDFilterBank& other) const noexcept
+        {
+            return exponentRe == other.exponentRe && exponentIm == other.exponentIm;
+        }
+
         //==============================================================================
         /** Input end, per host sample: takes the sample as an impulse at the host instant. */
         void pushSample (float x) noexcept;
