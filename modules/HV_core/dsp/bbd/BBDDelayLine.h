@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 #include <vector>
 
@@ -209,10 +210,25 @@ namespace hv
                 alignas (64) float values[BBDFilterBank::maxTicksPerSample];
                 inputFilter.writeTicks (clock.writePhase, numWrites, values);
 
+                // A few values a sample, stored four at a time with the last four overlapping:
+                // cheaper than a library call. Round the end, they go one by one.
+                auto* data = buckets.data();
                 const auto start = writeIndex & mask;
-                const auto first = std::min ((unsigned)numWrites, (unsigned)STAGES - start);
-                std::memcpy (buckets.data() + start, values, first * sizeof (float));
-                std::memcpy (buckets.data(), values + first, ((unsigned)numWrites - first) * sizeof (float));
+
+                if (numWrites >= 4 && start + (unsigned)numWrites <= (unsigned)STAGES)
+                {
+                    auto* target = data + start;
+                    for (int k = 0; k + 4 <= numWrites; k += 4)
+                        _mm_storeu_ps (target + k, _mm_load_ps (values + k));
+
+                    _mm_storeu_ps (target + numWrites - 4, _mm_loadu_ps (values + numWrites - 4));
+                }
+                else
+                {
+                    for (int k = 0; k < numWrites; ++k)
+                        data[(start + (unsigned)k) & mask] = values[k];
+                }
+
                 writeIndex = (writeIndex + (unsigned)numWrites) & mask;
             }
 
