@@ -144,6 +144,8 @@ namespace
                        [] (int n) { return 3000.0f + 1500.0f * std::sin (0.0004f * (float)n); },
                        {},
                        [] (int n) { return n < 30000 ? 9000.0f : 4000.0f; } },
+            // Half-ticks of most of a sample: the phases' arguments reach past a quarter turn.
+            PairCase { "ping-pong, long time", 48000.0, 30000, true, 0.8f, [] (int) { return 96000.0f; }, {}, steady },
             PairCase {
                 "shortest time at 96 kHz", 96000.0, 30000, true, 0.5f, [] (int) { return 1343.0f; }, {}, steady },
             // Lines on different clocks are popped one by one until a reset joins them again.
