@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
+#include <utility>
 #include <vector>
 
 namespace hv
@@ -110,27 +112,74 @@ namespace hv
             if (buckets.empty())
                 return 0.0f;
 
-            // Half-ticks that fall in [0, 1) from the previous host instant.
-            int numTicks = 0;
-            if (nextTick < 1.0)
+            return runClock (planClock());
+        }
+
+        /** Audio thread: popSample() of two lines, first a then b. Lines that have run on one clock
+            since they were last reset together (the same rate, delays and cut-offs, set at the same
+            samples) share the clock's timing and the filters' phases, worked out once; the results
+            are those of two popSample() calls either way. */
+        static std::pair<float, float> popSamples (BBDDelayLine& a, BBDDelayLine& b) noexcept
+        {
+            if (a.buckets.empty() || b.buckets.empty() || !a.runsOnTheSameClockAs (b))
             {
-                numTicks = (int)std::ceil ((1.0 - nextTick) * ticksPerSample);
-                if (nextTick + (numTicks - 1) * halfTick >= 1.0)
-                    --numTicks;
-                else if (nextTick + numTicks * halfTick < 1.0)
-                    ++numTicks;
+                const auto first = a.popSample();
+                return { first, b.popSample() };
             }
 
-            const bool writesFirst = nextTickWrites;
-            const int numWrites = writesFirst ? (numTicks + 1) / 2 : numTicks / 2;
-            const int numReads = numTicks - numWrites;
-            const auto firstWrite = nextTick + (writesFirst ? 0.0 : halfTick);
-            const auto firstRead = nextTick + (writesFirst ? halfTick : 0.0);
-            const auto lastRead = firstRead + 2.0 * halfTick * (numReads - 1);
+            const auto clock = a.planClock();
+            const auto first = a.runClock (clock);
+            return { first, b.runClock (clock) };
+        }
 
+    private:
+        static constexpr unsigned mask = (unsigned)STAGES - 1u;
+
+        /** The half-ticks of one host sample and the filters' phases at them. */
+        struct Clock
+        {
+            int numTicks = 0, numWrites = 0, numReads = 0;
+            bool writesFirst = true;
             BBDFilterBank::Phase writePhase, readPhase;
-            BBDFilterBank::computePhases (
-                inputFilter, (float)firstWrite, outputFilter, (float)(1.0 - lastRead), writePhase, readPhase);
+        };
+
+        Clock planClock() const noexcept
+        {
+            Clock clock;
+
+            // Half-ticks that fall in [0, 1) from the previous host instant.
+            if (nextTick < 1.0)
+            {
+                clock.numTicks = (int)std::ceil ((1.0 - nextTick) * ticksPerSample);
+                if (nextTick + (clock.numTicks - 1) * halfTick >= 1.0)
+                    --clock.numTicks;
+                else if (nextTick + clock.numTicks * halfTick < 1.0)
+                    ++clock.numTicks;
+            }
+
+            const auto numTicks = clock.numTicks;
+            clock.writesFirst = nextTickWrites;
+            clock.numWrites = clock.writesFirst ? (numTicks + 1) / 2 : numTicks / 2;
+            clock.numReads = numTicks - clock.numWrites;
+            const auto firstWrite = nextTick + (clock.writesFirst ? 0.0 : halfTick);
+            const auto firstRead = nextTick + (clock.writesFirst ? halfTick : 0.0);
+            const auto lastRead = firstRead + 2.0 * halfTick * (clock.numReads - 1);
+
+            BBDFilterBank::computePhases (inputFilter,
+                                          (float)firstWrite,
+                                          outputFilter,
+                                          (float)(1.0 - lastRead),
+                                          clock.writePhase,
+                                          clock.readPhase);
+            return clock;
+        }
+
+        float runClock (const Clock& clock) noexcept
+        {
+            const auto numTicks = clock.numTicks;
+            const auto numWrites = clock.numWrites;
+            const auto numReads = clock.numReads;
+            const auto writesFirst = clock.writesFirst;
 
             // Every read comes before the write that overwrites its bucket, so all reads go first.
             // A read takes the oldest bucket, the one the next write fills: one past writeIndex when
@@ -152,19 +201,34 @@ namespace hv
                     reads = unwrapped;
                 }
 
-                outputFilter.exciteTicks (reads, numReads, heldValue, readPhase);
+                outputFilter.exciteTicks (reads, numReads, heldValue, clock.readPhase);
                 heldValue = reads[numReads - 1];
             }
 
             if (numWrites > 0)
             {
                 alignas (64) float values[BBDFilterBank::maxTicksPerSample];
-                inputFilter.writeTicks (writePhase, numWrites, values);
+                inputFilter.writeTicks (clock.writePhase, numWrites, values);
 
+                // A few values a sample, stored four at a time with the last four overlapping:
+                // cheaper than a library call. Round the end, they go one by one.
+                auto* data = buckets.data();
                 const auto start = writeIndex & mask;
-                const auto first = std::min ((unsigned)numWrites, (unsigned)STAGES - start);
-                std::memcpy (buckets.data() + start, values, first * sizeof (float));
-                std::memcpy (buckets.data(), values + first, ((unsigned)numWrites - first) * sizeof (float));
+
+                if (numWrites >= 4 && start + (unsigned)numWrites <= (unsigned)STAGES)
+                {
+                    auto* target = data + start;
+                    for (int k = 0; k + 4 <= numWrites; k += 4)
+                        _mm_storeu_ps (target + k, _mm_load_ps (values + k));
+
+                    _mm_storeu_ps (target + numWrites - 4, _mm_loadu_ps (values + numWrites - 4));
+                }
+                else
+                {
+                    for (int k = 0; k < numWrites; ++k)
+                        data[(start + (unsigned)k) & mask] = values[k];
+                }
+
                 writeIndex = (writeIndex + (unsigned)numWrites) & mask;
             }
 
@@ -175,8 +239,12 @@ namespace hv
             return outputFilter.advance() + outputFilter.getHoldGain() * heldValue;
         }
 
-    private:
-        static constexpr unsigned mask = (unsigned)STAGES - 1u;
+        bool runsOnTheSameClockAs (const BBDDelayLine& other) const noexcept
+        {
+            return nextTick == other.nextTick && nextTickWrites == other.nextTickWrites && halfTick == other.halfTick
+                   && ticksPerSample == other.ticksPerSample && inputFilter.hasTheSameExponentsAs (other.inputFilter)
+                   && outputFilter.hasTheSameExponentsAs (other.outputFilter);
+        }
 
         void applyDelay (double samples) noexcept
         {

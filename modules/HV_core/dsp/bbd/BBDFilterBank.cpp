@@ -167,15 +167,6 @@ namespace hv
         outputPhase.im = { im[2], im[3] };
     }
 
-    void BBDFilterBank::pushSample (float x) noexcept
-    {
-        for (size_t m = 0; m < 2; ++m)
-        {
-            state[m] = multiply (perSample[m], state[m]);
-            state[m].re += x;
-        }
-    }
-
     void BBDFilterBank::writeTicks (const Phase& firstTick, int numTicks, float* out) const noexcept
     {
         // Each event's value is Re (sum of c × power[k]) with c the section's state, moved to the
@@ -233,20 +224,5 @@ namespace hv
             pending[m].re += e.re;
             pending[m].im += e.im;
         }
-    }
-
-    float BBDFilterBank::advance() noexcept
-    {
-        float y = 0.0f;
-
-        for (size_t m = 0; m < 2; ++m)
-        {
-            const auto moved = multiply (perSample[m], state[m]);
-            state[m] = { moved.re + pending[m].re, moved.im + pending[m].im };
-            pending[m] = {};
-            y += outputGain[m].re * state[m].re - outputGain[m].im * state[m].im;
-        }
-
-        return y;
     }
 } // namespace hv

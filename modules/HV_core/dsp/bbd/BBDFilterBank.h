@@ -73,9 +73,22 @@ namespace hv
                                    Phase& inputPhase,
                                    Phase& outputPhase) noexcept;
 
+        /** True when both banks' phases at any instant are the same: computePhases can serve both. */
+        bool hasTheSameExponentsAs (const BBDFilterBank& other) const noexcept
+        {
+            return exponentRe == other.exponentRe && exponentIm == other.exponentIm;
+        }
+
         //==============================================================================
         /** Input end, per host sample: takes the sample as an impulse at the host instant. */
-        void pushSample (float x) noexcept;
+        void pushSample (float x) noexcept
+        {
+            for (size_t m = 0; m < 2; ++m)
+            {
+                state[m] = multiply (perSample[m], state[m]);
+                state[m].re += x;
+            }
+        }
 
         /** Input end: the filter's output at numTicks evenly spaced events, the first one where
             phase was computed. out needs room for numTicks rounded up to a whole vector (64 floats
@@ -94,7 +107,20 @@ namespace hv
 
         /** Output end, per host sample: moves the state to this host instant, takes in the pending
             excitation and returns the filtered steps (without the held value's share). */
-        float advance() noexcept;
+        float advance() noexcept
+        {
+            float y = 0.0f;
+
+            for (size_t m = 0; m < 2; ++m)
+            {
+                const auto moved = multiply (perSample[m], state[m]);
+                state[m] = { moved.re + pending[m].re, moved.im + pending[m].im };
+                pending[m] = {};
+                y += outputGain[m].re * state[m].re - outputGain[m].im * state[m].im;
+            }
+
+            return y;
+        }
 
         /** H0 = -sum of Re (r / p) over the four sections: at the output, the gain from the held
             bucket value to the output. It is also the bank's gain at DC. */

@@ -226,8 +226,8 @@ namespace hv
         pitcherRight.prepare (sampleRate, samplesPerBlock);
 
         const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32)samplesPerBlock, 2 };
-        staticDelayLeft.prepare (spec);
-        staticDelayRight.prepare (spec);
+        staticDelayLeft.reset();
+        staticDelayRight.reset();
         modulatorLeft.prepare (sampleRate, samplesPerBlock, 2);
         modulatorRight.prepare (sampleRate, samplesPerBlock, 2);
         allPass.prepare (spec);
@@ -504,8 +504,8 @@ namespace hv
                 if (useModulator)
                     x = modulatorLeft.process (x);
 
-                staticDelayLeft.pushSample (0, x);
-                left[i] = staticDelayLeft.popSample (0);
+                staticDelayLeft.pushSample (x);
+                left[i] = staticDelayLeft.popSample();
             }
         }
         else
@@ -561,10 +561,10 @@ namespace hv
                 r = modulatorRight.process (r);
             }
 
-            staticDelayLeft.pushSample (0, l);
-            staticDelayRight.pushSample (0, r);
-            left[i] = staticDelayLeft.popSample (0);
-            right[i] = staticDelayRight.popSample (0);
+            staticDelayLeft.pushSample (l);
+            staticDelayRight.pushSample (r);
+            left[i] = staticDelayLeft.popSample();
+            right[i] = staticDelayRight.popSample();
         }
     }
 

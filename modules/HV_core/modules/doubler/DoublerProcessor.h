@@ -2,6 +2,7 @@
 
 #include "ModulatedDelay.h"
 #include "Pitcher.h"
+#include "dsp/LagrangeDelayLine.h"
 #include "modules/base/HalvaneProcessorModuleBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -117,7 +118,6 @@ namespace hv
         static constexpr float highestPitchMax = 1200.0f;
 
     private:
-        using LagrangeDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
         using AllPass =
             juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
@@ -154,7 +154,7 @@ namespace hv
         Pitcher pitcherLeft, pitcherRight;
         ModulatedDelay modulatorLeft { 0.0f };
         ModulatedDelay modulatorRight { 1.5707964f }; // pi / 2
-        LagrangeDelay staticDelayLeft { 8192 }, staticDelayRight { 8192 };
+        LagrangeDelayLine staticDelayLeft { 8192 }, staticDelayRight { 8192 };
         AllPass allPass;
         juce::dsp::Gain<float> wetTrim;
         std::atomic<double> currentSampleRate { 44100.0 };

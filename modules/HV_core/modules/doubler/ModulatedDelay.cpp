@@ -6,18 +6,17 @@ namespace hv
 {
     ModulatedDelay::ModulatedDelay (float lfoPhaseOffset)
     {
-        lfo.initialise ([lfoPhaseOffset] (float x) { return std::sin (x + lfoPhaseOffset); });
+        lfo.offset = lfoPhaseOffset;
         lfo.setFrequency (lfoFrequency, true);
     }
 
     //==============================================================================
     void ModulatedDelay::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
     {
+        juce::ignoreUnused (numChannels);
         sampleRate = newSampleRate;
-        delayLine.prepare ({ newSampleRate,
-                             (juce::uint32)juce::jmax (1, maximumBlockSize),
-                             (juce::uint32)juce::jmax (1, numChannels) });
-        lfo.prepare ({ newSampleRate, (juce::uint32)juce::jmax (1, maximumBlockSize), 1 });
+        juce::ignoreUnused (maximumBlockSize);
+        lfo.prepare (newSampleRate);
         lfo.setFrequency (usableLfoFrequency());
 
         maximumDelay = (int)(newSampleRate * maximumDelaySeconds);
@@ -86,11 +85,11 @@ namespace hv
             return x;
         }
 
-        const auto l = (double)lfo.processSample (0.0f);
+        const auto l = (double)lfo.processSample();
         const auto delay = d * ((l + 1.0) * 0.5) * maxDelayMs * sampleRate * 0.001;
         delayLine.setDelay ((float)juce::jlimit (0.0, (double)maximumDelay, delay));
-        delayLine.pushSample (0, x);
-        return delayLine.popSample (0);
+        delayLine.pushSample (x);
+        return delayLine.popSample();
     }
 
     //==============================================================================

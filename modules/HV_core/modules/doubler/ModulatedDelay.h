@@ -1,6 +1,10 @@
 #pragma once
 
+#include "dsp/LagrangeDelayLine.h"
+
 #include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
 
 namespace hv
 {
@@ -61,9 +65,47 @@ namespace hv
 
         // One sample more than the longest delay, as the interpolator reads past a fractional delay.
         int maximumDelay = 48000;
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delayLine { maximumDelay + 1 };
+        LagrangeDelayLine delayLine { maximumDelay + 1 };
         double maxDelayMs = 10.0;
-        juce::dsp::Oscillator<float> lfo;
+        /** sin (theta + offset), theta stepped and its frequency ramped as juce::dsp::Oscillator
+            does, with the sine called directly rather than through a std::function. */
+        struct Lfo
+        {
+            float offset = 0.0f;
+            float sampleRate = 48000.0f;
+            juce::SmoothedValue<float> frequency { 440.0f };
+            juce::dsp::Phase<float> theta;
+
+            void prepare (double rate) noexcept
+            {
+                sampleRate = (float)rate;
+                reset();
+            }
+
+            void reset() noexcept
+            {
+                theta.reset();
+                if (sampleRate > 0.0f)
+                    frequency.reset (sampleRate, 0.05);
+            }
+
+            void setFrequency (float hertz, bool force = false) noexcept
+            {
+                if (force)
+                    frequency.setCurrentAndTargetValue (hertz);
+                else
+                    frequency.setTargetValue (hertz);
+            }
+
+            float processSample() noexcept
+            {
+                constexpr auto pi = juce::MathConstants<float>::pi;
+                const auto increment = juce::MathConstants<float>::twoPi * frequency.getNextValue() / sampleRate;
+                return 0.0f + std::sin ((theta.advance (increment) - pi) + offset);
+            }
+        };
+
+        Lfo lfo;
         float lfoFrequency = 0.05f;
         double sampleRate = 44100.0;
         bool restartLfoWhenIdle = false;

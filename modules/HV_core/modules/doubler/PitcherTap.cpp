@@ -4,6 +4,21 @@
 
 namespace hv
 {
+    namespace
+    {
+        /** fmod (x, 1) with no library call where the ramp keeps x, in [0, 2): there both are exact. */
+        float wrapPhase (float x) noexcept
+        {
+            if (x >= 0.0f && x < 1.0f)
+                return x;
+
+            if (x >= 1.0f && x < 2.0f)
+                return x - 1.0f;
+
+            return std::fmod (x, 1.0f);
+        }
+    } // namespace
+
     PitcherTap::PitcherTap (float phaseOffsetToUse)
         : phaseOffset (phaseOffsetToUse)
     {
@@ -13,7 +28,8 @@ namespace hv
     void PitcherTap::prepare (double newSampleRate, int maximumBlockSize)
     {
         sampleRate = newSampleRate;
-        delayLine.prepare ({ newSampleRate, (juce::uint32)juce::jmax (1, maximumBlockSize), 1 });
+        juce::ignoreUnused (maximumBlockSize);
+        delayLine.reset();
 
         const auto length = maxDelayMs < 0.0f ? (float)maximumDelaySamples : lengthFor (newSampleRate, maxDelayMs);
 
@@ -42,12 +58,12 @@ namespace hv
     float PitcherTap::process (float x, float rampPhase) noexcept
     {
         const auto length = maxDelaySamples.getNextValue();
-        const auto c = std::fmod (rampPhase + phaseOffset, 1.0f);
+        const auto c = wrapPhase (rampPhase + phaseOffset);
 
         // c < 1, so the delay stays inside the line.
         delayLine.setDelay (juce::jlimit (0.0f, (float)maximumDelaySamples, length * c));
-        delayLine.pushSample (0, x);
-        const auto y = delayLine.popSample (0);
+        delayLine.pushSample (x);
+        const auto y = delayLine.popSample();
 
         return y * windowWeight (windowFunction.load (std::memory_order_relaxed), c);
     }

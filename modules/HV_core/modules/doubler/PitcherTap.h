@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LagrangeDelayLine.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -67,8 +69,7 @@ namespace hv
 
         // One sample more than the longest delay: the interpolator reads up to two samples past a
         // fractional delay, which must not wrap round to the newest ones.
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delayLine { maximumDelaySamples
-                                                                                                     + 1 };
+        LagrangeDelayLine delayLine { maximumDelaySamples + 1 };
         float phaseOffset = 0.0f;
         float maxDelayMs = -1.0f; // below 0: not set yet
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> maxDelaySamples { 0.0f };

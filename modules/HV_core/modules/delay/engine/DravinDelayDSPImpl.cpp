@@ -409,8 +409,7 @@ namespace hv
         // One vector tanh for both lines costs about what one scalar tanh does. Built and taken
         // apart in registers: a trip through memory would stall on the store.
         using Pair = xsimd::batch<float, xsimd::sse2>;
-        const auto first = lines[0].popSample();
-        const auto second = lines[1].popSample();
+        const auto [first, second] = Line::popSamples (lines[0], lines[1]);
         const __m128 saturated = xsimd::tanh (Pair (_mm_setr_ps (first, second, 0.0f, 0.0f)) * 0.75f);
         return { _mm_cvtss_f32 (saturated), _mm_cvtss_f32 (_mm_shuffle_ps (saturated, saturated, 1)) };
     }
