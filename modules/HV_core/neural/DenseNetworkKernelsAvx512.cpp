@@ -3,8 +3,11 @@
 // entry point everything here has internal linkage (see LstmKernelsAvx2.cpp).
 //
 // Each sample's state depends on the one before, so the loop is bound by the latency of one
-// pass through the network: the sums are trees rather than chains, the state never leaves the
-// vector registers, and the sum of the output layer ends up in every lane without a broadcast.
+// pass through the network. The fused kernel shortens that chain: the sums are trees rather than
+// chains, the state never leaves the vector registers, and the sum of the output layer ends up in
+// every lane without a broadcast. The exact kernel repeats the baseline path's operations in its
+// order; the unit is built with -ffp-contract=off so that the compiler fuses none of them, and the
+// fused kernel asks for its multiply-adds by name.
 
 #include "Activations.h"
 #include "DenseNetworkKernels.h"
@@ -160,10 +163,7 @@ namespace hv::neural::avx512
         loopState.state = _mm512_cvtss_f32 (s);
         loopState.memory = _mm512_cvtss_f32 (z);
     }
-} // namespace hv::neural::avx512
 
-namespace hv::neural::avx512
-{
     namespace
     {
         /** The baseline tanh, operation for operation. */
