@@ -11,9 +11,11 @@ namespace hv::neural
 
     /** The dense network's weights laid out for the wide loop kernels.
 
-        The hidden layer is stored by diagonals: row r holds, for each unit j, the weight from unit
-        j xor r. A kernel then multiplies row r by the activations permuted with j -> j xor r, which
-        in-lane shuffles and half swaps make without index registers, and sums the sixteen rows.
+        The hidden layer comes twice. By rows, one per input as the model stores it, for the kernels
+        that keep the baseline's order of sums. By diagonals for the fused ones: diagonal r holds,
+        for each unit j, the weight from unit j xor r; a kernel multiplies it by the activations
+        permuted with j -> j xor r, which in-lane shuffles and half swaps make without index
+        registers, and sums the sixteen products.
     */
     struct alignas (64) DenseLoopWeights
     {
