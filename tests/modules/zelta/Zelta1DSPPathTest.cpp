@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -189,5 +191,44 @@ namespace
                     }
                 }
         }
+    }
+
+    /** NaN and infinite samples come out as NaN or infinite, as on the baseline path, but the
+        state stays finite and the samples after them too, on every path; with the baseline's bits
+        where the arithmetic is the baseline's. */
+    TEST (Zelta1DSPPaths, BadSamplesLeaveTheStateFiniteOnEveryPath)
+    {
+        const float bad[] = { std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity() };
+
+        juce::Random random (5);
+        std::vector<float> input (4800);
+        for (std::size_t n = 0; n < input.size(); ++n)
+            input[n] = n % 500 == 250 ? bad[(n / 500) % 3] : 5.0f * (2.0f * random.nextFloat() - 1.0f);
+
+        const auto expected = render (SimdPath::sse, DenseLoopArithmetic::baseline, 48000.0, 0.4f, input);
+
+        for (auto path : { SimdPath::sse, SimdPath::avx2, SimdPath::avx512 })
+            for (auto arithmetic : { DenseLoopArithmetic::fused, DenseLoopArithmetic::baseline })
+            {
+                if (!SimdSupport::isSupported (path))
+                    continue;
+
+                SCOPED_TRACE (testing::Message() << SimdSupport::getName (path) << ", "
+                                                 << (arithmetic == DenseLoopArithmetic::fused ? "fused" : "baseline"));
+                const auto actual = render (path, arithmetic, 48000.0, 0.4f, input);
+
+                for (std::size_t n = 0; n < input.size(); ++n)
+                {
+                    if (std::isfinite (input[n]))
+                        ASSERT_TRUE (std::isfinite (actual[n])) << "sample " << n;
+                    else
+                        ASSERT_FALSE (std::isfinite (actual[n])) << "sample " << n;
+                }
+
+                if (arithmetic == DenseLoopArithmetic::baseline)
+                    EXPECT_EQ (std::memcmp (actual.data(), expected.data(), sizeof (float) * actual.size()), 0);
+            }
     }
 } // namespace
