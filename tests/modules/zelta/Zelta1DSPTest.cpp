@@ -172,7 +172,7 @@ namespace
             }
     }
 
-    TEST (Zelta1DSP, FollowsTheFittingToolsFixtureAt48kHz)
+    TEST (Zelta1DSP, FollowsTheFittingToolsFixtureAt48kHzOnEveryPath)
     {
         const auto fixture = nlohmann::json::parse (readTextFile ("tests/fixtures/cab/zelta_engine_48k.json"));
         const auto input = fixture["input"].get<std::vector<float>>();
@@ -184,16 +184,29 @@ namespace
         ASSERT_EQ (state.size(), input.size());
         ASSERT_EQ (output.size(), input.size());
 
-        auto engine = makeEngine (fixture["sample_rate"].get<double>(), fixture["amount"].get<float>());
+        using hv::neural::DenseLoopArithmetic;
+        using hv::neural::SimdPath;
 
-        for (std::size_t n = 0; n < input.size(); ++n)
-        {
-            auto sample = input[n];
-            engine.process (&sample, 1);
+        for (const auto path : { SimdPath::sse, SimdPath::avx2, SimdPath::avx512 })
+            for (const auto arithmetic : { DenseLoopArithmetic::fused, DenseLoopArithmetic::baseline })
+            {
+                if (!hv::neural::SimdSupport::isSupported (path))
+                    continue;
 
-            ASSERT_NEAR (engine.getState(), state[n], tolerance) << "sample " << n;
-            ASSERT_NEAR (sample, output[n], tolerance) << "sample " << n;
-        }
+                SCOPED_TRACE (testing::Message() << hv::neural::SimdSupport::getName (path) << ", "
+                                                 << (arithmetic == DenseLoopArithmetic::fused ? "fused" : "baseline"));
+                auto engine = makeEngine (fixture["sample_rate"].get<double>(), fixture["amount"].get<float>());
+                engine.setSimdPath (path, arithmetic);
+
+                for (std::size_t n = 0; n < input.size(); ++n)
+                {
+                    auto sample = input[n];
+                    engine.process (&sample, 1);
+
+                    ASSERT_NEAR (engine.getState(), state[n], tolerance) << "sample " << n;
+                    ASSERT_NEAR (sample, output[n], tolerance) << "sample " << n;
+                }
+            }
     }
 
     //==============================================================================

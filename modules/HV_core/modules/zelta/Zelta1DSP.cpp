@@ -21,6 +21,8 @@ const char* Zelta1DSP::getNamedResource (const char* resourceNameUTF8, int& data
 //==============================================================================
 Zelta1DSP::Zelta1DSP()
 {
+    setSimdPath (hv::neural::SimdSupport::getBestPath (hv::neural::DenseNetworkKernels::highestPath));
+
     int size = 0;
     const auto* data = getNamedResource (modelResourceName, size);
     loadModel (data, (std::size_t) (size > 0 ? size : 0));
@@ -29,6 +31,8 @@ Zelta1DSP::Zelta1DSP()
 
 Zelta1DSP::Zelta1DSP (const char* modelDocument, std::size_t numBytes)
 {
+    setSimdPath (hv::neural::SimdSupport::getBestPath (hv::neural::DenseNetworkKernels::highestPath));
+
     loadModel (modelDocument, numBytes);
     prepare (referenceSampleRate);
 }
@@ -42,7 +46,10 @@ void Zelta1DSP::loadModel (const char* modelDocument, std::size_t numBytes) noex
     modelLoaded = hv::neural::DenseModelReader::read (modelDocument, numBytes, loaded, problem);
 
     if (modelLoaded)
+    {
         network = loaded;
+        loopWeights = hv::neural::DenseLoopWeights::from (network);
+    }
     else
         loadProblem = std::move (problem);
 }
@@ -75,10 +82,26 @@ void Zelta1DSP::reset() noexcept
     lowPassMemory = 0.0f;
 }
 
+void Zelta1DSP::setSimdPath (hv::neural::SimdPath requested, hv::neural::DenseLoopArithmetic newArithmetic) noexcept
+{
+    simdPath = hv::neural::SimdSupport::resolve (requested, hv::neural::DenseNetworkKernels::highestPath);
+    arithmetic = newArithmetic;
+    kernel = hv::neural::DenseNetworkKernels::get (simdPath, arithmetic);
+}
+
 void Zelta1DSP::process (float* samples, int numSamples) noexcept
 {
-    if (!modelLoaded)
+    if (!modelLoaded || numSamples <= 0)
         return;
+
+    if (kernel != nullptr)
+    {
+        hv::neural::DenseLoopState loop { state, lowPassMemory };
+        kernel (loopWeights, { ratio, b0, b1, a1, amount }, loop, samples, numSamples);
+        state = loop.state;
+        lowPassMemory = loop.memory;
+        return;
+    }
 
     auto s = state;
     auto z = lowPassMemory;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "neural/DenseNetwork.h"
+#include "neural/DenseNetworkKernels.h"
 
 #include <cstddef>
 #include <string>
@@ -15,6 +16,9 @@
 
     The model document is read once, at construction. A document that can't be read leaves the
     engine without a model; it then passes its input unchanged (see isModelLoaded).
+
+    The loop runs in a wide kernel on CPUs that have one (see setSimdPath); the baseline path
+    runs the network one sample at a time.
 */
 class Zelta1DSP
 {
@@ -37,6 +41,14 @@ public:
 
     /** Clears the state and the low-pass memory. */
     void reset() noexcept;
+
+    /** Chooses the kernel; a path this CPU lacks falls back to the best one it has. Not while
+        process runs. */
+    void setSimdPath (hv::neural::SimdPath requested,
+                      hv::neural::DenseLoopArithmetic arithmetic = hv::neural::DenseLoopArithmetic::fused) noexcept;
+
+    hv::neural::SimdPath getSimdPath() const noexcept { return simdPath; }
+    hv::neural::DenseLoopArithmetic getArithmetic() const noexcept { return arithmetic; }
 
     //==============================================================================
     bool isModelLoaded() const noexcept { return modelLoaded; }
@@ -71,6 +83,10 @@ private:
     void loadModel (const char* modelDocument, std::size_t numBytes) noexcept;
 
     hv::neural::DenseNetwork network;
+    hv::neural::DenseLoopWeights loopWeights {};
+    hv::neural::SimdPath simdPath = hv::neural::SimdPath::sse;
+    hv::neural::DenseLoopArithmetic arithmetic = hv::neural::DenseLoopArithmetic::fused;
+    hv::neural::DenseLoopKernel kernel = nullptr;
     bool modelLoaded = false;
     std::string loadProblem;
 

@@ -53,6 +53,14 @@ public:
     /** False when the model document couldn't be read and the stage passes its input. */
     bool isModelLoaded() const noexcept { return leftEngine->isModelLoaded(); }
 
+    /** Chooses both engines' kernel (see Zelta1DSP::setSimdPath). Not while processing. */
+    void setSimdPath (hv::neural::SimdPath path,
+                      hv::neural::DenseLoopArithmetic arithmetic = hv::neural::DenseLoopArithmetic::fused) noexcept
+    {
+        leftEngine->setSimdPath (path, arithmetic);
+        rightEngine->setSimdPath (path, arithmetic);
+    }
+
     /** The engine of channel 0 (left) or 1 (right). */
     const Zelta1DSP& getEngine (int channel) const noexcept { return channel == 0 ? *leftEngine : *rightEngine; }
 
