@@ -76,13 +76,11 @@ namespace hv
         // Designed for the model rate (and never above 0.49 of it). On the way down from a higher host
         // rate it runs at the host rate, so its cut-off moves up with it: 43 kHz at 192 kHz.
         const auto cutoff = std::min ((float)std::min (host, 44100) * 0.49f, (float)model * 0.49f);
-        const auto coefficients =
-            juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (cutoff, (double)model, 8);
-
-        antiAliasFilters.clear();
-        antiAliasFilters.reserve ((size_t)coefficients.size());
-        for (auto* c : coefficients)
-            antiAliasFilters.emplace_back (c);
+        const auto coefficients = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (
+            cutoff, (double)model, antiAliasOrder);
+        const auto designed = antiAliasFilter.setCoefficients (coefficients);
+        jassert (designed);
+        juce::ignoreUnused (designed);
 
         prepared = true;
         reset();
@@ -104,8 +102,7 @@ namespace hv
         outputStart = -outputHistory;
         newModelSamples = 0;
 
-        for (auto& filter : antiAliasFilters)
-            filter.reset();
+        antiAliasFilter.reset();
     }
 
     void Resampler::refuse (const juce::String& reason)
@@ -220,16 +217,6 @@ namespace hv
 
     void Resampler::runAntiAliasFilter (float* samples, int numSamples) noexcept
     {
-        if (numSamples <= 0)
-            return;
-
-        juce::dsp::AudioBlock<float> block (&samples, 1, (size_t)numSamples);
-        juce::dsp::ProcessContextReplacing<float> context (block);
-
-        for (auto& filter : antiAliasFilters)
-            filter.process (context);
-
-        for (auto& filter : antiAliasFilters)
-            filter.snapToZero();
+        antiAliasFilter.process (samples, numSamples);
     }
 } // namespace hv
