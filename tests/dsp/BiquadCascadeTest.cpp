@@ -19,6 +19,11 @@ namespace
         std::vector<int> blockSizes;
     };
 
+    void PrintTo (const CascadeCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
     std::vector<float> burstThenSilence (float amplitude, int burstSamples, int totalSamples)
     {
         std::mt19937 random (7);
