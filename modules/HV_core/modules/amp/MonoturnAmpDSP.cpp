@@ -50,16 +50,20 @@ namespace
 
         void process (float* samples, int numSamples) noexcept
         {
+            // Local states: the samples can't alias them, so they stay in registers.
+            auto z1 = s1, z2 = s2;
             for (int i = 0; i < numSamples; ++i)
             {
-                const auto w = samples[i] - s2;
-                const auto y = a1 * w - ak * s1;
-                const auto p = a1 * s1 + a2 * w;
-                const auto q = s2 + a2 * s1 + a3 * w;
-                s1 = 2.0f * p - s1;
-                s2 = 2.0f * q - s2;
+                const auto w = samples[i] - z2;
+                const auto y = a1 * w - ak * z1;
+                const auto p = a1 * z1 + a2 * w;
+                const auto q = z2 + a2 * z1 + a3 * w;
+                z1 = 2.0f * p - z1;
+                z2 = 2.0f * q - z2;
                 samples[i] = y;
             }
+            s1 = z1;
+            s2 = z2;
         }
 
         float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, ak = 0.0f;
