@@ -16,11 +16,13 @@
 #   SAME_BENCH  bench/ files of this tree to build into the old binary too, so both run the same
 #               benchmark (e.g. "WorstBlockBench.cpp GuitarTake.cpp GuitarTake.h"); the old library
 #               must offer what they call
+#   TIME        real (default) or cpu: which of the benchmark's times to compare; cpu leaves out
+#               the time the thread was descheduled on a busy machine
 #   KEEP_OLD    folder to keep built old binaries in, named by commit (default: ${TMPDIR:-/tmp}/tonedial-bench-cache)
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
-    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 
@@ -118,10 +120,10 @@ for ((r = 1; r <= rounds; ++r)); do
     echo "round $r/$rounds done" >&2
 done
 
-/usr/bin/python3 - "$out" "$rounds" <<'EOF'
+/usr/bin/python3 - "$out" "$rounds" "${TIME:-real}" <<'EOF'
 import json, statistics, sys
 
-folder, rounds = sys.argv[1], int(sys.argv[2])
+folder, rounds, timeKind = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
         "real_time", "cpu_time", "time_unit", "family_index", "per_family_instance_index", "label",
         "aggregate_name", "aggregate_unit", "error_occurred", "error_message"}
@@ -137,7 +139,7 @@ def load(side):
                 if name not in units:
                     order.append(name)
                     units[name] = b["time_unit"]
-                values.setdefault((name, "time"), []).append(b["real_time"])
+                values.setdefault((name, "time"), []).append(b["cpu_time" if timeKind == "cpu" else "real_time"])
                 for key, value in b.items():
                     if key not in skip and isinstance(value, (int, float)):
                         values.setdefault((name, key), []).append(value)
@@ -154,7 +156,7 @@ def median(values, key):
 def show(x):
     return "-" if x is None else f"{x:.6g}"
 
-rows = [("benchmark (medians)", "old", "new", "new/old")]
+rows = [(f"benchmark (medians, {timeKind} time)", "old", "new", "new/old")]
 for name in names:
     keys = [k for k in sorted(set(new) | set(old)) if k[0] == name]
     keys.sort(key=lambda k: (k[1] != "time", k[1]))

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hv
 {
     /** A noise gate computing exactly what juce::dsp::NoiseGate<float> computes, sample for sample.
@@ -84,7 +88,13 @@ namespace hv
 
             size_t channel = 0;
             for (; channel + 2 <= numChannels; channel += 2)
+            {
+#if defined(__SSE2__)
+                processPair (inputBlock, outputBlock, channel, numSamples);
+#else
                 processChannels<2> (inputBlock, outputBlock, channel, numSamples);
+#endif
+            }
 
             if (channel < numChannels)
                 processChannels<1> (inputBlock, outputBlock, channel, numSamples);
@@ -156,6 +166,64 @@ namespace hv
             for (size_t c = 0; c < Count; ++c)
                 states[first + c] = s[c];
         }
+
+#if defined(__SSE2__)
+        /** Two channels in the lanes of one register: the same operations, lane by lane. */
+        template <typename InputBlock, typename OutputBlock>
+        void processPair (const InputBlock& input, OutputBlock& output, size_t first, int numSamples) noexcept
+        {
+            const auto* in0 = input.getChannelPointer (first);
+            const auto* in1 = input.getChannelPointer (first + 1);
+            auto* out0 = output.getChannelPointer (first);
+            auto* out1 = output.getChannelPointer (first + 1);
+
+            const auto select = [] (__m128 mask, __m128 ifTrue, __m128 ifFalse)
+            { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); };
+
+            const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const auto rmsUp = _mm_set1_ps (rmsAttack), rmsDown = _mm_set1_ps (rmsRelease);
+            const auto envUp = _mm_set1_ps (envelopeAttack), envDown = _mm_set1_ps (envelopeRelease);
+            const auto thresholds = _mm_set1_ps (threshold);
+            const auto exponent = currentRatio - 1.0f;
+
+            auto rmsState = _mm_setr_ps (states[first].rms, states[first + 1].rms, 0.0f, 0.0f);
+            auto envState = _mm_setr_ps (states[first].envelope, states[first + 1].envelope, 0.0f, 0.0f);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = _mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i));
+
+                const auto squared = _mm_mul_ps (x, x);
+                const auto rmsCte = select (_mm_cmpgt_ps (squared, rmsState), rmsUp, rmsDown);
+                rmsState = _mm_add_ps (squared, _mm_mul_ps (rmsCte, _mm_sub_ps (rmsState, squared)));
+                const auto rms = _mm_and_ps (_mm_sqrt_ps (rmsState), absMask);
+
+                const auto envCte = select (_mm_cmpgt_ps (rms, envState), envUp, envDown);
+                envState = _mm_add_ps (rms, _mm_mul_ps (envCte, _mm_sub_ps (envState, rms)));
+
+                auto gain = _mm_set1_ps (1.0f);
+                if ((_mm_movemask_ps (_mm_cmpgt_ps (envState, thresholds)) & 3) != 3)
+                {
+                    alignas (16) float env[4], g[4];
+                    _mm_store_ps (env, envState);
+                    for (int c = 0; c < 2; ++c)
+                        g[c] = env[c] > threshold ? 1.0f : std::pow (env[c] * thresholdInverse, exponent);
+                    g[2] = g[3] = 1.0f;
+                    gain = _mm_load_ps (g);
+                }
+
+                const auto y = _mm_mul_ps (gain, x);
+                _mm_store_ss (out0 + i, y);
+                _mm_store_ss (out1 + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            }
+
+            alignas (16) float rmsOut[4], envOut[4];
+            _mm_store_ps (rmsOut, rmsState);
+            _mm_store_ps (envOut, envState);
+            states[first] = { rmsOut[0], envOut[0] };
+            states[first + 1] = { rmsOut[1], envOut[1] };
+        }
+#endif
 
         std::vector<ChannelState> states;
         double sampleRate = 44100.0;

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hv
 {
     /** A peak meter whose readings live in a ValueTree.
@@ -107,7 +111,13 @@ namespace hv
 
             size_t channel = 0;
             for (; channel + 2 <= numChannels; channel += 2)
+            {
+#if defined(__SSE2__)
+                measurePair (block, channel, numSamples);
+#else
                 measure<2> (block, channel, numSamples);
+#endif
+            }
 
             if (channel < numChannels)
                 measure<1> (block, channel, numSamples);
@@ -118,7 +128,10 @@ namespace hv
         }
 
         /** Audio thread: tells the next timer tick that process() has measured a block. */
-        void setNewData() noexcept { hasNewData.store (true); }
+        void setNewData() noexcept
+        {
+            hasNewData.store (true);
+        }
 
         /** The largest envelope value of the last measured block; safe on any thread. */
         float getLevel (int channel) const noexcept
@@ -183,6 +196,43 @@ namespace hv
                 levels[first + c].store (peak[c], std::memory_order_relaxed);
             }
         }
+
+#if defined(__SSE2__)
+        /** Two channels in the lanes of one register: the same operations, lane by lane. */
+        void measurePair (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
+        {
+            const auto* in0 = block.getChannelPointer (first);
+            const auto* in1 = block.getChannelPointer (first + 1);
+
+            const auto select = [] (__m128 mask, __m128 ifTrue, __m128 ifFalse)
+            { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); };
+
+            const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const auto up = _mm_set1_ps (attackCoefficient), down = _mm_set1_ps (releaseCoefficient);
+            auto envelope = _mm_setr_ps (envelopes[first], envelopes[first + 1], 0.0f, 0.0f);
+            auto peak = _mm_setzero_ps();
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const auto x = _mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i));
+                const auto rectified = _mm_and_ps (x, absMask);
+                const auto cte = select (_mm_cmpgt_ps (rectified, envelope), up, down);
+                envelope = _mm_add_ps (rectified, _mm_mul_ps (cte, _mm_sub_ps (envelope, rectified)));
+
+                // jmax (peak, envelope): the envelope only where peak < envelope.
+                peak = select (_mm_cmplt_ps (peak, envelope), envelope, peak);
+            }
+
+            alignas (16) float e[4], p[4];
+            _mm_store_ps (e, envelope);
+            _mm_store_ps (p, peak);
+            for (size_t c = 0; c < 2; ++c)
+            {
+                envelopes[first + c] = e[c];
+                levels[first + c].store (p[c], std::memory_order_relaxed);
+            }
+        }
+#endif
 
         void updateDecayCoefficient() noexcept
         {
