@@ -160,19 +160,41 @@ namespace hv
         const auto remainderStep = hostRate % modelRate;
         const auto toFraction = 1.0 / (double)modelRate;
 
-        while (whole < positionLimit && outputFill < capacity)
+        // Four samples at a time while four are due; the last few one by one.
+        for (;;)
         {
-            jassert (whole >= 3);
-            outputFifo[(size_t)outputFill++] =
-                table.interpolate (inputFifo.data() + whole - 3, (double)remainder * toFraction);
+            const float* taps[4];
+            int rows[4];
+            float blends[4];
+            int count = 0;
 
-            whole += wholeStep;
-            remainder += remainderStep;
-            if (remainder >= modelRate)
+            while (count < 4 && whole < positionLimit && outputFill + count < capacity)
             {
-                remainder -= modelRate;
-                ++whole;
+                jassert (whole >= 3);
+                taps[count] = inputFifo.data() + whole - 3;
+                SincInterpolationTable::phaseOf ((double)remainder * toFraction, rows[count], blends[count]);
+                ++count;
+
+                whole += wholeStep;
+                remainder += remainderStep;
+                if (remainder >= modelRate)
+                {
+                    remainder -= modelRate;
+                    ++whole;
+                }
             }
+
+            if (count == 4)
+            {
+                table.interpolateFour (taps, rows, blends, outputFifo.data() + outputFill);
+                outputFill += 4;
+                continue;
+            }
+
+            for (int j = 0; j < count; ++j)
+                outputFifo[(size_t)outputFill++] = table.interpolate (taps[j], rows[j], blends[j]);
+
+            break;
         }
 
         newModelSamples = outputFill - first;
@@ -202,9 +224,26 @@ namespace hv
         }
         else
         {
-            for (int j = 0; j < numSamples; ++j)
+            const auto* fifo = outputFifo.data();
+            int j = 0;
+
+            for (; j + 4 <= numSamples; j += 4)
             {
-                samples[j] = table.interpolate (outputFifo.data() + (int)position + offset, position);
+                const float* taps[4];
+                int rows[4];
+                float blends[4];
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    taps[lane] = fifo + (int)position + offset;
+                    SincInterpolationTable::phaseOf (position, rows[lane], blends[lane]);
+                    position += step;
+                }
+                table.interpolateFour (taps, rows, blends, samples + j);
+            }
+
+            for (; j < numSamples; ++j)
+            {
+                samples[j] = table.interpolate (fifo + (int)position + offset, position);
                 position += step;
             }
         }
