@@ -88,13 +88,7 @@ namespace hv
 
             size_t channel = 0;
             for (; channel + 2 <= numChannels; channel += 2)
-            {
-#if defined(__SSE2__)
-                processPair (inputBlock, outputBlock, channel, numSamples);
-#else
                 processChannels<2> (inputBlock, outputBlock, channel, numSamples);
-#endif
-            }
 
             if (channel < numChannels)
                 processChannels<1> (inputBlock, outputBlock, channel, numSamples);
@@ -128,6 +122,16 @@ namespace hv
 
         template <size_t Count, typename InputBlock, typename OutputBlock>
         void processChannels (const InputBlock& input, OutputBlock& output, size_t first, int numSamples) noexcept
+        {
+#if defined(__SSE2__)
+            processLanes<Count> (input, output, first, numSamples);
+#else
+            processScalar<Count> (input, output, first, numSamples);
+#endif
+        }
+
+        template <size_t Count, typename InputBlock, typename OutputBlock>
+        void processScalar (const InputBlock& input, OutputBlock& output, size_t first, int numSamples) noexcept
         {
             std::array<const float*, Count> in;
             std::array<float*, Count> out;
@@ -168,14 +172,17 @@ namespace hv
         }
 
 #if defined(__SSE2__)
-        /** Two channels in the lanes of one register: the same operations, lane by lane. */
-        template <typename InputBlock, typename OutputBlock>
-        void processPair (const InputBlock& input, OutputBlock& output, size_t first, int numSamples) noexcept
+        /** One or two channels in the lanes of one register: the same operations, lane by lane. */
+        template <size_t Count, typename InputBlock, typename OutputBlock>
+        void processLanes (const InputBlock& input, OutputBlock& output, size_t first, int numSamples) noexcept
         {
+            static_assert (Count == 1 || Count == 2);
+            constexpr int usedLanes = Count == 2 ? 3 : 1;
+            const auto second = first + Count - 1; // the first channel again when there is one
             const auto* in0 = input.getChannelPointer (first);
-            const auto* in1 = input.getChannelPointer (first + 1);
+            const auto* in1 = input.getChannelPointer (second);
             auto* out0 = output.getChannelPointer (first);
-            auto* out1 = output.getChannelPointer (first + 1);
+            auto* out1 = output.getChannelPointer (second);
 
             const auto select = [] (__m128 mask, __m128 ifTrue, __m128 ifFalse)
             { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); };
@@ -186,8 +193,8 @@ namespace hv
             const auto thresholds = _mm_set1_ps (threshold);
             const auto exponent = currentRatio - 1.0f;
 
-            auto rmsState = _mm_setr_ps (states[first].rms, states[first + 1].rms, 0.0f, 0.0f);
-            auto envState = _mm_setr_ps (states[first].envelope, states[first + 1].envelope, 0.0f, 0.0f);
+            auto rmsState = _mm_setr_ps (states[first].rms, states[second].rms, 0.0f, 0.0f);
+            auto envState = _mm_setr_ps (states[first].envelope, states[second].envelope, 0.0f, 0.0f);
 
             for (int i = 0; i < numSamples; ++i)
             {
@@ -202,7 +209,7 @@ namespace hv
                 envState = _mm_add_ps (rms, _mm_mul_ps (envCte, _mm_sub_ps (envState, rms)));
 
                 auto gain = _mm_set1_ps (1.0f);
-                if ((_mm_movemask_ps (_mm_cmpgt_ps (envState, thresholds)) & 3) != 3)
+                if ((_mm_movemask_ps (_mm_cmpgt_ps (envState, thresholds)) & usedLanes) != usedLanes)
                 {
                     alignas (16) float env[4], g[4];
                     _mm_store_ps (env, envState);
@@ -213,15 +220,16 @@ namespace hv
                 }
 
                 const auto y = _mm_mul_ps (gain, x);
-                _mm_store_ss (out0 + i, y);
+                // With one channel, lane 1 repeats lane 0 and its store writes the same value last.
                 _mm_store_ss (out1 + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+                _mm_store_ss (out0 + i, y);
             }
 
             alignas (16) float rmsOut[4], envOut[4];
             _mm_store_ps (rmsOut, rmsState);
             _mm_store_ps (envOut, envState);
+            states[second] = { rmsOut[1], envOut[1] };
             states[first] = { rmsOut[0], envOut[0] };
-            states[first + 1] = { rmsOut[1], envOut[1] };
         }
 #endif
 

@@ -111,13 +111,7 @@ namespace hv
 
             size_t channel = 0;
             for (; channel + 2 <= numChannels; channel += 2)
-            {
-#if defined(__SSE2__)
-                measurePair (block, channel, numSamples);
-#else
                 measure<2> (block, channel, numSamples);
-#endif
-            }
 
             if (channel < numChannels)
                 measure<1> (block, channel, numSamples);
@@ -128,10 +122,7 @@ namespace hv
         }
 
         /** Audio thread: tells the next timer tick that process() has measured a block. */
-        void setNewData() noexcept
-        {
-            hasNewData.store (true);
-        }
+        void setNewData() noexcept { hasNewData.store (true); }
 
         /** The largest envelope value of the last measured block; safe on any thread. */
         float getLevel (int channel) const noexcept
@@ -170,6 +161,16 @@ namespace hv
         template <size_t Count>
         void measure (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
         {
+#if defined(__SSE2__)
+            measureLanes<Count> (block, first, numSamples);
+#else
+            measureScalar<Count> (block, first, numSamples);
+#endif
+        }
+
+        template <size_t Count>
+        void measureScalar (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
+        {
             std::array<const float*, Count> in;
             std::array<float, Count> envelope, peak;
             for (size_t c = 0; c < Count; ++c)
@@ -198,18 +199,21 @@ namespace hv
         }
 
 #if defined(__SSE2__)
-        /** Two channels in the lanes of one register: the same operations, lane by lane. */
-        void measurePair (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
+        /** One or two channels in the lanes of one register: the same operations, lane by lane. */
+        template <size_t Count>
+        void measureLanes (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
         {
+            static_assert (Count == 1 || Count == 2);
+            const auto second = first + Count - 1; // the first channel again when there is one
             const auto* in0 = block.getChannelPointer (first);
-            const auto* in1 = block.getChannelPointer (first + 1);
+            const auto* in1 = block.getChannelPointer (second);
 
             const auto select = [] (__m128 mask, __m128 ifTrue, __m128 ifFalse)
             { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); };
 
             const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
             const auto up = _mm_set1_ps (attackCoefficient), down = _mm_set1_ps (releaseCoefficient);
-            auto envelope = _mm_setr_ps (envelopes[first], envelopes[first + 1], 0.0f, 0.0f);
+            auto envelope = _mm_setr_ps (envelopes[first], envelopes[second], 0.0f, 0.0f);
             auto peak = _mm_setzero_ps();
 
             for (size_t i = 0; i < numSamples; ++i)
@@ -226,7 +230,7 @@ namespace hv
             alignas (16) float e[4], p[4];
             _mm_store_ps (e, envelope);
             _mm_store_ps (p, peak);
-            for (size_t c = 0; c < 2; ++c)
+            for (size_t c = 0; c < Count; ++c)
             {
                 envelopes[first + c] = e[c];
                 levels[first + c].store (p[c], std::memory_order_relaxed);
