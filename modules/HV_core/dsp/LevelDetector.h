@@ -72,6 +72,17 @@ namespace hv
             return level;
         }
 
+        /** Audio thread: the level one sample later, from a given level, without storing it; for a
+            caller that runs the follower inside a loop of its own and stores the result with
+            setLevel(). processSample() is nextLevel() plus the store. */
+        FloatType nextLevel (FloatType level, FloatType x) const noexcept { return step (level, x); }
+
+        void setLevel (FloatType level, size_t channel = 0) noexcept
+        {
+            if (channel < levels.size())
+                levels[channel] = level;
+        }
+
         FloatType getLevel (size_t channel = 0) const noexcept
         {
             return channel < levels.size() ? levels[channel] : FloatType (0);
