@@ -3,6 +3,7 @@
 #include "GraphRenderer.h"
 #include "ModuleConstructorMap.h"
 #include "ProcessorGraph.h"
+#include "dsp/NoiseGate.h"
 #include "meters/TreeConnectedLevelMeterProcessor.h"
 #include "processor/GuiStateListener.h"
 #include "processor/HalvaneProcessorBase.h"
@@ -146,8 +147,8 @@ public:
     juce::AudioBuffer<float> crossfadeBuffer;
     juce::AudioBuffer<float> metronomeBuffer;
 
-    juce::dsp::NoiseGate<float> monoGate;
-    juce::dsp::NoiseGate<float> stereoGate;
+    hv::NoiseGate monoGate;
+    hv::NoiseGate stereoGate;
 
     std::unique_ptr<Quillfern::ProcessorGraph> graph;
     Quillfern::GraphRenderer graphRenderer;

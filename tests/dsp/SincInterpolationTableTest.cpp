@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -70,6 +72,46 @@ namespace
                 taps[k] = (float)std::sin (w * (k - 3) + phase);
 
             EXPECT_NEAR (table.interpolate (taps, 7.0 + fraction), std::sin (w * fraction + phase), 2.0e-3) << fraction;
+        }
+    }
+} // namespace
+
+namespace
+{
+    // Four at once must give each of the four single calls' results bit for bit, at any phases.
+    TEST (SincInterpolationTableTest, FourAtOnceMatchesFourSingleCalls)
+    {
+        const hv::SincInterpolationTable table;
+        std::mt19937 random (17);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        std::uniform_real_distribution<double> fraction (0.0, 1.0);
+
+        std::vector<float> signal (64);
+        for (auto& x : signal)
+            x = sample (random);
+        signal[20] = 0.0f; // zeros and tiny values in the taps too
+        signal[21] = 1.0e-30f;
+
+        for (int trial = 0; trial < 2000; ++trial)
+        {
+            const float* taps[4];
+            int rows[4];
+            float blends[4];
+            float expected[4];
+
+            for (int j = 0; j < 4; ++j)
+            {
+                // Phases on the row boundaries as well as between them.
+                const auto position = trial % 7 == 0 ? (trial + j) % 33 / 32.0 : fraction (random);
+                taps[j] = signal.data() + (trial * 3 + j * 11) % 56;
+                hv::SincInterpolationTable::phaseOf (position, rows[j], blends[j]);
+                expected[j] = table.interpolate (taps[j], position);
+            }
+
+            float actual[4];
+            table.interpolateFour (taps, rows, blends, actual);
+            for (int j = 0; j < 4; ++j)
+                ASSERT_EQ (actual[j], expected[j]) << "trial " << trial << ", lane " << j;
         }
     }
 } // namespace

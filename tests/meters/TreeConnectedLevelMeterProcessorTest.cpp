@@ -476,3 +476,69 @@ TEST (Meter, LevelsCanBeReadWhileTheAudioThreadWritesThem)
     audioThread.join();
     EXPECT_EQ (badReadings, 0);
 }
+
+//==============================================================================
+struct LevelCase
+{
+    const char* name;
+    double rate;
+    int preparedChannels;
+    int blockChannels;
+    float amplitude;
+    std::vector<int> blockSizes;
+};
+
+void PrintTo (const LevelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MeterLevelTest : public ::testing::TestWithParam<LevelCase>
+{
+};
+
+// The levels are what JUCE's peak BallisticsFilter (1 ms, 10 ms) and AudioBuffer::getMagnitude give.
+TEST_P (MeterLevelTest, LevelsMatchThePeakFilterBitForBit)
+{
+    const auto& c = GetParam();
+    Meter meter (false, 60.0f);
+    meter.prepare ({ c.rate, 4096, (juce::uint32)c.preparedChannels });
+
+    juce::dsp::BallisticsFilter<float> reference;
+    reference.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+    reference.prepare ({ c.rate, 4096, (juce::uint32)c.preparedChannels });
+    reference.setAttackTime (1.0f);
+    reference.setReleaseTime (10.0f);
+    reference.reset();
+
+    juce::Random random (5);
+    juce::AudioBuffer<float> envelope (c.blockChannels, 4096);
+
+    for (int b = 0; b < 200; ++b)
+    {
+        const auto n = c.blockSizes[(size_t)b % c.blockSizes.size()];
+        juce::AudioBuffer<float> input (c.blockChannels, n);
+        // Bursts and gaps, so the envelope both rises and decays through the snap to zero.
+        const auto gain = (b / 20) % 2 == 0 ? c.amplitude : 0.0f;
+        for (int ch = 0; ch < c.blockChannels; ++ch)
+            for (int i = 0; i < n; ++i)
+                input.setSample (ch, i, gain * (2.0f * random.nextFloat() - 1.0f));
+
+        const juce::dsp::AudioBlock<float> block (input);
+        meter.process (block);
+
+        auto out = juce::dsp::AudioBlock<float> (envelope).getSubBlock (0, (size_t)n);
+        reference.process (juce::dsp::ProcessContextNonReplacing<float> (block, out));
+
+        for (int ch = 0; ch < c.blockChannels; ++ch)
+            ASSERT_EQ (meter.getLevel (ch), envelope.getMagnitude (ch, 0, n)) << "block " << b << ", channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Meter,
+                          MeterLevelTest,
+                          ::testing::Values (LevelCase { "stereo", 48000.0, 2, 2, 0.9f, { 128 } },
+                                             LevelCase {
+                                                 "monoBlockOfStereoMeter", 44100.0, 2, 1, 0.5f, { 37, 1, 300 } },
+                                             LevelCase { "quiet96k", 96000.0, 2, 2, 1.0e-6f, { 64, 513 } }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });

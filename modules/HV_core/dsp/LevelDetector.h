@@ -52,24 +52,35 @@ namespace hv
                 return FloatType (0);
 
             auto& level = levels[channel];
-            const auto rectified = std::abs (x);
-            const auto coefficient = rectified > level ? attackCoefficient : releaseCoefficient;
-            level += coefficient * (rectified - level);
-
-            // A long release would otherwise end stuck on a subnormal value.
-            if (!(level >= std::numeric_limits<FloatType>::min()))
-                level = FloatType (0);
-
+            level = step (level, x);
             return level;
         }
 
         /** Audio thread: feeds a block and returns the channel's level after its last sample. */
         FloatType process (const FloatType* samples, int numSamples, size_t channel = 0) noexcept
         {
-            for (int i = 0; i < numSamples; ++i)
-                processSample (samples[i], channel);
+            jassert (channel < levels.size());
+            if (channel >= levels.size())
+                return FloatType (0);
 
-            return getLevel (channel);
+            // A local level: the samples can't alias it, so it stays in a register.
+            auto level = levels[channel];
+            for (int i = 0; i < numSamples; ++i)
+                level = step (level, samples[i]);
+
+            levels[channel] = level;
+            return level;
+        }
+
+        /** Audio thread: the level one sample later, from a given level, without storing it; for a
+            caller that runs the follower inside a loop of its own and stores the result with
+            setLevel(). processSample() is nextLevel() plus the store. */
+        FloatType nextLevel (FloatType level, FloatType x) const noexcept { return step (level, x); }
+
+        void setLevel (FloatType level, size_t channel = 0) noexcept
+        {
+            if (channel < levels.size())
+                levels[channel] = level;
         }
 
         FloatType getLevel (size_t channel = 0) const noexcept
@@ -81,6 +92,19 @@ namespace hv
         FloatType getReleaseCoefficient() const noexcept { return releaseCoefficient; }
 
     private:
+        FloatType step (FloatType level, FloatType x) const noexcept
+        {
+            const auto rectified = std::abs (x);
+            const auto coefficient = rectified > level ? attackCoefficient : releaseCoefficient;
+            level += coefficient * (rectified - level);
+
+            // A long release would otherwise end stuck on a subnormal value.
+            if (!(level >= std::numeric_limits<FloatType>::min()))
+                level = FloatType (0);
+
+            return level;
+        }
+
         FloatType coefficientFor (FloatType timeMs) const noexcept
         {
             const auto samples = (double)timeMs * 0.001 * sampleRate;

@@ -76,13 +76,11 @@ namespace hv
         // Designed for the model rate (and never above 0.49 of it). On the way down from a higher host
         // rate it runs at the host rate, so its cut-off moves up with it: 43 kHz at 192 kHz.
         const auto cutoff = std::min ((float)std::min (host, 44100) * 0.49f, (float)model * 0.49f);
-        const auto coefficients =
-            juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (cutoff, (double)model, 8);
-
-        antiAliasFilters.clear();
-        antiAliasFilters.reserve ((size_t)coefficients.size());
-        for (auto* c : coefficients)
-            antiAliasFilters.emplace_back (c);
+        const auto coefficients = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (
+            cutoff, (double)model, antiAliasOrder);
+        const auto designed = antiAliasFilter.setCoefficients (coefficients);
+        jassert (designed);
+        juce::ignoreUnused (designed);
 
         prepared = true;
         reset();
@@ -104,8 +102,7 @@ namespace hv
         outputStart = -outputHistory;
         newModelSamples = 0;
 
-        for (auto& filter : antiAliasFilters)
-            filter.reset();
+        antiAliasFilter.reset();
     }
 
     void Resampler::refuse (const juce::String& reason)
@@ -163,19 +160,41 @@ namespace hv
         const auto remainderStep = hostRate % modelRate;
         const auto toFraction = 1.0 / (double)modelRate;
 
-        while (whole < positionLimit && outputFill < capacity)
+        // Four samples at a time while four are due; the last few one by one.
+        for (;;)
         {
-            jassert (whole >= 3);
-            outputFifo[(size_t)outputFill++] =
-                table.interpolate (inputFifo.data() + whole - 3, (double)remainder * toFraction);
+            const float* taps[4];
+            int rows[4];
+            float blends[4];
+            int count = 0;
 
-            whole += wholeStep;
-            remainder += remainderStep;
-            if (remainder >= modelRate)
+            while (count < 4 && whole < positionLimit && outputFill + count < capacity)
             {
-                remainder -= modelRate;
-                ++whole;
+                jassert (whole >= 3);
+                taps[count] = inputFifo.data() + whole - 3;
+                SincInterpolationTable::phaseOf ((double)remainder * toFraction, rows[count], blends[count]);
+                ++count;
+
+                whole += wholeStep;
+                remainder += remainderStep;
+                if (remainder >= modelRate)
+                {
+                    remainder -= modelRate;
+                    ++whole;
+                }
             }
+
+            if (count == 4)
+            {
+                table.interpolateFour (taps, rows, blends, outputFifo.data() + outputFill);
+                outputFill += 4;
+                continue;
+            }
+
+            for (int j = 0; j < count; ++j)
+                outputFifo[(size_t)outputFill++] = table.interpolate (taps[j], rows[j], blends[j]);
+
+            break;
         }
 
         newModelSamples = outputFill - first;
@@ -205,9 +224,26 @@ namespace hv
         }
         else
         {
-            for (int j = 0; j < numSamples; ++j)
+            const auto* fifo = outputFifo.data();
+            int j = 0;
+
+            for (; j + 4 <= numSamples; j += 4)
             {
-                samples[j] = table.interpolate (outputFifo.data() + (int)position + offset, position);
+                const float* taps[4];
+                int rows[4];
+                float blends[4];
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    taps[lane] = fifo + (int)position + offset;
+                    SincInterpolationTable::phaseOf (position, rows[lane], blends[lane]);
+                    position += step;
+                }
+                table.interpolateFour (taps, rows, blends, samples + j);
+            }
+
+            for (; j < numSamples; ++j)
+            {
+                samples[j] = table.interpolate (fifo + (int)position + offset, position);
                 position += step;
             }
         }
@@ -220,16 +256,6 @@ namespace hv
 
     void Resampler::runAntiAliasFilter (float* samples, int numSamples) noexcept
     {
-        if (numSamples <= 0)
-            return;
-
-        juce::dsp::AudioBlock<float> block (&samples, 1, (size_t)numSamples);
-        juce::dsp::ProcessContextReplacing<float> context (block);
-
-        for (auto& filter : antiAliasFilters)
-            filter.process (context);
-
-        for (auto& filter : antiAliasFilters)
-            filter.snapToZero();
+        antiAliasFilter.process (samples, numSamples);
     }
 } // namespace hv

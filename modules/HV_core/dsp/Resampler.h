@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BiquadCascade.h"
 #include "SincInterpolationTable.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -149,7 +150,9 @@ namespace hv
         int newModelSamples = 0;
         float* outputChannel = nullptr;
 
-        std::vector<juce::dsp::IIR::Filter<float>> antiAliasFilters;
+        // The 8th-order Butterworth as four second-order sections.
+        static constexpr int antiAliasOrder = 8;
+        BiquadCascade<antiAliasOrder / 2> antiAliasFilter;
 
         JUCE_DECLARE_NON_COPYABLE (Resampler)
     };

@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hv
 {
     SincInterpolationTable::SincInterpolationTable()
@@ -47,5 +51,63 @@ namespace hv
                 v = std::abs (normalised) < std::numeric_limits<float>::min() ? 0.0f : normalised;
             }
         }
+    }
+
+    void SincInterpolationTable::interpolateFour (const float* const* taps,
+                                                  const int* rowIndices,
+                                                  const float* blends,
+                                                  float* out) const noexcept
+    {
+#if defined(__SSE2__)
+        // Lane j holds output j; every lane runs interpolate()'s sums in their order.
+        const auto transposedHalf = [] (const float* p0, const float* p1, const float* p2, const float* p3, __m128* k)
+        {
+            k[0] = _mm_loadu_ps (p0);
+            k[1] = _mm_loadu_ps (p1);
+            k[2] = _mm_loadu_ps (p2);
+            k[3] = _mm_loadu_ps (p3);
+            _MM_TRANSPOSE4_PS (k[0], k[1], k[2], k[3]);
+        };
+
+        const float* lower[4];
+        const float* upper[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            lower[j] = rows[(size_t)rowIndices[j]].data();
+            upper[j] = rows[(size_t)rowIndices[j] + 1].data();
+        }
+
+        auto a = _mm_setzero_ps();
+        auto b = _mm_setzero_ps();
+
+        for (int half = 0; half < numTaps; half += 4)
+        {
+            __m128 t[4], l[4], u[4];
+            transposedHalf (taps[0] + half, taps[1] + half, taps[2] + half, taps[3] + half, t);
+            transposedHalf (lower[0] + half, lower[1] + half, lower[2] + half, lower[3] + half, l);
+            transposedHalf (upper[0] + half, upper[1] + half, upper[2] + half, upper[3] + half, u);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                a = _mm_add_ps (a, _mm_mul_ps (l[k], t[k]));
+                b = _mm_add_ps (b, _mm_mul_ps (u[k], t[k]));
+            }
+        }
+
+        _mm_storeu_ps (out, _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), _mm_loadu_ps (blends))));
+#else
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto& lowerRow = rows[(size_t)rowIndices[j]];
+            const auto& upperRow = rows[(size_t)rowIndices[j] + 1];
+            float a = 0.0f, b = 0.0f;
+            for (int k = 0; k < numTaps; ++k)
+            {
+                a += lowerRow[(size_t)k] * taps[j][k];
+                b += upperRow[(size_t)k] * taps[j][k];
+            }
+            out[j] = a + (b - a) * blends[j];
+        }
+#endif
     }
 } // namespace hv

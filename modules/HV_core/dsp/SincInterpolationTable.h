@@ -27,10 +27,15 @@ namespace hv
         template <typename PositionType>
         float interpolate (const float* taps, PositionType position) const noexcept
         {
-            const auto phase = (position - std::trunc (position)) * PositionType (numPhases);
-            const auto row = (int)phase;
-            const auto blend = (float)(phase - (PositionType)row);
+            int row = 0;
+            float blend = 0.0f;
+            phaseOf (position, row, blend);
+            return interpolate (taps, row, blend);
+        }
 
+        /** interpolate() at a phase row and blend as phaseOf() gives them. */
+        float interpolate (const float* taps, int row, float blend) const noexcept
+        {
             const auto& lower = rows[(size_t)row];
             const auto& upper = rows[(size_t)row + 1];
 
@@ -42,6 +47,23 @@ namespace hv
             }
 
             return a + (b - a) * blend;
+        }
+
+        /** Four interpolate() calls at once, each output exactly what its own call would give:
+            out[j] = interpolate (taps[j], position of phase row rows[j] and blend blends[j]), with
+            rows[j] and blends[j] as interpolate() derives them from a position. */
+        void interpolateFour (const float* const* taps,
+                              const int* rowIndices,
+                              const float* blends,
+                              float* out) const noexcept;
+
+        /** The row and blend interpolate() uses for a position. */
+        template <typename PositionType>
+        static void phaseOf (PositionType position, int& row, float& blend) noexcept
+        {
+            const auto phase = (position - std::trunc (position)) * PositionType (numPhases);
+            row = (int)phase;
+            blend = (float)(phase - (PositionType)row);
         }
 
         const std::array<float, numTaps>& getRow (int row) const noexcept { return rows[(size_t)row]; }

@@ -7,6 +7,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hv
 {
@@ -29,8 +34,6 @@ namespace hv
             : linkChannels (shouldLinkChannels)
             , timerRateHz (timerRateHzToUse)
         {
-            levelFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
-
             // Timer::startTimerHz truncates the rate and keeps the interval at 1 ms or more;
             // a rate below 1 Hz leaves the timer stopped and the readings frozen.
             startTimerHz (static_cast<int> (timerRateHz));
@@ -71,17 +74,17 @@ namespace hv
         double getDecayCoefficient() const noexcept { return decayCoefficient; }
 
         //==============================================================================
-        /** Sizes the work buffer for the largest block and clears the envelope, the levels and the
-            news of a measured block. */
+        /** Sizes the envelopes for the spec's channels and clears them, the levels and the news of a
+            measured block. */
         void prepare (const juce::dsp::ProcessSpec& spec)
         {
-            levelFilter.prepare (spec);
-            workBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
             filterChannels = static_cast<int> (spec.numChannels);
+            envelopes.assign (spec.numChannels, 0.0f);
 
-            levelFilter.setAttackTime (1.0f);
-            levelFilter.setReleaseTime (10.0f);
-            levelFilter.reset();
+            // BallisticsFilter's coefficients: exp (-2 pi 1000 / (fs T)) for a time T in ms.
+            const auto expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / spec.sampleRate;
+            attackCoefficient = static_cast<float> (std::exp (expFactor / attackTimeMs));
+            releaseCoefficient = static_cast<float> (std::exp (expFactor / releaseTimeMs));
 
             for (auto& level : levels)
                 level.store (0.0f, std::memory_order_relaxed);
@@ -91,8 +94,9 @@ namespace hv
 
         /** Audio thread: measures one block. Channels the block doesn't have keep their level.
 
-            Allocates only when the block is longer than any block seen before (prepare sizes
-            the buffer for the host's maximum block size).
+            The envelope of each channel is a peak follower (1 ms attack, 10 ms release), computed as
+            juce::dsp::BallisticsFilter computes it, with two channels side by side; a channel's level
+            is the largest envelope value of the block. Allocates nothing.
         */
         void process (const juce::dsp::AudioBlock<float>& block)
         {
@@ -105,20 +109,16 @@ namespace hv
             if (numChannels == 0 || numSamples == 0)
                 return;
 
-            if (static_cast<size_t> (workBuffer.getNumSamples()) < numSamples)
-                workBuffer.setSize (workBuffer.getNumChannels(), static_cast<int> (numSamples), false, false, true);
+            size_t channel = 0;
+            for (; channel + 2 <= numChannels; channel += 2)
+                measure<2> (block, channel, numSamples);
 
-            // Sub-blocks rather than resizing, so a short or mono block never touches the heap.
-            const auto input = block.getSubsetChannelBlock (0, numChannels);
-            auto envelope = juce::dsp::AudioBlock<float> (workBuffer)
-                                .getSubsetChannelBlock (0, numChannels)
-                                .getSubBlock (0, numSamples);
+            if (channel < numChannels)
+                measure<1> (block, channel, numSamples);
 
-            levelFilter.process (juce::dsp::ProcessContextNonReplacing<float> (input, envelope));
-
-            for (size_t ch = 0; ch < numChannels; ++ch)
-                levels[ch].store (workBuffer.getMagnitude (static_cast<int> (ch), 0, static_cast<int> (numSamples)),
-                                  std::memory_order_relaxed);
+            // As the filter does after each block, for every channel it was prepared for.
+            for (auto& envelope : envelopes)
+                juce::dsp::util::snapToZero (envelope);
         }
 
         /** Audio thread: tells the next timer tick that process() has measured a block. */
@@ -158,6 +158,86 @@ namespace hv
         }
 
     private:
+        template <size_t Count>
+        void measure (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
+        {
+#if defined(__SSE2__)
+            measureLanes<Count> (block, first, numSamples);
+#else
+            measureScalar<Count> (block, first, numSamples);
+#endif
+        }
+
+        template <size_t Count>
+        void measureScalar (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
+        {
+            std::array<const float*, Count> in;
+            std::array<float, Count> envelope, peak;
+            for (size_t c = 0; c < Count; ++c)
+            {
+                in[c] = block.getChannelPointer (first + c);
+                envelope[c] = envelopes[first + c];
+                peak[c] = 0.0f;
+            }
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                for (size_t c = 0; c < Count; ++c)
+                {
+                    const auto rectified = std::abs (in[c][i]);
+                    const auto cte = rectified > envelope[c] ? attackCoefficient : releaseCoefficient;
+                    envelope[c] = rectified + cte * (envelope[c] - rectified);
+                    peak[c] = juce::jmax (peak[c], envelope[c]);
+                }
+            }
+
+            for (size_t c = 0; c < Count; ++c)
+            {
+                envelopes[first + c] = envelope[c];
+                levels[first + c].store (peak[c], std::memory_order_relaxed);
+            }
+        }
+
+#if defined(__SSE2__)
+        /** One or two channels in the lanes of one register: the same operations, lane by lane. */
+        template <size_t Count>
+        void measureLanes (const juce::dsp::AudioBlock<float>& block, size_t first, size_t numSamples) noexcept
+        {
+            static_assert (Count == 1 || Count == 2);
+            const auto second = first + Count - 1; // the first channel again when there is one
+            const auto* in0 = block.getChannelPointer (first);
+            const auto* in1 = block.getChannelPointer (second);
+
+            const auto select = [] (__m128 mask, __m128 ifTrue, __m128 ifFalse)
+            { return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse)); };
+
+            const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const auto up = _mm_set1_ps (attackCoefficient), down = _mm_set1_ps (releaseCoefficient);
+            auto envelope = _mm_setr_ps (envelopes[first], envelopes[second], 0.0f, 0.0f);
+            auto peak = _mm_setzero_ps();
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const auto x = _mm_unpacklo_ps (_mm_load_ss (in0 + i), _mm_load_ss (in1 + i));
+                const auto rectified = _mm_and_ps (x, absMask);
+                const auto cte = select (_mm_cmpgt_ps (rectified, envelope), up, down);
+                envelope = _mm_add_ps (rectified, _mm_mul_ps (cte, _mm_sub_ps (envelope, rectified)));
+
+                // jmax (peak, envelope): the envelope only where peak < envelope.
+                peak = select (_mm_cmplt_ps (peak, envelope), envelope, peak);
+            }
+
+            alignas (16) float e[4], p[4];
+            _mm_store_ps (e, envelope);
+            _mm_store_ps (p, peak);
+            for (size_t c = 0; c < Count; ++c)
+            {
+                envelopes[first + c] = e[c];
+                levels[first + c].store (p[c], std::memory_order_relaxed);
+            }
+        }
+#endif
+
         void updateDecayCoefficient() noexcept
         {
             if (decayTimeMs < 0.001f)
@@ -185,8 +265,11 @@ namespace hv
         }
 
         //==============================================================================
-        juce::dsp::BallisticsFilter<float> levelFilter;
-        juce::AudioBuffer<float> workBuffer;
+        static constexpr float attackTimeMs = 1.0f;
+        static constexpr float releaseTimeMs = 10.0f;
+        std::vector<float> envelopes;
+        float attackCoefficient = 0.0f;
+        float releaseCoefficient = 0.0f;
         std::array<std::atomic<float>, static_cast<size_t> (NumChannels)> levels {};
         bool linkChannels;
         float timerRateHz;

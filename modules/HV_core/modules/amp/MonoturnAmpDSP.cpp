@@ -50,16 +50,24 @@ namespace
 
         void process (float* samples, int numSamples) noexcept
         {
+            // Local states: the samples can't alias them, so they stay in registers.
+            auto z1 = s1, z2 = s2;
             for (int i = 0; i < numSamples; ++i)
-            {
-                const auto w = samples[i] - s2;
-                const auto y = a1 * w - ak * s1;
-                const auto p = a1 * s1 + a2 * w;
-                const auto q = s2 + a2 * s1 + a3 * w;
-                s1 = 2.0f * p - s1;
-                s2 = 2.0f * q - s2;
-                samples[i] = y;
-            }
+                samples[i] = tick (samples[i], z1, z2);
+            s1 = z1;
+            s2 = z2;
+        }
+
+        /** One sample through the filter with the states held by the caller. */
+        float tick (float x, float& z1, float& z2) const noexcept
+        {
+            const auto w = x - z2;
+            const auto y = a1 * w - ak * z1;
+            const auto p = a1 * z1 + a2 * w;
+            const auto q = z2 + a2 * z1 + a3 * w;
+            z1 = 2.0f * p - z1;
+            z2 = 2.0f * q - z2;
+            return y;
         }
 
         float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f, ak = 0.0f;
@@ -157,8 +165,17 @@ public:
         juce::ScopedNoDenormals noDenormals;
         takeSettings();
 
-        // Measured before any gain, so the gains can't make silence out of signal.
-        const auto level = detector.process (samples, numSamples);
+        // Measured before any gain, so the gains can't make silence out of signal. The DC block below
+        // runs in the same pass; its new state is kept only if the block turns out not to be idle.
+        auto level = detector.getLevel();
+        auto dc1 = inputDcBlock.s1, dc2 = inputDcBlock.s2;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            level = detector.nextLevel (level, x);
+            samples[i] = inputDcBlock.tick (x, dc1, dc2);
+        }
+        detector.setLevel (level);
 
         if (numSamples > 0 && level >= silenceThreshold)
         {
@@ -178,7 +195,8 @@ public:
 
         // The model never heard a constant during training and can ring on one (an interface's DC
         // offset, say): it gets the signal without DC, as the amplifier's coupling would give it.
-        inputDcBlock.process (samples, numSamples);
+        inputDcBlock.s1 = dc1;
+        inputDcBlock.s2 = dc2;
 
         juce::dsp::AudioBlock<float> block (&samples, 1, (size_t)numSamples);
         inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -75,7 +75,82 @@ namespace hv
             s2 = lv2;
         }
 
+        /** Audio thread: runs the sections one after another over the samples, as a process() call
+            per section would, with each section's output rounded to float before the next takes it.
+            The sections run side by side, sample by sample, so their recurrences overlap. */
+        static void processInSeries (Biquad* const* sections, int numSections, float* samples, int numSamples) noexcept
+        {
+            switch (numSections)
+            {
+                case 0:
+                    return;
+                case 1:
+                    sections[0]->process (samples, numSamples);
+                    return;
+                case 2:
+                    processInSeries<2> (sections, samples, numSamples);
+                    return;
+                case 3:
+                    processInSeries<3> (sections, samples, numSamples);
+                    return;
+                case 4:
+                    processInSeries<4> (sections, samples, numSamples);
+                    return;
+                case 5:
+                    processInSeries<5> (sections, samples, numSamples);
+                    return;
+                case 6:
+                    processInSeries<6> (sections, samples, numSamples);
+                    return;
+                case 7:
+                    processInSeries<7> (sections, samples, numSamples);
+                    return;
+                default:
+                    break;
+            }
+
+            for (int k = 0; k < numSections; k += 7)
+                processInSeries (sections + k, juce::jmin (7, numSections - k), samples, numSamples);
+        }
+
     private:
+        template <size_t Count>
+        static void processInSeries (Biquad* const* sections, float* samples, int numSamples) noexcept
+        {
+            std::array<Coefficients, Count> c;
+            std::array<double, Count> lv1, lv2;
+            for (size_t k = 0; k < Count; ++k)
+            {
+                c[k] = sections[k]->coefficients;
+                lv1[k] = sections[k]->s1;
+                lv2[k] = sections[k]->s2;
+            }
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                auto x = samples[i];
+                for (size_t k = 0; k < Count; ++k)
+                {
+                    // process()'s operations, in their order.
+                    const auto input = (double)x;
+                    const auto output = input * c[k].b0 + lv1[k];
+                    x = (float)output;
+
+                    lv1[k] = input * c[k].b1 - output * c[k].a1 + lv2[k];
+                    lv2[k] = input * c[k].b2 - output * c[k].a2;
+                }
+                samples[i] = x;
+            }
+
+            for (size_t k = 0; k < Count; ++k)
+            {
+                juce::dsp::util::snapToZero (lv1[k]);
+                juce::dsp::util::snapToZero (lv2[k]);
+                sections[k]->s1 = lv1[k];
+                sections[k]->s2 = lv2[k];
+            }
+        }
+
         Coefficients coefficients;
         double s1 = 0.0, s2 = 0.0;
     };

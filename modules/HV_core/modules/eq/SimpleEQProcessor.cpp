@@ -242,6 +242,9 @@ namespace hv
         auto outputs = outputChannelsOf (buffer);
         const auto numSamples = outputs.getNumSamples();
 
+        std::array<Band*, numBands> active {};
+        int numActive = 0;
+
         for (auto& band : bands)
         {
             Biquad::Coefficients coefficients;
@@ -250,13 +253,21 @@ namespace hv
                 for (auto& filter : band.filters)
                     filter.setCoefficients (coefficients);
 
-            if (!band.on.load (std::memory_order_relaxed))
-                continue;
+            if (band.on.load (std::memory_order_relaxed))
+                active[(size_t)numActive++] = &band;
+        }
 
-            const auto numChannels = juce::jmin (outputs.getNumChannels(), (int)band.filters.size());
+        // Per channel, the bands that are on run in series in one pass.
+        for (int ch = 0; ch < outputs.getNumChannels(); ++ch)
+        {
+            std::array<Biquad*, numBands> sections {};
+            int numSections = 0;
 
-            for (int ch = 0; ch < numChannels; ++ch)
-                band.filters[(size_t)ch].process (outputs.getWritePointer (ch), numSamples);
+            for (int b = 0; b < numActive; ++b)
+                if (ch < (int)active[(size_t)b]->filters.size())
+                    sections[(size_t)numSections++] = &active[(size_t)b]->filters[(size_t)ch];
+
+            Biquad::processInSeries (sections.data(), numSections, outputs.getWritePointer (ch), numSamples);
         }
     }
 
