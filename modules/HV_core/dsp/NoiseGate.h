@@ -51,7 +51,7 @@ namespace hv
         }
 
         //==============================================================================
-        /** Sizes the states for the spec's channels (not on the audio thread) and clears them. */
+        /** Sizes the states for the prepared channel count (not on the audio thread) and clears them. */
         void prepare (const juce::dsp::ProcessSpec& spec)
         {
             jassert (spec.sampleRate > 0 && spec.numChannels > 0);

@@ -74,7 +74,7 @@ namespace hv
         double getDecayCoefficient() const noexcept { return decayCoefficient; }
 
         //==============================================================================
-        /** Sizes the envelopes for the spec's channels and clears them, the levels and the news of a
+        /** Sizes the envelopes for the prepared channel count and clears them, the levels and the news of a
             measured block. */
         void prepare (const juce::dsp::ProcessSpec& spec)
         {
