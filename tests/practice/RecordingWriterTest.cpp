@@ -148,6 +148,55 @@ TEST (RecordingWriter, RecordsTheLeftChannelOfAStereoRenderThread)
     file.deleteFile();
 }
 
+// A device that changes its rate prepares the processor again: the take at the old rate ends
+// there, complete, and nothing at the new rate goes into it. A new preparation at the same rate
+// (another block size) leaves the take running.
+TEST (RecordingWriter, ARateChangeEndsTheTakeWhereItHappens)
+{
+    const auto file = tempTake();
+    RecordingWriter writer;
+    writer.setSampleRate (48000.0);
+    ASSERT_TRUE (writer.startRecording (file));
+    writeBlocks (writer, 10, 256, 0.5f, 0.0f);
+
+    writer.setSampleRate (48000.0);
+    EXPECT_TRUE (writer.isRecording());
+    EXPECT_FALSE (writer.takeEndedByRateChange());
+    writeBlocks (writer, 5, 256, 0.5f, 0.0f);
+
+    testing_support::ScopedLogCapture log;
+    writer.setSampleRate (44100.0);
+    EXPECT_FALSE (writer.isRecording());
+    EXPECT_EQ (
+        log.lines(),
+        juce::StringArray ("RecordingWriter: the take ended: the sample rate changed from 48000 Hz to 44100 Hz"));
+    writeBlocks (writer, 5, 256, -0.5f, 0.0f); // the new rate's blocks go nowhere
+
+    // Complete without a stop: the header names the old rate and the length of what was written.
+    const auto wav = take_files::parseWav (file);
+    ASSERT_TRUE (wav.valid);
+    EXPECT_EQ (wav.sampleRate, 48000);
+    ASSERT_EQ (wav.samples.size(), (size_t)(15 * 256));
+    EXPECT_NEAR (wav.samples.back(), 0.5f, 1.0e-3f);
+
+    // Seen once; a stop afterwards has nothing left to do.
+    EXPECT_TRUE (writer.takeEndedByRateChange());
+    EXPECT_FALSE (writer.takeEndedByRateChange());
+    writer.stop();
+    EXPECT_EQ (take_files::parseWav (file).samples.size(), (size_t)(15 * 256));
+
+    // The next take runs at the new rate, and a start clears a change nobody asked about.
+    writer.setSampleRate (48000.0);
+    ASSERT_TRUE (writer.startRecording (file));
+    writer.setSampleRate (44100.0);
+    ASSERT_TRUE (writer.startRecording (file));
+    EXPECT_FALSE (writer.takeEndedByRateChange());
+    writeBlocks (writer, 2, 256, 0.5f, 0.0f);
+    writer.stop();
+    EXPECT_EQ (take_files::parseWav (file).sampleRate, 44100);
+    file.deleteFile();
+}
+
 TEST (RecordingWriter, StopWhileIdleDoesNothing)
 {
     testing_support::ScopedLogCapture log;

@@ -96,9 +96,33 @@ RecordingWriter::~RecordingWriter()
     backgroundThread.stopThread (2000);
 }
 
-void RecordingWriter::setSampleRate (double newSampleRate) noexcept
+void RecordingWriter::setSampleRate (double newSampleRate)
 {
-    sampleRate.store (newSampleRate);
+    std::unique_ptr<Take> ended;
+    double endedRate = 0.0;
+    {
+        const juce::ScopedLock lock (writerLock);
+        sampleRate.store (newSampleRate);
+        // Blocks at the new rate must not go on into a file whose header names the old one.
+        if (take != nullptr && newSampleRate != takeSampleRate)
+        {
+            endedRate = takeSampleRate;
+            ended = detachTake();
+        }
+    }
+    if (ended == nullptr)
+        return;
+
+    finishTake (std::move (ended));
+    rateChangeEndedTake.store (true);
+    juce::Logger::writeToLog ("RecordingWriter: the take ended: the sample rate changed from "
+                              + juce::String (endedRate) + " Hz to " + juce::String (newSampleRate) + " Hz");
+}
+
+std::unique_ptr<RecordingWriter::Take> RecordingWriter::detachTake()
+{
+    activeTake.store (nullptr);
+    return std::move (take);
 }
 
 void RecordingWriter::releaseTake()
@@ -106,9 +130,13 @@ void RecordingWriter::releaseTake()
     std::unique_ptr<Take> ended;
     {
         const juce::ScopedLock lock (writerLock);
-        activeTake.store (nullptr);
-        ended = std::move (take);
+        ended = detachTake();
     }
+    finishTake (std::move (ended));
+}
+
+void RecordingWriter::finishTake (std::unique_ptr<Take> ended)
+{
     if (ended == nullptr)
         return;
 
@@ -165,6 +193,13 @@ bool RecordingWriter::startRecording (const juce::File& file)
     auto newTake = std::make_unique<Take> (*this, std::move (wavWriter), fifoSize);
 
     const juce::ScopedLock lock (writerLock);
+    if (sampleRate.load() != rate)
+    {
+        // The processor was prepared at another rate meanwhile; the new take would name the old one.
+        newTake.reset();
+        return refuse ("the audio device changed its sample rate", "the sample rate changed while starting");
+    }
+    rateChangeEndedTake.store (false);
     lostSamples.store (0);
     takeSampleRate = rate;
     startFailureReason.clear();

@@ -19,8 +19,10 @@ public:
     /** Ends any take, then stops the background thread. */
     ~RecordingWriter();
 
-    /** Rate of the next take; 0 (unprepared) means no take can start. */
-    void setSampleRate (double newSampleRate) noexcept;
+    /** Rate of the next take; 0 (unprepared) means no take can start. A rate other than the running
+        take's ends that take here, as stop() would, so a file never mixes rates; see
+        takeEndedByRateChange(). Called where the processor is prepared, never from the audio callback. */
+    void setSampleRate (double newSampleRate);
     double getSampleRate() const noexcept { return sampleRate.load(); }
 
     /** Ends the current take, then starts a new one into the file, replacing it. Returns false and
@@ -42,6 +44,9 @@ public:
         allocation. What does not fit into the FIFO is counted as lost. */
     void write (const float* const* channels, int numSamples) noexcept;
 
+    /** True once after a rate change ended a take (until the next start): the exchange clears it. */
+    bool takeEndedByRateChange() noexcept { return rateChangeEndedTake.exchange (false); }
+
     /** Samples of the current or last take that never reached the file. Read it after stop(). */
     juce::int64 getLostSamples() const noexcept { return lostSamples.load(); }
 
@@ -57,6 +62,10 @@ public:
 private:
     class Take;
 
+    /** Detaches the take from the audio thread; call it holding writerLock. */
+    std::unique_ptr<Take> detachTake();
+    /** Closes a detached take once the audio thread can no longer reach it. */
+    void finishTake (std::unique_ptr<Take> ended);
     void releaseTake();
 
     std::atomic<double> sampleRate { 0.0 };
@@ -70,6 +79,7 @@ private:
     std::atomic<int> writersInside { 0 };
     std::atomic<juce::int64> lostSamples { 0 };
     std::atomic<bool> holdBackgroundWrites { false };
+    std::atomic<bool> rateChangeEndedTake { false };
     double takeSampleRate = 0.0;
     juce::String startFailureReason;
 
