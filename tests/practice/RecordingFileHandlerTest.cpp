@@ -404,3 +404,143 @@ TEST_F (RecordingFileHandlerTest, StopReportsLostAudio)
     EXPECT_EQ (handler.getLostSamples(), 0);
     EXPECT_TRUE (handler.getLossMessage().isEmpty());
 }
+
+//==============================================================================
+// Saving on the save thread: the call returns at once, the result and the progress come back on
+// the message thread, and a cancelled save leaves nothing in the folder.
+namespace
+{
+    /** What a save started with startSaving() reported. */
+    struct SaveReports
+    {
+        std::vector<float> progress;
+        std::vector<RecordingFileHandler::SaveResult> results;
+        bool allOnTheMessageThread = true;
+
+        bool start (RecordingFileHandler& handler, juce::StringRef name)
+        {
+            return handler.startSaving (
+                name,
+                [this] (float share)
+                {
+                    allOnTheMessageThread &= juce::MessageManager::existsAndIsCurrentThread();
+                    progress.push_back (share);
+                },
+                [this] (const RecordingFileHandler::SaveResult& result)
+                {
+                    allOnTheMessageThread &= juce::MessageManager::existsAndIsCurrentThread();
+                    results.push_back (result);
+                });
+        }
+    };
+
+    /** A take of that many seconds in the handler's temporary file, written directly. */
+    void putLongTake (RecordingFileHandler& handler, double seconds)
+    {
+        ASSERT_TRUE (take_files::writeMonoTake (handler.getTempFile(), takeRate, (juce::int64) (seconds * takeRate)));
+        ASSERT_TRUE (handler.hasTake());
+    }
+} // namespace
+
+TEST_F (RecordingFileHandlerTest, StartSavingEncodesOnItsOwnThreadAndReportsOnTheMessageThread)
+{
+    settings().setBool ("rec-ogg-format", true);
+    putLongTake (handler, 60.0);
+
+    SaveReports reports;
+    ASSERT_TRUE (reports.start (handler, "long take"));
+    // Returned before the encode could have finished: nothing is in place yet.
+    EXPECT_TRUE (handler.isSaving());
+    EXPECT_FALSE (folder.getChildFile ("long take.ogg").exists());
+    EXPECT_FALSE (reports.start (handler, "second")); // one save at a time
+
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !reports.results.empty(); }, 120000));
+    testing_support::pumpMessages (50);
+    EXPECT_FALSE (handler.isSaving());
+    ASSERT_EQ (reports.results.size(), 1u);
+    EXPECT_TRUE (reports.results[0].saved) << reports.results[0].message;
+    EXPECT_EQ (reports.results[0].file, folder.getChildFile ("long take.ogg"));
+    EXPECT_TRUE (reports.allOnTheMessageThread);
+
+    ASSERT_FALSE (reports.progress.empty());
+    EXPECT_TRUE (std::is_sorted (reports.progress.begin(), reports.progress.end()));
+    EXPECT_GE (reports.progress.front(), 0.0f);
+    EXPECT_LE (reports.progress.back(), 1.0f);
+    EXPECT_EQ (everythingIn (folder).size(), 1);
+
+    juce::OggVorbisAudioFormat ogg;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        ogg.createReaderFor (reports.results[0].file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_NEAR ((double)reader->lengthInSamples, 60.0 * takeRate, 1024.0);
+}
+
+TEST_F (RecordingFileHandlerTest, CancelledSaveLeavesNothingBehindAndKeepsTheTake)
+{
+    for (const bool ogg : { true, false })
+    {
+        SCOPED_TRACE (ogg ? "ogg" : "wav");
+        settings().setBool ("rec-ogg-format", ogg);
+        putLongTake (handler, ogg ? 120.0 : 300.0);
+        juce::MemoryBlock take;
+        ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
+
+        SaveReports reports;
+        ASSERT_TRUE (reports.start (handler, "take"));
+        testing_support::ScopedLogCapture log;
+        const auto cancelled = handler.cancelSaving();
+        EXPECT_FALSE (handler.isSaving());
+
+        testing_support::pumpMessages (100);
+        EXPECT_TRUE (reports.results.empty());
+        if (cancelled.saved)
+        {
+            // The machine was quick enough to finish first: then the file is whole and in place.
+            EXPECT_EQ (everythingIn (folder).size(), 1);
+            EXPECT_EQ (cancelled.file.getParentDirectory(), folder);
+        }
+        else
+        {
+            EXPECT_TRUE (everythingIn (folder).isEmpty()) << everythingIn (folder)[0].getFullPathName();
+            EXPECT_EQ (linesStartingWith (log, "RecordingFileHandler: saving take"), 1)
+                << log.lines().joinIntoString ("\n");
+        }
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (handler.getTempFile().loadFileAsData (kept));
+        EXPECT_TRUE (kept == take);
+        folder.deleteRecursively();
+    }
+}
+
+TEST_F (RecordingFileHandlerTest, ARefusedSaveArrivesAsAResultToo)
+{
+    recordTake();
+    SaveReports reports;
+    testing_support::ScopedLogCapture log;
+    ASSERT_TRUE (reports.start (handler, "  "));
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !reports.results.empty(); }));
+    EXPECT_FALSE (reports.results[0].saved);
+    EXPECT_EQ (reports.results[0].message, "Please type a name for the recording.");
+    EXPECT_EQ (linesStartingWith (log, "RecordingFileHandler: not saved"), 1);
+    EXPECT_FALSE (handler.isSaving());
+
+    // The handler takes the next save.
+    ASSERT_TRUE (reports.start (handler, "take"));
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return reports.results.size() == 2; }));
+    EXPECT_TRUE (reports.results[1].saved);
+}
+
+// The writing format can be forced to WAV whatever the setting says (for a take kept at quit).
+TEST_F (RecordingFileHandlerTest, AForcedWavSaveIgnoresTheOggSetting)
+{
+    settings().setBool ("rec-ogg-format", true);
+    recordTake();
+    const auto saved = handler.saveRecording ("take", RecordingFileHandler::SaveFormat::wav);
+    ASSERT_TRUE (saved) << saved.message;
+    EXPECT_EQ (saved.file, folder.getChildFile ("take.wav"));
+    juce::MemoryBlock copy, take;
+    ASSERT_TRUE (saved.file.loadFileAsData (copy));
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
+    EXPECT_TRUE (copy == take);
+}

@@ -1,6 +1,9 @@
 #include "TakeFiles.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace take_files
@@ -83,6 +86,34 @@ namespace take_files
                 }
             });
         render.join();
+    }
+
+    bool writeMonoTake (const juce::File& file, double sampleRate, juce::int64 numSamples)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        auto out = std::make_unique<juce::FileOutputStream> (file);
+        if (!out->openedOk())
+            return false;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), sampleRate, 1, 16, {}, 0));
+        if (writer == nullptr)
+            return false;
+        out.release();
+
+        juce::AudioBuffer<float> block (1, 65536);
+        for (juce::int64 start = 0; start < numSamples; start += block.getNumSamples())
+        {
+            const auto n = (int)juce::jmin<juce::int64> (block.getNumSamples(), numSamples - start);
+            for (int i = 0; i < n; ++i)
+                block.setSample (0,
+                                 i,
+                                 0.25f
+                                     * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double)(start + i)
+                                                        / sampleRate));
+            if (!writer->writeFromAudioSampleBuffer (block, 0, n))
+                return false;
+        }
+        return true;
     }
 
     double correlation (const float* a, const float* b, int n)

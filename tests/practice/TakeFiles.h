@@ -31,6 +31,10 @@ namespace take_files
                                 int blockSize,
                                 int blockPauseMs = 0);
 
+    /** Writes a take as the recorder leaves it (mono, 16 bits) straight to the file: a 220 Hz sine of
+        amplitude 0.25, any length, without recording in real time. */
+    bool writeMonoTake (const juce::File& file, double sampleRate, juce::int64 numSamples);
+
     /** Normalised cross-correlation at lag 0 of the first n samples. */
     double correlation (const float* a, const float* b, int n);
 } // namespace take_files

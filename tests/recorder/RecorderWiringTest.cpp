@@ -5,6 +5,8 @@
 #include "editor/ToneDialEditor.h"
 
 #include "identifiers/CoreIdentifiers.h"
+#include "practice/TakeFiles.h"
+#include "settings/DrawnText.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "support/MouseEvents.h"
@@ -75,6 +77,30 @@ namespace
     {
         button.triggerClick();
         pumpMessages (30);
+    }
+
+    /** Counts ticks of the message loop's timers. */
+    struct TickCounter : juce::Timer
+    {
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    };
+
+    /** Saves run on their own thread: waits until the window has the result. */
+    void waitForSave (TestEditor& e)
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !e.recordingFileHandler.isSaving(); }, 120000));
+        pumpMessages (30);
+    }
+
+    /** Everything in the folder, hidden files too, by name. */
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (f.getFileName());
+        names.sort (false);
+        return names;
     }
 
     void setFieldText (hv::RecordingPopupWindow& window, const juce::String& text)
@@ -222,6 +248,7 @@ TEST_F (RecorderStates, SaveWritesTheTypedNameAndTheFolderButtonFlashesThenEndsD
     EXPECT_EQ (e.recordingPopupWindow.getFileName(), "first idea");
     EXPECT_TRUE (e.recordingPopupWindow.saveButton.isEnabled());
     click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
 
     expectState (e, idle);
     EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
@@ -242,27 +269,242 @@ TEST_F (RecorderStates, SaveWritesTheTypedNameAndTheFolderButtonFlashesThenEndsD
     pressR (e);
     setFieldText (e.recordingPopupWindow, "first idea");
     e.recordingPopupWindow.fileNameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (30);
+    waitForSave (e);
     expectState (e, idle);
     EXPECT_TRUE (recordings.getChildFile ("first idea_1.wav").existsAsFile());
 }
 
-TEST_F (RecorderStates, ClosingTheEditorEndsARunningTake)
+// The editor goes (the application quits, or a reset replaces it) in each phase of a take: the take
+// is kept in the recordings folder unless the user had confirmed "Don't save".
+struct QuitCase
+{
+    enum Phase
+    {
+        running,
+        naming,
+        confirming,
+        encoding,
+        discarded,
+        saved
+    };
+
+    const char* name;
+    Phase phase;
+    bool ogg;
+    juce::String kept; // the one file the folder then holds; empty: none
+};
+
+void PrintTo (const QuitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct RecorderQuit : RecorderFixture, ::testing::WithParamInterface<QuitCase>
+{
+};
+
+TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
+{
+    const auto& param = GetParam();
+    hv::SettingsManager::getInstance()->setBool (hv::ids::recOggFormat, param.ogg);
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    if (param.phase != QuitCase::running)
+        pressR (e);
+
+    // A running take is named when it ends; a waiting one keeps the name the window offered.
+    e.recordingClock = [] { return march5At1407 + 3600; };
+
+    if (param.phase == QuitCase::confirming)
+        click (e.recordingPopupWindow.dontSaveButton);
+    if (param.phase == QuitCase::discarded)
+    {
+        click (e.recordingPopupWindow.dontSaveButton);
+        click (e.confirmDeleteRecordingPopupWindow.confirmButton);
+    }
+    if (param.phase == QuitCase::saved)
+    {
+        setFieldText (e.recordingPopupWindow, "my idea");
+        click (e.recordingPopupWindow.saveButton);
+        waitForSave (e);
+    }
+    if (param.phase == QuitCase::encoding)
+    {
+        // Long enough that the encode is still running when the editor goes.
+        ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000 * 120));
+        setFieldText (e.recordingPopupWindow, "my idea");
+        click (e.recordingPopupWindow.saveButton);
+        ASSERT_TRUE (e.recordingFileHandler.isSaving());
+    }
+    ScopedLogCapture log;
+    editor.reset();
+    EXPECT_FALSE (processor->recorder.isRecording());
+    juce::MemoryBlock take;
+    if (param.phase != QuitCase::discarded)
+        ASSERT_TRUE (takeFile().loadFileAsData (take));
+
+    juce::StringArray keptLines;
+    for (const auto& line : log.lines())
+        if (line.startsWith ("Recording kept: "))
+            keptLines.add (line);
+
+    if (param.kept.isEmpty())
+    {
+        EXPECT_TRUE (namesIn (recordings).isEmpty()) << namesIn (recordings).joinIntoString (", ");
+        EXPECT_TRUE (keptLines.isEmpty());
+        return;
+    }
+
+    // Only the kept file: no partial output, hidden or not, and no second copy of a saved take.
+    EXPECT_EQ (namesIn (recordings), juce::StringArray (param.kept));
+    const auto kept = recordings.getChildFile (param.kept);
+    if (param.phase == QuitCase::saved)
+        EXPECT_TRUE (keptLines.isEmpty());
+    else
+        EXPECT_EQ (keptLines, juce::StringArray ("Recording kept: " + kept.getFullPathName()));
+
+    if (param.kept.endsWith (".wav"))
+    {
+        juce::MemoryBlock copy;
+        ASSERT_TRUE (kept.loadFileAsData (copy));
+        EXPECT_TRUE (copy == take);
+        const auto wav = take_files::parseWav (kept);
+        ASSERT_TRUE (wav.valid);
+        EXPECT_EQ (wav.sampleRate, 48000);
+        if (param.phase != QuitCase::encoding)
+        {
+            EXPECT_EQ (wav.samples.size(), (size_t)(10 * 512));
+        }
+    }
+    else
+    {
+        juce::OggVorbisAudioFormat ogg;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            ogg.createReaderFor (kept.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_NEAR ((double)reader->lengthInSamples, 10.0 * 512.0, 512.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Recorder,
+    RecorderQuit,
+    ::testing::Values (QuitCase { "running", QuitCase::running, false, "riff_2024_03_05_03-07PM_.wav" },
+                       QuitCase { "runningOgg", QuitCase::running, true, "riff_2024_03_05_03-07PM_.ogg" },
+                       QuitCase { "naming", QuitCase::naming, false, juce::String (defaultName) + ".wav" },
+                       QuitCase { "confirming", QuitCase::confirming, false, juce::String (defaultName) + ".wav" },
+                       QuitCase { "confirmingOgg", QuitCase::confirming, true, juce::String (defaultName) + ".ogg" },
+                       // An encode is not waited for: the take is kept as it is, under the typed name.
+                       QuitCase { "encodingOgg", QuitCase::encoding, true, "my idea.wav" },
+                       QuitCase { "discarded", QuitCase::discarded, false, {} },
+                       QuitCase { "savedAlready", QuitCase::saved, false, "my idea.wav" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A rate change (another device, or the rate box) prepares the processor again: the take ends there,
+// as if stop had been pressed, and the window says why.
+TEST_F (RecorderStates, ARateChangeEndsTheTakeAsIfStopWasPressed)
 {
     auto& e = makeRecorderEditor();
     pressR (e);
     render (10);
-    ASSERT_TRUE (processor->recorder.isRecording());
 
-    editor.reset();
+    // The same rate again (another block size, say) keeps the take going.
+    processor->prepareToPlay (48000.0, 512);
+    pumpMessages (300);
+    expectState (e, recording);
+    render (4);
+
+    processor->prepareToPlay (44100.0, 512);
     EXPECT_FALSE (processor->recorder.isRecording());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), "The recording stopped: the audio device changed its sample rate.");
+    saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_rate_change.png");
 
-    // The file is complete: it reads back with what was rendered.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (takeFile()));
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->lengthInSamples, 10 * 512);
+    // Nothing at the new rate reaches the take, which is complete at the old one.
+    render (5);
+    const auto wav = take_files::parseWav (takeFile());
+    ASSERT_TRUE (wav.valid);
+    EXPECT_EQ (wav.sampleRate, 48000);
+    EXPECT_EQ (wav.samples.size(), (size_t)(14 * 512));
+
+    click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
+    expectState (e, idle);
+    const auto saved = take_files::parseWav (recordings.getChildFile (juce::String (defaultName) + ".wav"));
+    EXPECT_EQ (saved.sampleRate, 48000);
+    EXPECT_EQ (saved.samples.size(), (size_t)(14 * 512));
+
+    // The next take runs at the new rate.
+    pressR (e);
+    render (3);
+    pressR (e);
+    EXPECT_EQ (take_files::parseWav (takeFile()).sampleRate, 44100);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
+}
+
+// An Ogg encode runs beside the interface: the window is busy and says how far it got, the message
+// loop goes on (the editor paints, timers run), and the window closes when the file is in place.
+TEST_F (RecorderStates, OggSaveRunsBesideTheInterfaceWithTheWindowBusy)
+{
+    hv::SettingsManager::getInstance()->setBool (hv::ids::recOggFormat, true);
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    pressR (e);
+    ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000 * 180));
+
+    setFieldText (e.recordingPopupWindow, "long idea");
+    click (e.recordingPopupWindow.saveButton);
+    ASSERT_TRUE (e.recordingFileHandler.isSaving());
+
+    auto& window = e.recordingPopupWindow;
+    expectState (e, naming);
+    EXPECT_TRUE (window.isBusy());
+    EXPECT_FALSE (window.fileNameEditor.isEnabled());
+    EXPECT_FALSE (window.saveButton.isEnabled());
+    EXPECT_FALSE (window.dontSaveButton.isEnabled());
+    EXPECT_TRUE (window.messageLabel.isVisible());
+    EXPECT_TRUE (window.getMessage().startsWith ("Saving... ")) << window.getMessage();
+    EXPECT_TRUE (window.getLocalBounds().contains (window.messageLabel.getBounds()));
+    EXPECT_TRUE (drawnTextLines (window).joinIntoString ("|").contains ("Saving..."))
+        << drawnTextLines (window).joinIntoString ("|");
+
+    const auto busy = e.createComponentSnapshot (e.getLocalBounds());
+    EXPECT_TRUE (saveArtefact (busy, "recorder_save_window_busy.png"));
+    // The progress line is drawn in the window's light grey, below the buttons.
+    const auto line = window.messageLabel.getBounds() + window.getPosition();
+    auto lightPixels = 0;
+    for (int y = line.getY(); y < line.getBottom(); ++y)
+        for (int x = line.getX(); x < line.getRight(); ++x)
+            lightPixels += busy.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (lightPixels, 50);
+
+    // Nothing else reacts meanwhile: "r", the veil, Return in the field.
+    pressR (e);
+    clickVeil (e);
+    window.fileNameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    expectState (e, naming);
+
+    // The message thread is free: a timer ticks and the progress moves on while the encode runs.
+    const auto firstText = window.getMessage();
+    TickCounter timer;
+    timer.startTimer (10);
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&] { return window.getMessage() != firstText || !e.recordingFileHandler.isSaving(); }, 60000));
+    EXPECT_GT (timer.ticks, 0);
+    EXPECT_TRUE (window.getMessage().startsWith ("Saving... ") || !e.recordingFileHandler.isSaving());
+    timer.stopTimer();
+
+    waitForSave (e);
+    expectState (e, idle);
+    EXPECT_FALSE (window.isBusy());
+    EXPECT_TRUE (window.fileNameEditor.isEnabled());
+    EXPECT_TRUE (window.dontSaveButton.isEnabled());
+    EXPECT_EQ (namesIn (recordings), juce::StringArray ("long idea.ogg"));
+    EXPECT_TRUE (e.recordingFolderButton.isTimerRunning());
 }
 
 //==============================================================================
@@ -312,6 +554,7 @@ TEST_F (RecorderFailures, SaveThatFailsKeepsTheWindowTheMessageAndTheTake)
                                                    blocker.getChildFile ("takes").getFullPathName());
 
     click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
     expectState (e, naming);
     EXPECT_TRUE (e.recordingPopupWindow.getMessage().isNotEmpty());
     EXPECT_TRUE (e.recordingPopupWindow.messageLabel.isVisible());
@@ -323,6 +566,7 @@ TEST_F (RecorderFailures, SaveThatFailsKeepsTheWindowTheMessageAndTheTake)
     // Once the folder is usable the same window saves.
     hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
     click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
     expectState (e, idle);
     EXPECT_TRUE (recordings.getChildFile (juce::String (defaultName) + ".wav").existsAsFile());
     EXPECT_TRUE (e.recordingFolderButton.isTimerRunning());
@@ -347,6 +591,7 @@ TEST_F (RecorderFailures, LossyTakeSaysHowMuchWasLostAndCanStillBeSaved)
     EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
 
     click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
     expectState (e, idle);
     EXPECT_TRUE (recordings.getChildFile (juce::String (defaultName) + ".wav").existsAsFile());
 

@@ -1,12 +1,17 @@
 #include "StandaloneTestSupport.h"
 
 #include "editor/HalvaneEditorBase.h"
+#include "identifiers/CoreIdentifiers.h"
 #include "platform/HostEnvironment.h"
+#include "settings/SettingsManager.h"
+#include "standalone/StandaloneDeviceTypes.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -114,6 +119,72 @@ namespace
         testing_support::pumpMessages (200);
         EXPECT_EQ (base->settingsWindow.inOutSettingsComponent->deviceSelector, nullptr);
         e.reset();
+        hv::HostEnvironment::resetForTests();
+    }
+
+    /** The take in a WAV file: its rate and length, or nothing when it does not read. */
+    std::optional<std::pair<double, juce::int64>> wavRateAndLength (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+        return std::make_pair (reader->sampleRate, reader->lengthInSamples);
+    }
+
+    // The user changes the device's rate while recording: the take ends there, complete at the rate
+    // it was recorded at, and the save window opens as if stop had been pressed.
+    TEST (StandaloneRecorder, ADeviceRateChangeEndsTheTakeAsIfStopWasPressed)
+    {
+        testing_support::ignoreXErrors();
+        ::setenv (hv::dummyAudioVariable, "1", 1);
+        const auto recordings = testing_support::scratchFile ("rate-change-recordings");
+        recordings.deleteRecursively();
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
+        hv::SettingsManager::getInstance()->setBool (hv::ids::recOggFormat, false);
+        {
+            juce::PropertySet settings;
+            Window window ("Rate change", juce::Colours::black, &settings, false);
+            window.setVisible (true);
+            auto& devices = window.getDeviceManager();
+            ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+            ASSERT_EQ (devices.getCurrentAudioDevice()->getCurrentSampleRate(), 44100.0);
+
+            auto& e = *dynamic_cast<hv::HalvaneEditorBase*> (window.getMainContent()->getEditor());
+            auto& recorder = dynamic_cast<HalvaneProcessorBase&> (*window.getAudioProcessor()).recorder;
+            e.startRecordingButton.triggerClick();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
+            testing_support::pumpMessages (500); // the device plays in real time
+
+            auto setup = devices.getAudioDeviceSetup();
+            setup.sampleRate = 48000.0;
+            ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+            EXPECT_FALSE (recorder.isRecording());
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
+            EXPECT_TRUE (e.startRecordingButton.isVisible());
+            EXPECT_FALSE (e.startRecordingButton.isEnabled());
+            EXPECT_FALSE (e.stopRecordingButton.isVisible());
+            EXPECT_TRUE (e.recordingPopupWindow.getMessage().contains ("sample rate"))
+                << e.recordingPopupWindow.getMessage();
+
+            const auto take = wavRateAndLength (e.recordingFileHandler.getTempFile());
+            ASSERT_TRUE (take.has_value());
+            EXPECT_EQ (take->first, 44100.0);
+            EXPECT_GT (take->second, 44100 / 4);
+
+            // Audio at the new rate keeps flowing, and none of it reaches the ended take.
+            testing_support::pumpMessages (300);
+            EXPECT_EQ (wavRateAndLength (e.recordingFileHandler.getTempFile()), take);
+
+            e.recordingPopupWindow.saveButton.triggerClick();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !e.recordingPopupWindow.isVisible(); }));
+            const auto saved = recordings.findChildFiles (juce::File::findFiles, false);
+            ASSERT_EQ (saved.size(), 1);
+            EXPECT_EQ (wavRateAndLength (saved.getFirst()), take);
+        }
+        ::unsetenv (hv::dummyAudioVariable);
+        hv::SettingsManager::resetForTests();
         hv::HostEnvironment::resetForTests();
     }
 } // namespace

@@ -73,6 +73,9 @@ namespace hv
         // Every listener goes before any member, so no callback reaches a half-destroyed editor.
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
         dspQualityPoll.stopTimer();
+        recordingPoll.stopTimer();
+        if (isStandalone)
+            keepPendingTake();
         guiStateListener.detach();
         processor.tunerActive.store (false);
         juce::Desktop::getInstance().removeGlobalMouseListener (this);

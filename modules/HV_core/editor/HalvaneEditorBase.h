@@ -246,17 +246,16 @@ namespace hv
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };
 
-        /** Ends a take still running when the editor goes (before the handler does), so no take
-            outlives the controls that could stop it. */
-        struct TakeEndsWithEditor
-        {
-            RecordingFileHandler& handler;
-            ~TakeEndsWithEditor()
-            {
-                if (handler.isRecording())
-                    handler.stopRecording();
-            }
-        } takeEndsWithEditor { recordingFileHandler };
+        /** The default name the save window offered for the take it waits for. */
+        juce::String offeredTakeName;
+        /** The name a save in progress was asked for. */
+        juce::String savingTakeName;
+
+        /** When the editor goes (the application quits, or a reset replaces it) with a take running,
+            waiting in the save window or being saved: finishes the take and keeps it in the
+            recordings folder, and writes where to the log. No take is lost unless the user chose
+            "Don't save" and confirmed. */
+        void keepPendingTake();
 
         //==============================================================================
         // Metronome, standalone only (HalvaneEditorBaseMetronome.cpp).
@@ -321,7 +320,11 @@ namespace hv
         void onRecordButtonClicked();
         void onStopButtonClicked();
         void onSaveRecordingClicked (const juce::String& name);
+        void onTakeSaved (const RecordingFileHandler::SaveResult& result);
         void onDeleteRecordingConfirmed();
+        /** Ticks while a take runs: a take that ended on its own (the sample rate changed) gets the
+            save window as if stop had been pressed. */
+        void checkTakeStillRunning();
         void showRecordingMessage (const juce::String& message);
 
         //==============================================================================
@@ -354,6 +357,7 @@ namespace hv
             std::function<void()> onTick;
         };
         MessageThreadPoll dspQualityPoll { [this] { refreshIfDspQualityChanged(); } };
+        MessageThreadPoll recordingPoll { [this] { checkTakeStillRunning(); } };
         void refreshIfDspQualityChanged();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneEditorBase)

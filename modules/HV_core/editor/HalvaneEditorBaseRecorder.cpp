@@ -51,7 +51,8 @@ namespace hv
         {
             setPopupFlag (recordingPopupBit, true);
             showBackgroundVeil();
-            recordingPopupWindow.setFileName (RecordingPopupWindow::defaultFileName (recordingClock()));
+            offeredTakeName = RecordingPopupWindow::defaultFileName (recordingClock());
+            recordingPopupWindow.setFileName (offeredTakeName);
             recordingPopupWindow.fileNameEditor.grabKeyboardFocus();
         };
         recordingPopupWindow.onWindowClose = [this]
@@ -102,10 +103,19 @@ namespace hv
         stopRecordingButton.setEnabled (true);
         stopRecordingButton.setVisible (true);
         recRedCircleIndicator.startBlinking();
+        recordingPoll.startTimerHz (10);
+    }
+
+    void HalvaneEditorBase::checkTakeStillRunning()
+    {
+        if (stopRecordingButton.isVisible() && !recordingFileHandler.isRecording())
+            onStopButtonClicked();
     }
 
     void HalvaneEditorBase::onStopButtonClicked()
     {
+        recordingPoll.stopTimer();
+
         // The take's file is complete once this returns.
         recordingFileHandler.stopRecording();
 
@@ -116,8 +126,13 @@ namespace hv
         layoutRecorderPopupWindows();
         recordingPopupWindow.onWindowOpen();
 
-        if (const auto lost = recordingFileHandler.getLossMessage(); lost.isNotEmpty())
-            recordingPopupWindow.setMessage (lost);
+        juce::StringArray notes;
+        if (recordingFileHandler.wasEndedByRateChange())
+            notes.add ("The recording stopped: the audio device changed its sample rate.");
+        notes.add (recordingFileHandler.getLossMessage());
+        notes.removeEmptyStrings();
+        if (!notes.isEmpty())
+            recordingPopupWindow.setMessage (notes.joinIntoString ("\n"));
 
         startRecordingButton.setVisible (true);
         stopRecordingButton.setVisible (false);
@@ -126,7 +141,20 @@ namespace hv
 
     void HalvaneEditorBase::onSaveRecordingClicked (const juce::String& name)
     {
-        const auto result = recordingFileHandler.saveRecording (name);
+        // The window waits, busy, while the take is written; the rest of the editor goes on.
+        if (!recordingFileHandler.startSaving (
+                name,
+                [this] (float share) { recordingPopupWindow.setProgress (share); },
+                [this] (const RecordingFileHandler::SaveResult& result) { onTakeSaved (result); }))
+            return;
+
+        savingTakeName = name;
+        recordingPopupWindow.setBusy (true);
+    }
+
+    void HalvaneEditorBase::onTakeSaved (const RecordingFileHandler::SaveResult& result)
+    {
+        recordingPopupWindow.setBusy (false);
         if (!result.saved)
         {
             // The take stays in its temporary file; the user may try another name or folder.
@@ -150,6 +178,43 @@ namespace hv
         recordingPopupWindow.setVisible (false);
         recordingPopupWindow.onWindowClose();
         startRecordingButton.setEnabled (true);
+    }
+
+    void HalvaneEditorBase::keepPendingTake()
+    {
+        const bool running = stopRecordingButton.isVisible() || recordingFileHandler.isRecording();
+        const bool saving = recordingFileHandler.isSaving();
+        const bool waiting = recordingPopupWindow.isVisible();
+        if (!running && !saving && !waiting)
+            return;
+
+        auto name = offeredTakeName;
+        auto format = RecordingFileHandler::SaveFormat::chosen;
+        if (running)
+        {
+            recordingFileHandler.stopRecording();
+            name = RecordingPopupWindow::defaultFileName (recordingClock());
+        }
+        else if (saving)
+        {
+            // An encode may take a while: the quicker copy of the take goes in its place.
+            const auto interrupted = recordingFileHandler.cancelSaving();
+            if (interrupted.saved)
+            {
+                juce::Logger::writeToLog ("Recording kept: " + interrupted.file.getFullPathName());
+                return;
+            }
+            name = savingTakeName;
+            format = RecordingFileHandler::SaveFormat::wav;
+        }
+
+        const auto result = recordingFileHandler.saveRecording (name, format);
+        if (result.saved)
+            juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
+        else
+            juce::Logger::writeToLog ("Recording not kept in the recordings folder (" + result.message
+                                      + "); it remains in " + recordingFileHandler.getTempFile().getFullPathName()
+                                      + " until the next recording");
     }
 
     void HalvaneEditorBase::showRecordingMessage (const juce::String& message)

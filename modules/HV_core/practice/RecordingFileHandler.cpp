@@ -4,6 +4,7 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,13 @@ namespace
     const juce::String oggKey ("rec-ogg-format");
 
     constexpr int oggStreamBufferBytes = 16384;
+
+    // Saves write in steps this size, to report progress and to stop soon when cancelled.
+    constexpr juce::int64 copyChunkBytes = 1 << 20;
+    constexpr juce::int64 encodeChunkSamples = 1 << 16;
+
+    const juce::String cancelledDetail ("cancelled");
+    const juce::String keptAdvice (" The recording is kept: try again, or choose another folder in the preferences.");
 
     // File systems take 255 bytes a name; this leaves room for "_<n>", the extension and the
     // temporary file's decoration.
@@ -62,13 +70,17 @@ RecordingFileHandler::RecordingFileHandler()
     formatManager.registerBasicFormats();
 }
 
-RecordingFileHandler::~RecordingFileHandler() = default;
+RecordingFileHandler::~RecordingFileHandler()
+{
+    cancelSaving();
+}
 
 //==============================================================================
 bool RecordingFileHandler::startRecording()
 {
     startFailureMessage.clear();
     lostSamples = 0;
+    endedByRateChange = false;
 
     // The old take goes first, so that whatever happens next no save can copy it again.
     if (writer != nullptr)
@@ -105,7 +117,12 @@ bool RecordingFileHandler::isRecording() const noexcept
 
 juce::int64 RecordingFileHandler::stopRecording()
 {
-    if (!isRecording())
+    if (writer == nullptr)
+        return 0;
+
+    // A rate change may have ended the take already; its losses are reported all the same.
+    endedByRateChange = writer->takeEndedByRateChange();
+    if (!writer->isRecording() && !endedByRateChange)
         return 0;
 
     writer->stop();
@@ -187,52 +204,183 @@ bool RecordingFileHandler::isUsableName (const juce::String& typed)
 }
 
 //==============================================================================
-RecordingFileHandler::SaveResult RecordingFileHandler::fail (const juce::String& userMessage,
-                                                             const juce::String& logDetail) const
+/** One save on a thread of its own. The thread only reads the plan and writes the outcome; the
+    handler reads the outcome once the thread has finished. */
+class RecordingFileHandler::SaveJob : public juce::Thread
 {
-    juce::Logger::writeToLog ("RecordingFileHandler: not saved: " + logDetail);
-    SaveResult result;
-    result.message = userMessage;
-    return result;
-}
-
-RecordingFileHandler::SaveResult RecordingFileHandler::saveRecording (juce::StringRef typedName)
-{
-    const juce::String typed (typedName);
-    const bool ogg = hv::SettingsManager::getInstance()->getBool (oggKey);
-    const juce::String extension = ogg ? ".ogg" : ".wav";
-
-    const auto baseName = makeFileName (typed, extension);
-    if (baseName.isEmpty())
-        return fail ("Please type a name for the recording.", "\"" + typed + "\" cannot be a file name");
-
-    if (!hasTake())
-        return fail ("There is no recording to save.", "no readable take in " + tempFile.getFullPathName());
-
-    const auto folder = getRecordingsFolder();
-    const auto kept = " The recording is kept: try again, or choose another folder in the preferences.";
-    if (!folder.isDirectory())
+public:
+    SaveJob (RecordingFileHandler& ownerToUse,
+             SavePlan planToUse,
+             std::function<void (float)> onProgressToUse,
+             std::function<void (const SaveResult&)> onFinishedToUse)
+        : juce::Thread ("Recording Save Thread")
+        , owner (ownerToUse)
+        , plan (std::move (planToUse))
+        , onProgress (std::move (onProgressToUse))
+        , onFinished (std::move (onFinishedToUse))
     {
-        const auto created = folder.createDirectory();
-        if (created.failed() || !folder.isDirectory())
-            return fail ("The folder " + folder.getFullPathName() + " cannot be created." + kept,
-                         "cannot create " + folder.getFullPathName() + " (" + created.getErrorMessage() + ")");
     }
 
-    // Output goes to a hidden file in the folder first and becomes visible only when complete; the
-    // temporary file deletes whatever is left of it.
-    juce::TemporaryFile partial (folder.getChildFile (baseName + extension), juce::TemporaryFile::useHiddenFile);
-    juce::String error;
-    const bool written = ogg ? encodeOggTo (partial.getFile(), error) : copyTakeTo (partial.getFile(), error);
-    juce::File placed;
-    if (!written || !moveIntoPlace (partial.getFile(), folder, baseName, extension, placed, error))
-        return fail ("The recording could not be saved in " + folder.getFullPathName() + "." + kept, error);
+    ~SaveJob() override { stopThread (-1); }
 
-    SaveResult result;
-    result.saved = true;
-    result.file = placed;
-    result.message = "Saved as " + placed.getFileName() + ".";
-    return result;
+    void run() override
+    {
+        outcome = writeSave (plan,
+                             [this] (float share)
+                             {
+                                 // A hundred steps at most reach the message thread.
+                                 const auto percent = (int)(share * 100.0f);
+                                 if (percent != lastPercent.exchange (percent))
+                                     owner.triggerAsyncUpdate();
+                                 return !threadShouldExit();
+                             });
+        finished.store (true);
+        owner.triggerAsyncUpdate();
+    }
+
+    RecordingFileHandler& owner;
+    const SavePlan plan;
+    std::function<void (float)> onProgress;
+    std::function<void (const SaveResult&)> onFinished;
+    std::atomic<int> lastPercent { 0 };
+    std::atomic<bool> finished { false };
+    SaveOutcome outcome;
+};
+
+//==============================================================================
+RecordingFileHandler::SaveOutcome RecordingFileHandler::failure (const juce::String& userMessage,
+                                                                 const juce::String& logDetail)
+{
+    SaveOutcome outcome;
+    outcome.result.message = userMessage;
+    outcome.logDetail = logDetail;
+    return outcome;
+}
+
+RecordingFileHandler::SaveResult RecordingFileHandler::report (const SaveOutcome& outcome)
+{
+    if (!outcome.result.saved)
+        juce::Logger::writeToLog ("RecordingFileHandler: not saved: " + outcome.logDetail);
+    return outcome.result;
+}
+
+std::optional<RecordingFileHandler::SaveOutcome>
+RecordingFileHandler::planSave (const juce::String& typed, SaveFormat format, SavePlan& plan)
+{
+    plan.ogg = format == SaveFormat::chosen && hv::SettingsManager::getInstance()->getBool (oggKey);
+    plan.extension = plan.ogg ? ".ogg" : ".wav";
+
+    plan.baseName = makeFileName (typed, plan.extension);
+    if (plan.baseName.isEmpty())
+        return failure ("Please type a name for the recording.", "\"" + typed + "\" cannot be a file name");
+
+    if (!hasTake())
+        return failure ("There is no recording to save.", "no readable take in " + tempFile.getFullPathName());
+
+    plan.folder = getRecordingsFolder();
+    if (!plan.folder.isDirectory())
+    {
+        const auto created = plan.folder.createDirectory();
+        if (created.failed() || !plan.folder.isDirectory())
+            return failure ("The folder " + plan.folder.getFullPathName() + " cannot be created." + keptAdvice,
+                            "cannot create " + plan.folder.getFullPathName() + " (" + created.getErrorMessage() + ")");
+    }
+
+    plan.take = tempFile;
+    plan.faults = injectedFaults;
+    return std::nullopt;
+}
+
+RecordingFileHandler::SaveOutcome RecordingFileHandler::writeSave (const SavePlan& plan,
+                                                                   const ProgressCallback& progress)
+{
+    // Output goes to a hidden file in the folder first and becomes visible only when complete; the
+    // temporary file deletes whatever is left of it, a cancelled save's output too.
+    juce::TemporaryFile partial (plan.folder.getChildFile (plan.baseName + plan.extension),
+                                 juce::TemporaryFile::useHiddenFile);
+    juce::String error;
+    const bool written = plan.ogg ? encodeOggTo (plan.take, partial.getFile(), error, progress)
+                                  : copyTakeTo (plan.take, partial.getFile(), error, progress);
+    juce::File placed;
+    if (!written
+        || !moveIntoPlace (partial.getFile(), plan.folder, plan.baseName, plan.extension, plan.faults, placed, error))
+        return failure ("The recording could not be saved in " + plan.folder.getFullPathName() + "." + keptAdvice,
+                        error);
+
+    SaveOutcome outcome;
+    outcome.result.saved = true;
+    outcome.result.file = placed;
+    outcome.result.message = "Saved as " + placed.getFileName() + ".";
+    return outcome;
+}
+
+RecordingFileHandler::SaveResult RecordingFileHandler::saveRecording (juce::StringRef typedName, SaveFormat format)
+{
+    SavePlan plan;
+    if (auto refused = planSave (juce::String (typedName), format, plan))
+        return report (*refused);
+    return report (writeSave (plan, [] (float) { return true; }));
+}
+
+bool RecordingFileHandler::startSaving (juce::StringRef typedName,
+                                        std::function<void (float)> onProgress,
+                                        std::function<void (const SaveResult&)> onFinished)
+{
+    if (saveJob != nullptr)
+        return false;
+
+    SavePlan plan;
+    const auto refused = planSave (juce::String (typedName), SaveFormat::chosen, plan);
+    saveJob = std::make_unique<SaveJob> (*this, std::move (plan), std::move (onProgress), std::move (onFinished));
+    if (refused)
+    {
+        // Nothing to write: the refusal arrives the way a result does.
+        saveJob->outcome = *refused;
+        saveJob->finished.store (true);
+        triggerAsyncUpdate();
+    }
+    else
+    {
+        saveJob->startThread (juce::Thread::Priority::low);
+    }
+    return true;
+}
+
+RecordingFileHandler::SaveResult RecordingFileHandler::cancelSaving()
+{
+    if (saveJob == nullptr)
+        return {};
+
+    auto job = std::move (saveJob);
+    job->stopThread (-1);
+    cancelPendingUpdate();
+
+    // The save may have ended on its own before it saw the request.
+    if (job->finished.load() && (job->outcome.result.saved || job->outcome.logDetail != cancelledDetail))
+        return report (job->outcome);
+
+    juce::Logger::writeToLog ("RecordingFileHandler: saving " + job->plan.baseName + job->plan.extension
+                              + " was cancelled; the take is kept in " + tempFile.getFullPathName());
+    SaveResult cancelled;
+    cancelled.message = "Saving was cancelled.";
+    return cancelled;
+}
+
+void RecordingFileHandler::handleAsyncUpdate()
+{
+    if (saveJob == nullptr)
+        return;
+
+    if (!saveJob->finished.load())
+    {
+        saveJob->onProgress ((float)saveJob->lastPercent.load() / 100.0f);
+        return;
+    }
+
+    // Out of the member first: the callback may start the next save.
+    auto job = std::move (saveJob);
+    job->stopThread (-1);
+    job->onFinished (report (job->outcome));
 }
 
 bool RecordingFileHandler::transcodeToOgg (const juce::File& target)
@@ -242,11 +390,12 @@ bool RecordingFileHandler::transcodeToOgg (const juce::File& target)
     if (!target.exists())
     {
         juce::TemporaryFile partial (target, juce::TemporaryFile::useHiddenFile);
-        if (encodeOggTo (partial.getFile(), error)
+        if (encodeOggTo (tempFile, partial.getFile(), error, [] (float) { return true; })
             && moveIntoPlace (partial.getFile(),
                               target.getParentDirectory(),
                               target.getFileNameWithoutExtension(),
                               target.getFileExtension(),
+                              injectedFaults,
                               placed,
                               error))
         {
@@ -261,12 +410,15 @@ bool RecordingFileHandler::transcodeToOgg (const juce::File& target)
 }
 
 //==============================================================================
-bool RecordingFileHandler::copyTakeTo (const juce::File& target, juce::String& error)
+bool RecordingFileHandler::copyTakeTo (const juce::File& take,
+                                       const juce::File& target,
+                                       juce::String& error,
+                                       const ProgressCallback& progress)
 {
-    juce::FileInputStream in (tempFile);
+    juce::FileInputStream in (take);
     if (!in.openedOk())
     {
-        error = "cannot read " + tempFile.getFullPathName();
+        error = "cannot read " + take.getFullPathName();
         return false;
     }
 
@@ -278,7 +430,19 @@ bool RecordingFileHandler::copyTakeTo (const juce::File& target, juce::String& e
     }
 
     const auto length = in.getTotalLength();
-    const auto copied = out.writeFromInputStream (in, -1);
+    juce::int64 copied = 0;
+    while (copied < length)
+    {
+        const auto n = out.writeFromInputStream (in, juce::jmin<juce::int64> (copyChunkBytes, length - copied));
+        if (n <= 0)
+            break;
+        copied += n;
+        if (!progress ((float)copied / (float)length))
+        {
+            error = cancelledDetail;
+            return false;
+        }
+    }
     out.flush();
     if (copied != length || out.getStatus().failed())
     {
@@ -288,12 +452,19 @@ bool RecordingFileHandler::copyTakeTo (const juce::File& target, juce::String& e
     return true;
 }
 
-bool RecordingFileHandler::encodeOggTo (const juce::File& target, juce::String& error)
+bool RecordingFileHandler::encodeOggTo (const juce::File& take,
+                                        const juce::File& target,
+                                        juce::String& error,
+                                        const ProgressCallback& progress)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
+    // The take is always WAV; a format of its own keeps this free of the handler's members.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto in = take.createInputStream())
+        reader.reset (wav.createReaderFor (in.release(), true));
     if (reader == nullptr)
     {
-        error = "cannot read " + tempFile.getFullPathName();
+        error = "cannot read " + take.getFullPathName();
         return false;
     }
 
@@ -315,7 +486,18 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& target, juce::String& 
     }
     borrowed.release(); // the writer owns it now
 
-    const bool copied = oggWriter->writeFromAudioReader (*reader, 0, reader->lengthInSamples);
+    const auto length = reader->lengthInSamples;
+    bool copied = true;
+    for (juce::int64 position = 0; copied && position < length; position += encodeChunkSamples)
+    {
+        const auto n = (int)juce::jmin<juce::int64> (encodeChunkSamples, length - position);
+        copied = oggWriter->writeFromAudioReader (*reader, position, n);
+        if (copied && !progress ((float)(position + n) / (float)length))
+        {
+            error = cancelledDetail;
+            return false;
+        }
+    }
     oggWriter.reset(); // writes the last pages
     out.flush();
     if (!copied || out.getStatus().failed())
@@ -330,10 +512,11 @@ bool RecordingFileHandler::moveIntoPlace (const juce::File& written,
                                           const juce::File& folder,
                                           const juce::String& baseName,
                                           const juce::String& extension,
+                                          const InjectedFaults& faults,
                                           juce::File& placed,
                                           juce::String& error)
 {
-    if (injectedFaults.failFolderWrites)
+    if (faults.failFolderWrites)
     {
         error = "writing into " + folder.getFullPathName() + " failed (injected)";
         return false;

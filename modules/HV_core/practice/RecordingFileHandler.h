@@ -1,6 +1,11 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 class RecordingWriter;
 
@@ -9,8 +14,9 @@ class RecordingWriter;
     recordings folder as a WAV copy or as Ogg Vorbis. Every failure ends in a message the user can
     read and one diagnostic line; the take is never lost by a failed save.
 
-    Message thread only. */
-class RecordingFileHandler
+    Message thread only. startSaving() writes on a thread of its own, so a long Ogg encode never
+    holds up the interface; its callbacks come back on the message thread. */
+class RecordingFileHandler : private juce::AsyncUpdater
 {
 public:
     /** What a save did: the file written, or why nothing was. */
@@ -34,7 +40,8 @@ public:
 
     /** Registers the basic formats; the temporary take lives in the product folder. No writer. */
     RecordingFileHandler();
-    ~RecordingFileHandler();
+    /** Cancels a save in progress (see cancelSaving). */
+    ~RecordingFileHandler() override;
 
     /** The processor's writer; set by the standalone editor, null elsewhere. */
     void setWriter (RecordingWriter* newWriter) noexcept { writer = newWriter; }
@@ -53,8 +60,13 @@ public:
     bool isRecording() const noexcept;
 
     /** Ends the take; the file is complete when this returns. Returns how many samples of the take
-        were lost because the disk could not keep up (0 when none, or when nothing was recording). */
+        were lost because the disk could not keep up (0 when none, or when nothing was recording).
+        A take a sample-rate change has ended counts as stopped here. */
     juce::int64 stopRecording();
+
+    /** Whether the take the last stopRecording() ended had already been ended by a change of the
+        sample rate. */
+    bool wasEndedByRateChange() const noexcept { return endedByRateChange; }
 
     /** The last stopped take's losses: the sample count, and a sentence for the user (empty when
         nothing was lost). */
@@ -71,12 +83,35 @@ public:
     bool deleteRecording();
 
     //==============================================================================
+    /** The format of a save: the one "rec-ogg-format" chooses, or WAV whatever it says. */
+    enum class SaveFormat
+    {
+        chosen,
+        wav
+    };
+
     /** Saves the take under the typed name into the folder of "rec-folder-dir" (the default
         recordings folder when that is empty or not absolute; created when missing), as "<name>.wav"
         or, with "rec-ogg-format", as "<name>.ogg". The name is cleaned by makeFileName; a clash gives
         name_1, name_2, ... and never overwrites. On failure nothing appears in the folder and the
-        take is kept. */
-    SaveResult saveRecording (juce::StringRef name);
+        take is kept. Waits until the file is written. */
+    SaveResult saveRecording (juce::StringRef name, SaveFormat format = SaveFormat::chosen);
+
+    /** Saves as saveRecording does, writing on the "Recording Save Thread"; returns at once.
+        onProgress gets the share written (0 to 1) now and then, onFinished the result, once; both on
+        the message thread, and neither after cancelSaving(). False, calling nothing, while another
+        save runs. */
+    bool startSaving (juce::StringRef name,
+                      std::function<void (float)> onProgress,
+                      std::function<void (const SaveResult&)> onFinished);
+
+    /** True from startSaving() until its onFinished has been called or the save was cancelled. */
+    bool isSaving() const noexcept { return saveJob != nullptr; }
+
+    /** Stops a save in progress and waits for its thread. What it had written is removed, unless the
+        file was already complete and in place: then the result says saved. Not saved (and no
+        diagnostic) when no save was running. */
+    SaveResult cancelSaving();
 
     /** Writes the temporary take as Ogg Vorbis (its rate, one channel, quality index 0) into a
         temporary file beside the target and moves it into place; false (and one diagnostic line)
@@ -108,15 +143,50 @@ public:
     void injectFaultsForTests (InjectedFaults faults) noexcept { injectedFaults = faults; }
 
 private:
-    SaveResult fail (const juce::String& userMessage, const juce::String& logDetail) const;
-    bool copyTakeTo (const juce::File& target, juce::String& error);
-    bool encodeOggTo (const juce::File& target, juce::String& error);
-    bool moveIntoPlace (const juce::File& written,
-                        const juce::File& folder,
-                        const juce::String& baseName,
-                        const juce::String& extension,
-                        juce::File& placed,
-                        juce::String& error);
+    /** What a save needs to know, gathered on the message thread so the writing needs nothing else. */
+    struct SavePlan
+    {
+        juce::File take, folder;
+        juce::String baseName, extension;
+        bool ogg = false;
+        InjectedFaults faults;
+    };
+
+    /** A save's result and, when it failed, the detail for the diagnostic line. */
+    struct SaveOutcome
+    {
+        SaveResult result;
+        juce::String logDetail;
+    };
+
+    /** Called with the share written; false stops the writing. */
+    using ProgressCallback = std::function<bool (float)>;
+
+    class SaveJob;
+
+    /** Checks the name, the take and the folder; nothing when the save can go ahead. */
+    std::optional<SaveOutcome> planSave (const juce::String& typed, SaveFormat format, SavePlan& plan);
+    static SaveOutcome writeSave (const SavePlan& plan, const ProgressCallback& progress);
+    static SaveOutcome failure (const juce::String& userMessage, const juce::String& logDetail);
+    static SaveResult report (const SaveOutcome& outcome);
+
+    static bool copyTakeTo (const juce::File& take,
+                            const juce::File& target,
+                            juce::String& error,
+                            const ProgressCallback& progress);
+    static bool encodeOggTo (const juce::File& take,
+                             const juce::File& target,
+                             juce::String& error,
+                             const ProgressCallback& progress);
+    static bool moveIntoPlace (const juce::File& written,
+                               const juce::File& folder,
+                               const juce::String& baseName,
+                               const juce::String& extension,
+                               const InjectedFaults& faults,
+                               juce::File& placed,
+                               juce::String& error);
+
+    void handleAsyncUpdate() override;
 
     mutable juce::AudioFormatManager formatManager; // creating a reader changes nothing it holds
     RecordingWriter* writer = nullptr;
@@ -124,7 +194,9 @@ private:
     juce::String startFailureMessage;
     juce::int64 lostSamples = 0;
     double lostSampleRate = 0.0;
+    bool endedByRateChange = false;
     InjectedFaults injectedFaults;
+    std::unique_ptr<SaveJob> saveJob;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingFileHandler)
 };

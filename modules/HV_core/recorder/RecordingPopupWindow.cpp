@@ -81,8 +81,38 @@ namespace hv
 
     void RecordingPopupWindow::setMessage (const juce::String& message)
     {
+        messageLabel.setColour (juce::Label::textColourId, popupColors->redF44336);
         messageLabel.setText (message, juce::dontSendNotification);
         messageLabel.setVisible (message.isNotEmpty());
+    }
+
+    void RecordingPopupWindow::setBusy (bool isSaving)
+    {
+        busy = isSaving;
+        fileNameEditor.setEnabled (!busy);
+        dontSaveButton.setEnabled (!busy);
+        updateSaveButton();
+
+        if (busy)
+        {
+            setProgress (0.0f);
+        }
+        else
+        {
+            setMessage ({});
+            if (isShowing())
+                fileNameEditor.grabKeyboardFocus();
+        }
+    }
+
+    void RecordingPopupWindow::setProgress (float share)
+    {
+        if (!busy)
+            return;
+        const auto percent = juce::jlimit (0, 100, juce::roundToInt (share * 100.0f));
+        messageLabel.setColour (juce::Label::textColourId, popupColors->greyCD);
+        messageLabel.setText ("Saving... " + juce::String (percent) + "%", juce::dontSendNotification);
+        messageLabel.setVisible (true);
     }
 
     void RecordingPopupWindow::setVeilVisible (bool shouldBeVisible)
@@ -106,13 +136,13 @@ namespace hv
 
     void RecordingPopupWindow::updateSaveButton()
     {
-        saveButton.setEnabled (isNameAcceptable (fileNameEditor.getText()));
+        saveButton.setEnabled (!busy && isNameAcceptable (fileNameEditor.getText()));
     }
 
     void RecordingPopupWindow::saveIfAcceptable()
     {
         const auto name = fileNameEditor.getText();
-        if (isNameAcceptable (name))
+        if (!busy && isNameAcceptable (name))
             saveRecordingClicked (name);
     }
 } // namespace hv

@@ -17,7 +17,8 @@ namespace hv
 
         "Save" and Return hand the typed name to saveRecordingClicked, but only while isNameAcceptable
         says the name can be saved; otherwise "Save" stays disabled and Return does nothing. "Don't save"
-        calls deleteRecordingClicked. The window has no close button: it closes through its owner.
+        calls deleteRecordingClicked. While the owner writes the take (setBusy) nothing can be typed or
+        pressed, and the message line shows the progress. The window has no close button: it closes through its owner.
         Its own veil (contentVeil) is a hidden child the owner shows while a confirmation lies on top.
     */
     class RecordingPopupWindow : public HVPopupWindow
@@ -36,6 +37,13 @@ namespace hv
         /** Shows a line under the buttons; empty hides it. */
         void setMessage (const juce::String& message);
         juce::String getMessage() const { return messageLabel.getText(); }
+
+        /** While a save is written: the name field and both buttons disabled, and the line under the
+            buttons saying how far it got. Ending it clears the line and enables the controls again. */
+        void setBusy (bool isSaving);
+        bool isBusy() const noexcept { return busy; }
+        /** The share written, 0 to 1, shown while busy. */
+        void setProgress (float share);
 
         /** Shows or hides the window's own veil over its panel. */
         void setVeilVisible (bool shouldBeVisible);
@@ -61,6 +69,8 @@ namespace hv
     private:
         void updateSaveButton();
         void saveIfAcceptable();
+
+        bool busy = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingPopupWindow)
     };
