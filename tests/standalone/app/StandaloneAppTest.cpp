@@ -243,6 +243,83 @@ namespace
         return std::sqrt (sum / buffer.getNumChannels());
     }
 
+    /** A WAV file checked byte by byte: the RIFF and data lengths in its header against the file. */
+    struct CheckedWav
+    {
+        bool complete = false; // both lengths match what the file holds
+        int numChannels = 0, sampleRate = 0, bitsPerSample = 0;
+        juce::int64 numFrames = 0;
+        double rms = 0.0; // over the first channel
+    };
+
+    CheckedWav checkWav (const juce::File& file)
+    {
+        CheckedWav result;
+        juce::MemoryBlock bytes;
+        if (!file.loadFileAsData (bytes) || bytes.getSize() < 44)
+            return result;
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto size = bytes.getSize();
+        if (juce::String (data, 4) != "RIFF" || juce::String (data + 8, 4) != "WAVE"
+            || (size_t)juce::ByteOrder::littleEndianInt (data + 4) != size - 8)
+            return result;
+
+        for (size_t pos = 12; pos + 8 <= size;)
+        {
+            const juce::String id (data + pos, 4);
+            const auto chunkSize = (size_t)juce::ByteOrder::littleEndianInt (data + pos + 4);
+            const auto* body = data + pos + 8;
+            if (id == "fmt ")
+            {
+                result.numChannels = juce::ByteOrder::littleEndianShort (body + 2);
+                result.sampleRate = (int)juce::ByteOrder::littleEndianInt (body + 4);
+                result.bitsPerSample = juce::ByteOrder::littleEndianShort (body + 14);
+            }
+            else if (id == "data")
+            {
+                // The data runs to the end of the file (a pad byte at most after an odd length).
+                const auto end = pos + 8 + chunkSize + (chunkSize & 1);
+                if (end != size || result.bitsPerSample != 16 || result.numChannels < 1)
+                    return result;
+
+                const auto frameBytes = (size_t)(2 * result.numChannels);
+                double sum = 0.0;
+                for (size_t f = 0; f + frameBytes <= chunkSize; f += frameBytes, ++result.numFrames)
+                {
+                    const auto s = (double)(juce::int16)juce::ByteOrder::littleEndianShort (body + f) / 32768.0;
+                    sum += s * s;
+                }
+                result.rms = result.numFrames > 0 ? std::sqrt (sum / (double)result.numFrames) : 0.0;
+                result.complete = true;
+                return result;
+            }
+            pos += 8 + chunkSize + (chunkSize & 1);
+        }
+        return result;
+    }
+
+    /** The centre of the record button's red dot, found in the lowest tenth of a capture of the
+        window (the tool row), in the capture's coordinates. */
+    std::optional<juce::Point<int>> findRecordDot (const juce::Image& window)
+    {
+        juce::int64 sumX = 0, sumY = 0, n = 0;
+        for (int y = window.getHeight() * 9 / 10; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+            {
+                const auto p = window.getPixelAt (x, y);
+                if (p.getRed() > 150 && p.getGreen() < 90 && p.getBlue() < 90)
+                {
+                    sumX += x;
+                    sumY += y;
+                    ++n;
+                }
+            }
+        if (n < 4)
+            return {};
+        return juce::Point<int> ((int)(sumX / n), (int)(sumY / n));
+    }
+
     struct StandaloneAppTest : ::testing::Test
     {
         void SetUp() override
@@ -418,5 +495,97 @@ namespace
         auto stored = stateXml (decodeState (run.property ("filterState").value_or ("")));
         ASSERT_NE (stored, nullptr);
         EXPECT_DOUBLE_EQ (parameterValue (*stored, "Amp-Gain").getDoubleValue(), changedGain.getDoubleValue());
+    }
+
+    // Quitting with a take running or waiting in the save window, by the window's close button and
+    // by SIGTERM: the take is kept, complete, in the recordings folder, and the log says where.
+    TEST_F (StandaloneAppTest, QuitKeepsARunningOrWaitingTakeInTheRecordingsFolder)
+    {
+        struct Case
+        {
+            const char* name;
+            bool stopFirst; // the take waits in the save window
+            bool closeButton;
+        };
+
+        for (const auto& c : { Case { "running-close", false, true },
+                               Case { "running-sigterm", false, false },
+                               Case { "waiting-close", true, true },
+                               Case { "waiting-sigterm", true, false } })
+        {
+            SCOPED_TRACE (c.name);
+            AppRun run (juce::String ("quit-take-") + c.name);
+            run.seedProperties (
+                []
+                {
+                    juce::StringPairArray v;
+                    v.set ("shouldMuteInput", "0");
+                    return v;
+                }());
+            const auto input = run.home.getChildFile ("sine.wav");
+            writeSine (input, 4.0);
+            juce::StringPairArray env;
+            env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+
+            auto app = run.start (env);
+            const auto window = waitForAppWindow (*app);
+            ASSERT_TRUE (window.has_value());
+            juce::Thread::sleep (1500);
+            const auto before = host::captureScreenArea (window->area);
+            const auto dot = findRecordDot (before);
+            ASSERT_TRUE (dot.has_value()) << "no record button in the tool row";
+            // The stop button takes the record button's place; the pointer rests on the title bar.
+            const auto recordButton = window->area.getPosition() + *dot + juce::Point<int> (8, 0);
+            const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+
+            // A click on the record button starts a take; it grows in the product folder.
+            const auto take = run.home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/TmpRec.wav");
+            ASSERT_TRUE (host::clickAt (recordButton, restPoint));
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            while (take.getSize() < 2 * 44100 * 2 && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (100);
+            ASSERT_GE (take.getSize(), 2 * 44100 * 2) << "no take is being recorded";
+
+            if (c.stopFirst)
+            {
+                ASSERT_TRUE (host::clickAt (recordButton, restPoint));
+                const auto centre =
+                    window->area.withZeroOrigin().reduced (window->area.getWidth() / 3, window->area.getHeight() / 3);
+                const auto naming =
+                    captureWhen (window->area,
+                                 [&] (const juce::Image& image) { return changedShare (before, image, centre) > 0.3; });
+                ASSERT_GT (changedShare (before, naming, centre), 0.3) << "the save window did not open";
+                saveArtefact (naming, juce::String ("standalone_take_waiting_") + c.name + ".png");
+            }
+
+            if (c.closeButton)
+            {
+                // The close button: the right end of the framework's title bar.
+                const auto closeButton = window->area.getTopRight() + juce::Point<int> (-20, 15);
+                ASSERT_TRUE (host::clickAt (closeButton, closeButton + juce::Point<int> (0, 200)));
+            }
+            else
+            {
+                ASSERT_TRUE (app->sendSignal (SIGTERM));
+            }
+            EXPECT_EQ (app->waitForExit (30000), 0);
+
+            const auto folder = run.home.getChildFile ("Documents/Halvane Digital/_Riff ideas");
+            const auto kept = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+            ASSERT_EQ (kept.size(), 1) << folder.getFullPathName();
+            const auto file = kept.getFirst();
+            EXPECT_TRUE (file.getFileName().startsWith ("riff_")) << file.getFileName();
+            EXPECT_TRUE (file.getFileName().endsWith ("_.wav")) << file.getFileName();
+
+            const auto wav = checkWav (file);
+            EXPECT_TRUE (wav.complete) << "the header's lengths do not match the file";
+            EXPECT_EQ (wav.numChannels, 1);
+            EXPECT_EQ (wav.sampleRate, 44100);
+            EXPECT_GE (wav.numFrames, 2 * 44100);
+            EXPECT_GT (wav.rms, 0.01) << "the take holds no sound";
+
+            const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
+            EXPECT_TRUE (log.contains ("Recording kept: " + file.getFullPathName())) << log;
+        }
     }
 } // namespace
