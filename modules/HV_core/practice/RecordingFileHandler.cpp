@@ -10,12 +10,20 @@
 #include <cstring>
 #include <unistd.h>
 
+#if JUCE_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
+
 namespace
 {
     const juce::String folderKey ("rec-folder-dir");
     const juce::String oggKey ("rec-ogg-format");
 
     constexpr int oggStreamBufferBytes = 16384;
+
+    // A nice value: the save thread gives way to the interface's threads.
+    constexpr int encodeNiceness = 10;
 
     // Saves write in steps this size, to report progress and to stop soon when cancelled.
     constexpr juce::int64 copyChunkBytes = 1 << 20;
@@ -225,6 +233,11 @@ public:
 
     void run() override
     {
+#if JUCE_LINUX
+        // Below the message thread and the framework's timer thread whenever the CPU is short: the
+        // encode may take longer, the interface does not wait for it.
+        setpriority (PRIO_PROCESS, (id_t)syscall (SYS_gettid), encodeNiceness);
+#endif
         outcome = writeSave (plan,
                              [this] (float share)
                              {
@@ -328,6 +341,7 @@ bool RecordingFileHandler::startSaving (juce::StringRef typedName,
 {
     if (saveJob != nullptr)
         return false;
+    endedJob.reset();
 
     SavePlan plan;
     const auto refused = planSave (juce::String (typedName), SaveFormat::chosen, plan);
@@ -377,10 +391,13 @@ void RecordingFileHandler::handleAsyncUpdate()
         return;
     }
 
-    // Out of the member first: the callback may start the next save.
+    // The thread is about to end; it is not waited for here but when the next save starts. Everything
+    // is out of the member before the callback, which may start that save.
     auto job = std::move (saveJob);
-    job->stopThread (-1);
-    job->onFinished (report (job->outcome));
+    const auto result = report (job->outcome);
+    const auto onFinished = std::move (job->onFinished);
+    endedJob = std::move (job);
+    onFinished (result);
 }
 
 bool RecordingFileHandler::transcodeToOgg (const juce::File& target)

@@ -197,6 +197,8 @@ private:
     bool endedByRateChange = false;
     InjectedFaults injectedFaults;
     std::unique_ptr<SaveJob> saveJob;
+    // The last save that finished, until its thread has surely ended.
+    std::unique_ptr<SaveJob> endedJob;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingFileHandler)
 };
