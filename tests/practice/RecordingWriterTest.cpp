@@ -175,6 +175,7 @@ TEST (RecordingWriter, ARateChangeEndsTheTakeWhereItHappens)
     // Complete without a stop: the header names the old rate and the length of what was written.
     const auto wav = take_files::parseWav (file);
     ASSERT_TRUE (wav.valid);
+    EXPECT_TRUE (wav.complete);
     EXPECT_EQ (wav.sampleRate, 48000);
     ASSERT_EQ (wav.samples.size(), (size_t)(15 * 256));
     EXPECT_NEAR (wav.samples.back(), 0.5f, 1.0e-3f);

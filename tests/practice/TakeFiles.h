@@ -1,6 +1,7 @@
 #pragma once
 
 // Reading takes back byte by byte, and feeding a writer the way the audio thread does.
+#include "ParsedWav.h"
 #include "practice/RecordingWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,17 +10,6 @@
 
 namespace take_files
 {
-    /** A WAV file taken apart chunk by chunk, without the framework's reader. */
-    struct ParsedWav
-    {
-        bool valid = false;
-        int formatTag = 0, numChannels = 0, sampleRate = 0, bitsPerSample = 0;
-        juce::StringArray chunkIds;
-        std::vector<float> samples; // the first channel, 16-bit samples scaled to -1 .. 1
-    };
-
-    ParsedWav parseWav (const juce::File& file);
-
     /** One second of stereo at the rate: a 440 Hz sine of amplitude 0.5 on the left, white noise of
         the same level on the right. */
     juce::AudioBuffer<float> sineLeftNoiseRight (double sampleRate, int numSamples);

@@ -86,10 +86,17 @@ namespace
         int ticks = 0;
     };
 
-    /** Saves run on their own thread: waits until the window has the result. */
-    void waitForSave (TestEditor& e)
+    /** Saves run on their own thread, after the click or Return has come through the message loop:
+        waits until the window has the result. A saved take closes it; a failed save leaves it with
+        a message. */
+    void waitForSave (TestEditor& e, bool expectSaved = true)
     {
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return !e.recordingFileHandler.isSaving(); }, 120000));
+        auto& window = e.recordingPopupWindow;
+        if (expectSaved)
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return !window.isVisible(); }, 120000));
+        else
+            ASSERT_TRUE (
+                pumpMessagesUntil ([&] { return !window.isBusy() && window.getMessage().isNotEmpty(); }, 120000));
         pumpMessages (30);
     }
 
@@ -335,7 +342,7 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
         ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000 * 120));
         setFieldText (e.recordingPopupWindow, "my idea");
         click (e.recordingPopupWindow.saveButton);
-        ASSERT_TRUE (e.recordingFileHandler.isSaving());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingFileHandler.isSaving(); }));
     }
     ScopedLogCapture log;
     editor.reset();
@@ -371,6 +378,7 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
         EXPECT_TRUE (copy == take);
         const auto wav = take_files::parseWav (kept);
         ASSERT_TRUE (wav.valid);
+        EXPECT_TRUE (wav.complete);
         EXPECT_EQ (wav.sampleRate, 48000);
         if (param.phase != QuitCase::encoding)
         {
@@ -427,6 +435,7 @@ TEST_F (RecorderStates, ARateChangeEndsTheTakeAsIfStopWasPressed)
     render (5);
     const auto wav = take_files::parseWav (takeFile());
     ASSERT_TRUE (wav.valid);
+    EXPECT_TRUE (wav.complete);
     EXPECT_EQ (wav.sampleRate, 48000);
     EXPECT_EQ (wav.samples.size(), (size_t)(14 * 512));
 
@@ -458,7 +467,7 @@ TEST_F (RecorderStates, OggSaveRunsBesideTheInterfaceWithTheWindowBusy)
 
     setFieldText (e.recordingPopupWindow, "long idea");
     click (e.recordingPopupWindow.saveButton);
-    ASSERT_TRUE (e.recordingFileHandler.isSaving());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingFileHandler.isSaving(); }));
 
     auto& window = e.recordingPopupWindow;
     expectState (e, naming);
@@ -492,10 +501,11 @@ TEST_F (RecorderStates, OggSaveRunsBesideTheInterfaceWithTheWindowBusy)
     const auto firstText = window.getMessage();
     TickCounter timer;
     timer.startTimer (10);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return timer.ticks >= 3 || !e.recordingFileHandler.isSaving(); }, 60000));
+    EXPECT_TRUE (e.recordingFileHandler.isSaving()) << "no timer ticked while the encode ran";
     ASSERT_TRUE (pumpMessagesUntil (
         [&] { return window.getMessage() != firstText || !e.recordingFileHandler.isSaving(); }, 60000));
-    EXPECT_GT (timer.ticks, 0);
-    EXPECT_TRUE (window.getMessage().startsWith ("Saving... ") || !e.recordingFileHandler.isSaving());
+    EXPECT_TRUE (window.getMessage().startsWith ("Saving... ")) << window.getMessage();
     timer.stopTimer();
 
     waitForSave (e);
@@ -554,7 +564,7 @@ TEST_F (RecorderFailures, SaveThatFailsKeepsTheWindowTheMessageAndTheTake)
                                                    blocker.getChildFile ("takes").getFullPathName());
 
     click (e.recordingPopupWindow.saveButton);
-    waitForSave (e);
+    waitForSave (e, false);
     expectState (e, naming);
     EXPECT_TRUE (e.recordingPopupWindow.getMessage().isNotEmpty());
     EXPECT_TRUE (e.recordingPopupWindow.messageLabel.isVisible());

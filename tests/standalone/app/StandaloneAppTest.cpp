@@ -4,6 +4,7 @@
 #include "XWindows.h"
 
 #include "host/ScreenCapture.h"
+#include "practice/ParsedWav.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -241,62 +242,6 @@ namespace
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             sum += (double)buffer.getRMSLevel (ch, 0, length) * buffer.getRMSLevel (ch, 0, length);
         return std::sqrt (sum / buffer.getNumChannels());
-    }
-
-    /** A WAV file checked byte by byte: the RIFF and data lengths in its header against the file. */
-    struct CheckedWav
-    {
-        bool complete = false; // both lengths match what the file holds
-        int numChannels = 0, sampleRate = 0, bitsPerSample = 0;
-        juce::int64 numFrames = 0;
-        double rms = 0.0; // over the first channel
-    };
-
-    CheckedWav checkWav (const juce::File& file)
-    {
-        CheckedWav result;
-        juce::MemoryBlock bytes;
-        if (!file.loadFileAsData (bytes) || bytes.getSize() < 44)
-            return result;
-
-        const auto* data = static_cast<const char*> (bytes.getData());
-        const auto size = bytes.getSize();
-        if (juce::String (data, 4) != "RIFF" || juce::String (data + 8, 4) != "WAVE"
-            || (size_t)juce::ByteOrder::littleEndianInt (data + 4) != size - 8)
-            return result;
-
-        for (size_t pos = 12; pos + 8 <= size;)
-        {
-            const juce::String id (data + pos, 4);
-            const auto chunkSize = (size_t)juce::ByteOrder::littleEndianInt (data + pos + 4);
-            const auto* body = data + pos + 8;
-            if (id == "fmt ")
-            {
-                result.numChannels = juce::ByteOrder::littleEndianShort (body + 2);
-                result.sampleRate = (int)juce::ByteOrder::littleEndianInt (body + 4);
-                result.bitsPerSample = juce::ByteOrder::littleEndianShort (body + 14);
-            }
-            else if (id == "data")
-            {
-                // The data runs to the end of the file (a pad byte at most after an odd length).
-                const auto end = pos + 8 + chunkSize + (chunkSize & 1);
-                if (end != size || result.bitsPerSample != 16 || result.numChannels < 1)
-                    return result;
-
-                const auto frameBytes = (size_t)(2 * result.numChannels);
-                double sum = 0.0;
-                for (size_t f = 0; f + frameBytes <= chunkSize; f += frameBytes, ++result.numFrames)
-                {
-                    const auto s = (double)(juce::int16)juce::ByteOrder::littleEndianShort (body + f) / 32768.0;
-                    sum += s * s;
-                }
-                result.rms = result.numFrames > 0 ? std::sqrt (sum / (double)result.numFrames) : 0.0;
-                result.complete = true;
-                return result;
-            }
-            pos += 8 + chunkSize + (chunkSize & 1);
-        }
-        return result;
     }
 
     /** The centre of the record button's red dot, found in the lowest tenth of a capture of the
@@ -577,12 +522,16 @@ namespace
             EXPECT_TRUE (file.getFileName().startsWith ("riff_")) << file.getFileName();
             EXPECT_TRUE (file.getFileName().endsWith ("_.wav")) << file.getFileName();
 
-            const auto wav = checkWav (file);
+            const auto wav = take_files::parseWav (file);
             EXPECT_TRUE (wav.complete) << "the header's lengths do not match the file";
             EXPECT_EQ (wav.numChannels, 1);
             EXPECT_EQ (wav.sampleRate, 44100);
-            EXPECT_GE (wav.numFrames, 2 * 44100);
-            EXPECT_GT (wav.rms, 0.01) << "the take holds no sound";
+            EXPECT_GE (wav.samples.size(), (size_t)(2 * 44100));
+            double sum = 0.0;
+            for (auto s : wav.samples)
+                sum += (double)s * s;
+            EXPECT_GT (std::sqrt (sum / (double)juce::jmax<size_t> (1, wav.samples.size())), 0.01)
+                << "the take holds no sound";
 
             const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
             EXPECT_TRUE (log.contains ("Recording kept: " + file.getFullPathName())) << log;
