@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     constexpr double takeRate = 48000.0;
@@ -543,4 +546,29 @@ TEST_F (RecordingFileHandlerTest, AForcedWavSaveIgnoresTheOggSetting)
     ASSERT_TRUE (saved.file.loadFileAsData (copy));
     ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
     EXPECT_TRUE (copy == take);
+}
+
+// A new take would replace the file a save is still reading.
+TEST_F (RecordingFileHandlerTest, NoTakeStartsWhileASaveReadsTheLastOne)
+{
+    settings().setBool ("rec-ogg-format", true);
+    putLongTake (handler, 120.0);
+    juce::MemoryBlock take;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
+
+    SaveReports reports;
+    ASSERT_TRUE (reports.start (handler, "take"));
+    testing_support::ScopedLogCapture log;
+    EXPECT_FALSE (handler.startRecording());
+    EXPECT_FALSE (handler.isRecording());
+    EXPECT_EQ (handler.getStartFailureMessage(), "Recording could not start: the last recording is still being saved.");
+    EXPECT_EQ (log.lines(), juce::StringArray ("RecordingFileHandler: no take started: a save is running"));
+
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !reports.results.empty(); }, 120000));
+    EXPECT_TRUE (reports.results[0].saved);
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (kept));
+    EXPECT_TRUE (kept == take);
+    EXPECT_TRUE (handler.startRecording());
+    handler.stopRecording();
 }

@@ -90,6 +90,14 @@ bool RecordingFileHandler::startRecording()
     lostSamples = 0;
     endedByRateChange = false;
 
+    if (isSaving())
+    {
+        // The save thread reads the take that a new one would replace.
+        startFailureMessage = "Recording could not start: the last recording is still being saved.";
+        juce::Logger::writeToLog ("RecordingFileHandler: no take started: a save is running");
+        return false;
+    }
+
     // The old take goes first, so that whatever happens next no save can copy it again.
     if (writer != nullptr)
         writer->stop();

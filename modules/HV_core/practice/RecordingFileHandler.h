@@ -49,8 +49,8 @@ public:
 
     //==============================================================================
     /** Deletes the previous take, then starts the writer on the temporary file. False when no take
-        started (no writer, the processor not prepared, the file not creatable): one diagnostic line
-        is written and getStartFailureMessage() says why. */
+        started (a save still reads the previous take, no writer, the processor not prepared, the
+        file not creatable): one diagnostic line is written and getStartFailureMessage() says why. */
     bool startRecording();
 
     /** The user's text for the last start that failed; empty after a start that worked. */
@@ -109,8 +109,8 @@ public:
     bool isSaving() const noexcept { return saveJob != nullptr; }
 
     /** Stops a save in progress and waits for its thread. What it had written is removed, unless the
-        file was already complete and in place: then the result says saved. Not saved (and no
-        diagnostic) when no save was running. */
+        file was already complete and in place: then the result says saved. A save that had ended on
+        its own gives its own result; not saved (and no diagnostic) when no save was running. */
     SaveResult cancelSaving();
 
     /** Writes the temporary take as Ogg Vorbis (its rate, one channel, quality index 0) into a
