@@ -204,6 +204,21 @@ TEST (ExternalXmlReader, EveryReaderRefusesADeepDocumentAndKeepsWhatItHad)
 {
     const auto gainId = hv::ids::ampGain.getParamID();
 
+    const auto gainOf = [gainId] (ToneDialProcessor& processor)
+    {
+        auto* gain = processor.parameters.getParameter (gainId);
+        return gain->convertFrom0to1 (gain->getValue());
+    };
+
+    // A processor at gain 3 given the state keeps gain 3.
+    const auto restoreKeepsTheGain = [&] (const juce::MemoryBlock& state)
+    {
+        ToneDialProcessor processor;
+        testing_support::setParameter (processor, gainId, 3.0f);
+        processor.setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_FLOAT_EQ (gainOf (processor), 3.0f);
+    };
+
     struct Row
     {
         const char* reader;
@@ -213,26 +228,9 @@ TEST (ExternalXmlReader, EveryReaderRefusesADeepDocumentAndKeepsWhatItHad)
     const Row rows[] = {
         { "a host's saved state",
           [&]
-          {
-              ToneDialProcessor processor;
-              testing_support::setParameter (processor, gainId, 3.0f);
-              const auto state = binaryWrapped (nested (crashingDepth, "ToneDialState", " versionNumber=\"1\""));
-              processor.setStateInformation (state.getData(), (int)state.getSize());
-              EXPECT_FLOAT_EQ (processor.parameters.getParameter (gainId)->convertFrom0to1 (
-                                   processor.parameters.getParameter (gainId)->getValue()),
-                               3.0f);
-          } },
+          { restoreKeepsTheGain (binaryWrapped (nested (crashingDepth, "ToneDialState", " versionNumber=\"1\""))); } },
         { "an older state without a version",
-          [&]
-          {
-              ToneDialProcessor processor;
-              testing_support::setParameter (processor, gainId, 3.0f);
-              const auto state = binaryWrapped (nested (crashingDepth, "OldState"));
-              processor.setStateInformation (state.getData(), (int)state.getSize());
-              EXPECT_FLOAT_EQ (processor.parameters.getParameter (gainId)->convertFrom0to1 (
-                                   processor.parameters.getParameter (gainId)->getValue()),
-                               3.0f);
-          } },
+          [&] { restoreKeepsTheGain (binaryWrapped (nested (crashingDepth, "OldState"))); } },
         { "a module's state inside a saved project",
           [&]
           {
@@ -252,13 +250,8 @@ TEST (ExternalXmlReader, EveryReaderRefusesADeepDocumentAndKeepsWhatItHad)
               juce::MemoryBlock crafted;
               juce::AudioProcessor::copyXmlToBinary (*xml, crafted);
 
-              ToneDialProcessor processor;
-              testing_support::setParameter (processor, gainId, 3.0f);
-              processor.setStateInformation (crafted.getData(), (int)crafted.getSize());
               // The whole project is refused, its parameters with it.
-              EXPECT_FLOAT_EQ (processor.parameters.getParameter (gainId)->convertFrom0to1 (
-                                   processor.parameters.getParameter (gainId)->getValue()),
-                               3.0f);
+              restoreKeepsTheGain (crafted);
           } },
         { "a preset file, and a full state",
           [&]
@@ -342,9 +335,7 @@ TEST (ExternalXmlReader, EveryReaderRefusesADeepDocumentAndKeepsWhatItHad)
               { done (file); };
               holder.dialogs.showWarning = [] (const juce::String&, const juce::String&) {};
               holder.askUserToLoadState();
-              EXPECT_FLOAT_EQ (processor.parameters.getParameter (gainId)->convertFrom0to1 (
-                                   processor.parameters.getParameter (gainId)->getValue()),
-                               3.0f);
+              EXPECT_FLOAT_EQ (gainOf (processor), 3.0f);
           } },
     };
 
