@@ -52,6 +52,26 @@ namespace testing_support
         captured.add (message);
     }
 
+    ScopedEnvironmentVariable::ScopedEnvironmentVariable (const char* nameToSet, const char* value)
+        : name (nameToSet)
+    {
+        if (const auto* old = std::getenv (nameToSet))
+            previous = old;
+
+        if (value != nullptr)
+            ::setenv (nameToSet, value, 1);
+        else
+            ::unsetenv (nameToSet);
+    }
+
+    ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+    {
+        if (previous.has_value())
+            ::setenv (name.c_str(), previous->c_str(), 1);
+        else
+            ::unsetenv (name.c_str());
+    }
+
     void pumpMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

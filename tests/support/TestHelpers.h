@@ -6,6 +6,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace testing_support
 {
@@ -27,6 +29,19 @@ namespace testing_support
         juce::Logger* previous;
         mutable juce::CriticalSection lock;
         juce::StringArray captured;
+    };
+
+    /** Sets (or, given null, clears) one environment variable for its lifetime; the old value comes
+        back after. */
+    class ScopedEnvironmentVariable
+    {
+    public:
+        ScopedEnvironmentVariable (const char* name, const char* value);
+        ~ScopedEnvironmentVariable();
+
+    private:
+        std::string name;
+        std::optional<std::string> previous;
     };
 
     /** Runs the message loop for a while so that timers and async calls are delivered. */

@@ -3,6 +3,7 @@
 #include "editor/HVAboutWindow.h"
 #include "editor/HVBurgerDropDownMenu.h"
 #include "editor/MakerWebsite.h"
+#include "editor/UserManualMessagePopup.h"
 #include "editor/WebsiteNewsManager.h"
 #include "kit/MonoturnInfoPopupWindow.h"
 #include "kit/NimbraBackgroundVeil.h"
@@ -162,6 +163,8 @@ namespace hv
         /** The start that makes an element of the given size end where start + extent ends. */
         static float rightEdgeOffset (float start, float extent, float size);
 
+        /** Opens the manual through the desktop; when there is none, or it cannot be opened, the
+            message box says why and where. */
         void openUserManual();
 
         /** Counts timer ticks and runs checkDisplayScale() on every fifteenth. */
@@ -203,6 +206,7 @@ namespace hv
         HVTabbedSettingsWindow settingsWindow;
         HVPreferencesWindow preferencesWindow;
         HVGateSettingsWindow gateSettingsWindow;
+        UserManualMessagePopup userManualMessagePopup;
         std::shared_ptr<WebsiteNewsManager> websiteNewsManager;
 
         int lastDisplayWidth = 0;
