@@ -69,7 +69,7 @@ SMALL_KNOBS = {
 
 # The pan knob's filmstrip, drawn scaled into its square in the level row (0.032 W: 29 px in a 900 px
 # editor, 51 px at 1600): sized so that the usual editors scale it little either way.
-PAN_KNOB = dict(prefix="pan_0", size=48, cx=24.0, cy=24.0, radius=14.0)
+PAN_KNOB = dict(prefix="pan_0", size=48, cx=24.0, cy=24.0, radius=15.5)
 
 
 def knob_in_panel(name):

@@ -89,8 +89,8 @@ PAN = KnobDesign(
 )
 _R = _PAN["radius"]
 PAN_RING = PanRing(
-    cx=_PAN["cx"], cy=_PAN["cy"], radius=1.36 * _R, arc_width=0.15 * _R,
-    mark_in=1.24 * _R, mark_out=1.52 * _R, mark_width=0.12 * _R, dot_radius=0.09 * _R,
+    cx=_PAN["cx"], cy=_PAN["cy"], radius=1.3 * _R, arc_width=0.14 * _R,
+    mark_in=1.2 * _R, mark_out=1.42 * _R, mark_width=0.11 * _R, dot_radius=0.085 * _R,
 )
 
 # prefix, design, print around the knob (a ScaleDesign, a PanRing or None)
