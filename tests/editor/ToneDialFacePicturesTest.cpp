@@ -1,7 +1,8 @@
 // Pictures of the product's face in both panel states at a host's default size and at a large one.
 // They are kept as artefacts, and the host suite compares its screen captures of the built bundle with
 // them (this test is that comparison's ctest fixture), so the sizes and states here follow the host
-// test's sequence: 900 wide closed, open, then the size of a 1600 x 1140 request open, closed.
+// test's sequence: 900 wide closed, open, then the size of a 1600 x 1140 request open, closed. On them:
+// the open panel sits centred on the face. Apart: the pan knob shows its strip's frame on the face.
 #include "ToneDialEditorFixture.h"
 #include "kit/KnobFrames.h"
 
