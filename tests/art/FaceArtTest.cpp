@@ -78,10 +78,8 @@ TEST (FaceArt, PingPongDisabledBlendsIntoThePanelAtItsPlace)
 TEST (FaceArt, PanelPictureHoldsACentredPlateOnTheBareFace)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto panel = decodeResource ("delaypanel_jpg");
-    const auto background = decodeResource ("background_jpg");
-    ASSERT_TRUE (panel.isValid());
-    ASSERT_TRUE (background.isValid());
+    const auto panel = decodeResource ("delaypanel_jpg"), background = decodeResource ("background_jpg");
+    ASSERT_TRUE (panel.isValid() && background.isValid());
 
     // The picture fills the canvas rectangle (246, 684, 2184, 874), which runs to the face's right
     // edge; the plate keeps the 246 px margin on the right as well, so it ends 2430 - 2 x 246 px in.
