@@ -28,7 +28,6 @@ namespace
 
     constexpr int minimumEditorWidth = 500;
     constexpr int maximumEditorWidth = 5000;
-    constexpr double longestCustomIrSeconds = 15.0;
 
     constexpr int customCabinet = 2;
 
@@ -477,6 +476,14 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
+    // A silent response would silence the output without a word.
+    if (!holdsSignal (dest, customIrSilenceLevel))
+    {
+        juce::Logger::writeToLog ("Error: IR holds no signal (every sample below -120 dBFS)");
+        irSilentError.store (true);
+        return false;
+    }
+
     rate = fileRate;
     return true;
 }
@@ -508,4 +515,5 @@ void ToneDialProcessorBase::resetIrErrorFlags()
     irFileError.store (false);
     irReadError.store (false);
     irTooLongError.store (false);
+    irSilentError.store (false);
 }
