@@ -171,8 +171,7 @@ TEST_F (CabinetFixture, ACancelledOrRefusedChoiceLeavesTheMenuOnWhatPlays)
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
     auto& e = openEditor();
     const auto other = freshFolder ("Refused IRs");
-    const auto text = other.getChildFile ("notes.wav");
-    text.replaceWithText ("no audio in here");
+    const auto text = addTextWav (other, "notes.wav");
     addSilentWav (other, "silent.wav");
     // Sixteen seconds at 1 kHz.
     addWav (other, "long.wav", 16000, 1000.0);
@@ -237,8 +236,7 @@ TEST_F (CabinetFixture, ChosenFilesLoadOrExplainWhyNot)
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
     auto& e = openEditor();
     const auto other = freshFolder ("Other IRs");
-    const auto text = other.getChildFile ("notes.wav");
-    text.replaceWithText ("no audio in here");
+    const auto text = addTextWav (other, "notes.wav");
 
     // Another folder: its file loads and the list now offers that folder.
     e.onCustomIrFileChosen (addWav (other, "x.wav"));
@@ -494,7 +492,7 @@ TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
 TEST_F (CabinetFixture, SteppingPassesOverFilesThatDoNotLoadAndNamesEveryOne)
 {
     // a.wav and e.wav load; b.wav is text, c.wav silent, d.wav sixteen seconds long.
-    folder.getChildFile ("b.wav").replaceWithText ("not audio");
+    addTextWav (folder, "b.wav");
     addSilentWav (folder, "c.wav");
     addWav (folder, "d.wav", 16000, 1000.0);
     addWav (folder, "e.wav");
