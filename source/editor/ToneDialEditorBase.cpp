@@ -132,7 +132,6 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
     updateIrButtonIcon();
     startTimerHz (30);
     updateCustomIrFolderList();
-    addAndMakeVisible (irComboBox);
 
     irComboBox.getReferenceWidth = [this] { return getWidth(); };
     irComboBox.getCabCount = [this] { return config.cabCount; };
@@ -873,6 +872,8 @@ void ToneDialEditorBase<Names, Colors>::addAlwaysVisibleComponents()
     addAndMakeVisible (menuButton);
     addAndMakeVisible (*powerButton);
     addAndMakeVisible (cabMenuButton);
+    // Over the button it opens, and with the other controls behind the veil.
+    addAndMakeVisible (irComboBox);
     addAndMakeVisible (mainKnob);
     addChildComponent (knobValueLabel);
 

@@ -29,7 +29,6 @@ namespace
 
     constexpr int minimumEditorWidth = 500;
     constexpr int maximumEditorWidth = 5000;
-    constexpr double longestCustomIrSeconds = 15.0;
 
     constexpr int customCabinet = 2;
 
@@ -486,6 +485,14 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
+    // A silent response would silence the output without a word.
+    if (!holdsSignal (dest, customIrSilenceLevel))
+    {
+        juce::Logger::writeToLog ("Error: IR holds no signal (every sample below -120 dBFS)");
+        irSilentError.store (true);
+        return false;
+    }
+
     rate = fileRate;
     return true;
 }
@@ -517,4 +524,5 @@ void ToneDialProcessorBase::resetIrErrorFlags()
     irFileError.store (false);
     irReadError.store (false);
     irTooLongError.store (false);
+    irSilentError.store (false);
 }

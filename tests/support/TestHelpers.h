@@ -81,6 +81,12 @@ namespace testing_support
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
 
+    /** Writes the samples as a WAV file (32 bits: floating point); returns the file. */
+    juce::File writeWavFile (const juce::File& file,
+                             const juce::AudioBuffer<float>& audio,
+                             double sampleRate,
+                             int bitsPerSample = 32);
+
     /** True when every sample of every channel is finite. */
     bool isFinite (const juce::AudioBuffer<float>& buffer);
 } // namespace testing_support

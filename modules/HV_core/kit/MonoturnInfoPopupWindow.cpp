@@ -15,12 +15,40 @@ namespace hv
         okButton.onClick = [this] { closeWindow(); };
     }
 
+    void MonoturnInfoPopupWindow::setMessage (const juce::String& text)
+    {
+        messageLabel.setText (text, juce::dontSendNotification);
+        resizeContent();
+    }
+
     void MonoturnInfoPopupWindow::resizeContent()
     {
         const auto r = floatLocalBounds;
         const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-        messageLabel.placeCentred (fonts->medium, x + w / 2.0f, y + 0.3f * h, w, 0.12f * h);
+        // One line 12 % of the height high. Several share 48 % around the same centre, each at most as
+        // high as one and small enough that none wraps.
+        const auto lines = juce::StringArray::fromLines (messageLabel.getText());
+        if (lines.size() <= 1)
+        {
+            messageLabel.placeCentred (fonts->medium, x + w / 2.0f, y + 0.3f * h, w, 0.12f * h);
+        }
+        else
+        {
+            const auto band = 0.48f * h;
+            const auto width = 0.9f * w;
+            const auto textWidth = width - (float)messageLabel.getBorderSize().getLeftAndRight() - 1.0f;
+            auto lineHeight = juce::jmin (0.12f * h, band / (float)lines.size());
+
+            constexpr float referenceHeight = 100.0f;
+            const auto reference = fonts->medium.withHeight (referenceHeight);
+            for (const auto& line : lines)
+                if (const auto widthAtReference = reference.getStringWidthFloat (line); widthAtReference > 0.0f)
+                    lineHeight = juce::jmin (lineHeight, textWidth * referenceHeight / widthAtReference);
+
+            messageLabel.setFloatBounds ({ x + 0.05f * w, y + 0.3f * h - band / 2.0f, width, band });
+            messageLabel.setFont (fonts->medium.withHeight (juce::jmax (1.0f, lineHeight)));
+        }
         okButton.setFloatBounds (
             { x + w / 2.0f - buttonWidth / 2.0f, y + 0.7f * h - buttonHeight / 2.0f, buttonWidth, buttonHeight });
     }
