@@ -231,8 +231,11 @@ namespace juce
 
         if (owner.pluginHolder->getProcessorHasPotentialFeedbackLoop())
         {
-            owner.pluginHolder->getMuteInputValue().addListener (this);
-            inputMutedChanged (true);
+            // The value as it is now: a reset or a second content finds it already set, and no
+            // change is coming to correct a bar drawn from a guess.
+            auto& muteValue = owner.pluginHolder->getMuteInputValue();
+            muteValue.addListener (this);
+            inputMutedChanged ((bool)muteValue.getValue());
         }
         else
         {
