@@ -12,7 +12,8 @@ namespace hv
 {
     /** A message box: a centred message in the upper part of the panel and an "OK" button below it.
         It has no close button; "OK" hides it and then calls onWindowClose. The owner replaces the
-        message through messageLabel. The label and the button draw with the look-and-feel in force. */
+        message through messageLabel and lays the box out again; a message with line breaks gets one
+        line's height per line. The label and the button draw with the look-and-feel in force. */
     class MonoturnInfoPopupWindow : public HVPopupWindow
     {
     public:
