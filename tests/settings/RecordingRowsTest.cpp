@@ -304,6 +304,21 @@ namespace
         return nullptr;
     }
 
+    /** The part of a component that can be seen: its bounds clipped by each of its parents. */
+    juce::Rectangle<int> visibleArea (juce::Component& c)
+    {
+        auto area = c.getLocalBounds();
+        auto* from = &c;
+
+        for (auto* parent = c.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        {
+            area = parent->getLocalArea (from, area).getIntersection (parent->getLocalBounds());
+            from = parent;
+        }
+
+        return area;
+    }
+
     /** The framework's own folder chooser once it is up, else null. */
     juce::FileChooserDialogBox* openChooserDialog()
     {
@@ -347,8 +362,8 @@ TEST_F (RecordingRowsTest, FrameworksOwnChooserIsAFullSizeWindowWhoseChoiceIsSho
         EXPECT_EQ (dialog->getParentComponent(), nullptr);
         EXPECT_TRUE (dialog->isOnDesktop());
         EXPECT_TRUE (dialog->isVisible());
-        EXPECT_GE (dialog->getWidth(), 400);
-        EXPECT_GE (dialog->getHeight(), 300);
+        EXPECT_GE (visibleArea (*dialog).getWidth(), 400);
+        EXPECT_GE (visibleArea (*dialog).getHeight(), 300);
         EXPECT_EQ (dialog->getName(), "Choose a directory");
 
         auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
