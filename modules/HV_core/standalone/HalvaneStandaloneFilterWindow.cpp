@@ -194,6 +194,7 @@ namespace juce
         clearContentComponent();
         // The new editor installs its own; the old one's went with it.
         pluginHolder->audioSettingsCallback = nullptr;
+        pluginHolder->messageCallback = nullptr;
         pluginHolder->deletePlugin();
 
         if (auto* props = pluginHolder->settings.get())
