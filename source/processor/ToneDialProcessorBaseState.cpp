@@ -8,6 +8,7 @@
 #include "identifiers/Identifiers.h"
 #include "modules/base/HalvaneProcessorModuleBase.h"
 #include "modules/cab/CabProcessor.h"
+#include "processor/ExternalXmlReader.h"
 #include "processor/ParameterStateSanitiser.h"
 
 #include <filesystem>
@@ -51,7 +52,7 @@ namespace
         if (data == nullptr || sizeInBytes <= 8)
             return nullptr;
 
-        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        return hv::ExternalXmlReader::parseBinary (data, sizeInBytes, "The saved state");
     }
 
     struct SavedModuleState
@@ -289,6 +290,14 @@ void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
     const auto* graphXml = xml->getChildByName (hv::ids::filterGraph);
     const auto moduleStates = graphXml != nullptr ? decodeModuleStates (*graphXml) : std::vector<SavedModuleState>();
 
+    // A module's state is parsed by the module itself: one the reader would refuse refuses the project.
+    for (const auto& entry : moduleStates)
+        if (entry.hasState
+            && !hv::ExternalXmlReader::accepts (
+                juce::String::createStringFromData (entry.state.getData(), (int)entry.state.getSize()),
+                "The saved state of node " + juce::String (entry.uid)))
+            return;
+
     // Apply.
     uiWidth = width;
     guiState.setProperty (hv::ids::monoInputMode, monoInput, nullptr);
@@ -319,7 +328,7 @@ std::unique_ptr<juce::XmlElement> ToneDialProcessorBase::convertOldState (const 
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;
 
-    auto old = getXmlFromBinary (data, sizeInBytes);
+    auto old = hv::ExternalXmlReader::parseBinary (data, sizeInBytes, "The saved state");
     if (old == nullptr)
         return nullptr;
 

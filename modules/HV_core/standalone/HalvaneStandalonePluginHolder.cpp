@@ -1,6 +1,7 @@
 #include "HalvaneStandalonePluginHolder.h"
 
 #include "StandaloneDeviceTypes.h"
+#include "processor/ExternalXmlReader.h"
 #include "processor/HalvaneProcessorBase.h"
 
 namespace juce
@@ -221,6 +222,15 @@ namespace juce
     }
 
     //==============================================================================
+    std::unique_ptr<XmlElement> HalvaneStandalonePluginHolder::storedDeviceSetup() const
+    {
+        if (settings == nullptr)
+            return {};
+
+        const auto text = settings->getValue ("audioSetup");
+        return text.isNotEmpty() ? hv::ExternalXmlReader::parse (text, "The stored audio device setup") : nullptr;
+    }
+
     void HalvaneStandalonePluginHolder::addDeviceTypes()
     {
         auto extra = hv::createRequestedDummyDeviceType();
@@ -230,7 +240,7 @@ namespace juce
         // The manager only builds the system's device types while it has none: build them here, and
         // put the dummy first, where the manager looks for its default, while no device setup has been
         // saved (the key alone, empty, is written whenever the application closes).
-        const auto preferExtra = settings == nullptr || settings->getXmlValue ("audioSetup") == nullptr;
+        const auto preferExtra = storedDeviceSetup() == nullptr;
 
         OwnedArray<AudioIODeviceType> systemTypes;
         deviceManager.createAudioDeviceTypes (systemTypes);
@@ -321,7 +331,7 @@ namespace juce
 
         if (settings != nullptr)
         {
-            savedState = settings->getXmlValue ("audioSetup");
+            savedState = storedDeviceSetup();
             shouldMuteInput.setValue (settings->getBoolValue ("shouldMuteInput", true));
         }
 

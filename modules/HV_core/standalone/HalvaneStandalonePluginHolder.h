@@ -166,6 +166,7 @@ namespace juce
         void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
         void addDeviceTypes();
         UserDialogs makeSystemDialogs();
+        std::unique_ptr<XmlElement> storedDeviceSetup() const;
 
         AudioDeviceManager::AudioDeviceSetup initialSetup;
         CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
