@@ -70,6 +70,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** A "ToneDialState" document, or one of the older form that the restore converts. */
+    bool isSavedState (const void* data, int sizeInBytes) const override;
 
     /** Chooses the full or the lighter amplifier model for both engines. */
     void updateDspQuality();

@@ -45,6 +45,15 @@ namespace
         juce::AudioProcessor& processor;
     };
 
+    /** The document a saved block holds, or null when the block is not one. */
+    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return nullptr;
+
+        return hv::ExternalXmlReader::parseBinary (data, sizeInBytes, "The saved state");
+    }
+
     struct SavedModuleState
     {
         int uid = 0;
@@ -203,12 +212,17 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
     }
 }
 
+bool ToneDialProcessorBase::isSavedState (const void* data, int sizeInBytes) const
+{
+    // The same reading and the same tests as restoreState; a document without a version number is
+    // the older form, which any tag may carry.
+    const auto xml = readStateXml (data, sizeInBytes);
+    return xml != nullptr && (!xml->hasAttribute (versionNumber) || xml->hasTagName (stateTag));
+}
+
 void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    auto xml = hv::ExternalXmlReader::parseBinary (data, sizeInBytes, "The saved state");
+    auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

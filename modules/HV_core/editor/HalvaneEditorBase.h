@@ -235,7 +235,8 @@ namespace hv
 
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
-        /** Opens the folder of "rec-folder-dir" in the file browser when it is a directory. */
+        /** Opens the folder of "rec-folder-dir" in the file browser; when it is not a directory or
+            cannot be opened, the message box names it instead. */
         void openRecordingsFolder();
 
         RecordingFileHandler recordingFileHandler;
@@ -245,7 +246,8 @@ namespace hv
         SVGToggleButton stopRecordingButton { "StopRecording", "rec_hover_svg", "rec_hover_svg" };
         RecordingFolderButton recordingFolderButton;
         RecRedCircleIndicator recRedCircleIndicator;
-        /** Tells the user why a take did not start. */
+        /** The standalone application's message box: why a take did not start, a recordings folder
+            that cannot be opened, a file that is not a saved state. */
         MonoturnInfoPopupWindow recordingMessagePopup { "" };
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };

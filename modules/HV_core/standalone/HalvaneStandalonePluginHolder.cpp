@@ -2,6 +2,7 @@
 
 #include "StandaloneDeviceTypes.h"
 #include "processor/ExternalXmlReader.h"
+#include "processor/HalvaneProcessorBase.h"
 
 namespace juce
 {
@@ -415,8 +416,13 @@ namespace juce
                 flags, [done = std::move (done)] (const FileChooser& fc) { done (fc.getResult()); });
         };
 
-        d.showWarning = [] (const String& title, const String& message)
-        { AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, title, message); };
+        d.showWarning = [this] (const String& title, const String& message)
+        {
+            if (messageCallback)
+                messageCallback (title + "\n" + message);
+            else
+                AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, title, message);
+        };
 
         return d;
     }
@@ -444,6 +450,15 @@ namespace juce
                             });
     }
 
+    bool HalvaneStandalonePluginHolder::isSavedState (const MemoryBlock& data) const
+    {
+        // Only the product's processor knows its format; any other is given what the file holds.
+        if (auto* product = dynamic_cast<HalvaneProcessorBase*> (processor.get()))
+            return product->isSavedState (data.getData(), (int)data.getSize());
+
+        return true;
+    }
+
     void HalvaneStandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
     {
         dialogs.chooseFile (TRANS ("Load a saved state"),
@@ -459,16 +474,26 @@ namespace juce
 
                                 MemoryBlock data;
                                 // Only regular files: a FIFO or a device would hang the message thread.
-                                if (file.existsAsFile() && file.loadFileAsData (data))
-                                {
-                                    if (processor != nullptr)
-                                        processor->setStateInformation (data.getData(), (int)data.getSize());
-                                }
-                                else
+                                if (!file.existsAsFile() || !file.loadFileAsData (data))
                                 {
                                     dialogs.showWarning (TRANS ("Error whilst loading"),
                                                          TRANS ("Couldn't read from the specified file!"));
+                                    return;
                                 }
+
+                                // A file of another kind would be ignored by the restore without a word.
+                                if (!isSavedState (data))
+                                {
+                                    Logger::writeToLog ("Standalone: " + file.getFullPathName()
+                                                        + " is not a saved state; nothing loaded");
+                                    dialogs.showWarning (TRANS ("Error whilst loading"),
+                                                         "\"" + file.getFileName() + "\" "
+                                                             + TRANS ("is not a saved state of this product"));
+                                    return;
+                                }
+
+                                if (processor != nullptr)
+                                    processor->setStateInformation (data.getData(), (int)data.getSize());
                             });
     }
 
