@@ -1,5 +1,6 @@
 #include "PictureChecks.h"
 
+#include <functional>
 #include <set>
 
 namespace testing_support
@@ -23,7 +24,10 @@ namespace testing_support
     {
         if (!picture.isValid())
             return ::testing::AssertionFailure() << "no picture";
-        area = area.isEmpty() ? picture.getBounds() : area.getIntersection (picture.getBounds());
+        const auto inside = area.isEmpty() ? picture.getBounds() : area.getIntersection (picture.getBounds());
+        if (inside.isEmpty())
+            return ::testing::AssertionFailure() << area.toString() << " lies outside the picture";
+        area = inside;
 
         std::set<juce::uint32> colours;
         const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readOnly);
@@ -91,6 +95,27 @@ namespace testing_support
         for (auto* child : panel.getChildren())
             children.push_back (child);
         return shownInside (panel, panel.getLocalBounds(), children);
+    }
+
+    ::testing::AssertionResult visibleDescendantsInside (const juce::Component& panel)
+    {
+        std::vector<const juce::Component*> shown;
+        std::function<void (const juce::Component&)> collect = [&] (const juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+                if (child->isVisible())
+                {
+                    // An empty child shows nothing, so nothing of it can be cut off.
+                    if (!child->getBounds().isEmpty())
+                        shown.push_back (child);
+                    collect (*child);
+                }
+        };
+        collect (panel);
+
+        if (shown.empty())
+            return ::testing::AssertionFailure() << describe (panel) << " shows no controls";
+        return shownInside (panel, panel.getLocalBounds(), shown);
     }
 
     juce::Colour averageColour (const juce::Image& picture, juce::Rectangle<int> area)

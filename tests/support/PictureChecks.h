@@ -26,6 +26,10 @@ namespace testing_support
     /** The same over the panel's whole bounds, for every child the panel has. */
     ::testing::AssertionResult childrenShownInside (const juce::Component& panel);
 
+    /** Passes when every visible descendant of the panel that has a size, at any depth below visible
+        parents, is inside the panel's bounds: nothing it shows is cut off at its edge. */
+    ::testing::AssertionResult visibleDescendantsInside (const juce::Component& panel);
+
     /** The mean colour of an area of a picture (all of it when empty), alpha included. */
     juce::Colour averageColour (const juce::Image& picture, juce::Rectangle<int> area = {});
 
@@ -46,5 +50,5 @@ namespace testing_support
                                               juce::Rectangle<int> area,
                                               const juce::Image& expected,
                                               int cells = 4,
-                                              int tolerance = 12);
+                                              int tolerance = 6);
 } // namespace testing_support
