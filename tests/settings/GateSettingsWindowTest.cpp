@@ -262,6 +262,8 @@ namespace
             window.reset();
         }
 
+        // Switching the gate on (with a signal playing) moves the tick and lights the threshold row;
+        // the title stays as it was.
         const auto changed = [&] (juce::Rectangle<int> area)
         { return testing_support::pixelMismatches (pictures[0], pictures[1], area); };
         EXPECT_EQ (changed (titleArea), 0);
