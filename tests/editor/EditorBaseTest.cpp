@@ -6,6 +6,7 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/StubLauncher.h"
 
 #include <algorithm>
@@ -466,20 +467,38 @@ TEST_F (EditorLifeTest, ClosingWithPopupsOpenSwitchesTheTunerFeedOff)
 }
 
 //==============================================================================
-TEST_F (EditorLifeTest, SnapshotsOfTheMenuAndTheAboutWindow)
+TEST_F (EditorLifeTest, SnapshotsOfTheMenuAndTheAboutWindowShowThemInsideTheEditor)
 {
     auto& menuEditor = makeEditor (1000);
     menuEditor.showBurgerMenu();
-    EXPECT_TRUE (saveArtefact (menuEditor.createComponentSnapshot (menuEditor.getLocalBounds()), "editor-burger.png"));
+    const auto menuPicture = menuEditor.createComponentSnapshot (menuEditor.getLocalBounds());
+    EXPECT_TRUE (saveArtefact (menuPicture, "editor-burger.png"));
+
+    auto& menu = menuEditor.burgerMenu;
+    EXPECT_TRUE (shownInside (menuEditor, menuEditor.getLocalBounds(), { &menu }));
+    EXPECT_TRUE (
+        shownInside (menu, menu.getLocalBounds(), { &menu.settingsButton, &menu.userManualButton, &menu.aboutButton }));
+    EXPECT_TRUE (visibleDescendantsInside (menu));
+    EXPECT_TRUE (pictureNotBlank (menuPicture, menu.getBoundsInParent()));
 
     for (const auto width : { 850, 2000 })
     {
+        SCOPED_TRACE (width);
         auto& e = makeEditor (width);
         e.burgerMenu.aboutButton.onClick();
         ASSERT_TRUE (e.aboutWindow.isVisible());
         EXPECT_TRUE (e.backgroundVeil.isVisible());
-        EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
-                                   "editor-about-" + juce::String (width) + ".png"));
+        const auto picture = e.createComponentSnapshot (e.getLocalBounds());
+        EXPECT_TRUE (saveArtefact (picture, "editor-about-" + juce::String (width) + ".png"));
+
+        auto& about = e.aboutWindow;
+        EXPECT_TRUE (shownInside (e, e.getLocalBounds(), { &about }));
+        EXPECT_TRUE (visibleDescendantsInside (about));
+        EXPECT_TRUE (
+            shownInside (about,
+                         about.getLocalBounds(),
+                         { &about.productLabel, &about.versionLabel, &about.rightsLabel, &about.trademarkLabel }));
+        EXPECT_TRUE (pictureNotBlank (picture, about.getBoundsInParent()));
     }
 }
 

@@ -475,16 +475,23 @@ TEST_F (ToneDialEditorTest, ReferenceOverlayWithTheEmptyResourceDrawsNothing)
     }
 }
 
-TEST_F (ToneDialEditorTest, GuiStateChangesAfterTheEditorIsGoneReachNothing)
+TEST_F (ToneDialEditorTest, GuiStateChangesAfterTheEditorIsGoneReachNothingButTheNextEditorShowsThem)
 {
-    makeEditor();
+    setChannelConfiguration (2);
+    ASSERT_TRUE (makeEditor().panKnob.isVisible());
     editor.reset();
+
     // Under AddressSanitizer a listener left behind would touch freed memory here.
     processor->guiState.setProperty (hv::ids::monoInputMode, false, nullptr);
     processor->guiState.setProperty (hv::ids::channelConfig, 1, nullptr);
     processor->guiState.setProperty (hv::ids::showReferenceImage, true, nullptr);
     pumpMessages (50);
-    SUCCEED();
+
+    // Stereo in, stereo out: the editor opened next has no pan knob.
+    EXPECT_EQ (processor->getChannelConfig(), 1);
+    auto& next = makeEditor();
+    EXPECT_FALSE (next.panKnob.isVisible());
+    EXPECT_FALSE (next.panLabel.isVisible());
 }
 
 TEST_F (ToneDialEditorTest, PanelLampClicksSwitchTheEffectAndItsPedalSwitch)

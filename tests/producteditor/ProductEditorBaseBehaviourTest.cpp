@@ -379,10 +379,13 @@ TEST_F (ProductEditorBaseFixture, StateRestoreReachesTheOpenEditorAndNothingAfte
     pumpMessages (50);
     EXPECT_EQ (editor.cabMenuButton.mode, 1) << "the restored cabinet shows";
 
+    // A restore with no editor reaches nothing (the sanitizer run checks it); the next editor shows it.
     current.reset();
+    processor->cabIrValue.store (0);
     processor->setStateInformation (state.getData(), (int)state.getSize());
     pumpMessages (50);
-    SUCCEED() << "a restore with no editor reaches nothing (the sanitizer run checks it)";
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_EQ (makeEditor (1000).cabMenuButton.mode, 1);
 }
 
 TEST_F (ProductEditorBaseFixture, ResizeClosesTheOpenListAndDestructionWithItOpenIsSafe)
