@@ -154,7 +154,7 @@ namespace hv
 
     void HalvaneEditorBase::showRecordingMessage (const juce::String& message)
     {
-        recordingMessagePopup.messageLabel.setText (message, juce::dontSendNotification);
+        recordingMessagePopup.setMessage (message);
         recordingMessagePopup.setVisible (true);
         layoutRecorderPopupWindows();
         recordingMessagePopup.toFront (false);
