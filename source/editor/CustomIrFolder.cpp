@@ -133,15 +133,3 @@ juce::String CustomIrFolder::steppedPath (const juce::String& currentName, int s
         return {};
     return folderPath + "/" + files[index];
 }
-
-juce::String
-CustomIrFolder::errorMessage (bool loadFailed, bool readFailed, bool tooLong, const juce::String& failedPath)
-{
-    if (loadFailed)
-        return "Unable to load external IR: " + fileNameOf (failedPath);
-    if (readFailed)
-        return "Couldn't read file";
-    if (tooLong)
-        return "File too long";
-    return {};
-}

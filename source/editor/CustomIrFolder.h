@@ -3,8 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The folder of the custom impulse response as the cabinet list shows it: the WAV files lying
-    next to the current file, the list's item identifiers, stepping to the next or previous file,
-    and the message for a failed load.
+    next to the current file, the list's item identifiers and stepping to the next or previous file.
 
     Knows nothing of the editor or the processor; the editor keeps one and feeds it the stored
     custom path. Message thread only.
@@ -72,11 +71,6 @@ public:
     /** The full path of the file after (step 1) or before (step -1) the current name; empty when the
         folder holds no file. */
     juce::String steppedPath (const juce::String& currentName, int step) const;
-
-    //==============================================================================
-    /** The one message for the raised load-error flags, by rank: load failure (naming the file that
-        failed), read failure, too long. Empty when no flag is raised. */
-    static juce::String errorMessage (bool loadFailed, bool readFailed, bool tooLong, const juce::String& failedPath);
 
 private:
     juce::String folderPath { "Custom IR" };

@@ -450,19 +450,38 @@ void ToneDialEditor::setComponentNames()
 
 void ToneDialEditor::setFocusOrder()
 {
-    // Replaces the base's order. The practice-tool buttons (recorder, metronome, tuner) take
-    // 8 to 11 once the editor has them.
+    // Replaces the base's order. The recorder and metronome buttons only show in the standalone
+    // application; the stop button stands in for the record button while a take runs, so it takes
+    // the same place.
     const std::pair<juce::Component*, int> order[] = {
-        { &mainKnob, 1 },        { powerButton.get(), 2 }, { switch1.get(), 3 },    { switch2.get(), 4 },
-        { &inputFader, 5 },      { &outputFader, 6 },      { &panKnob, 7 },         { &irComboBox, 12 },
-        { &menuButton, 13 },     { &speedLampButton, 14 }, { &delayLed, 15 },       { &amountKnob, 16 },
-        { &depthKnob, 17 },      { &delayTimeKnob, 18 },   { &delayNoteKnob, 19 },  { &delayFeedbackKnob, 20 },
-        { &delayLevelKnob, 21 }, { &syncButton, 22 },      { &pingPongButton, 23 },
+        { &mainKnob, 1 },
+        { powerButton.get(), 2 },
+        { switch1.get(), 3 },
+        { switch2.get(), 4 },
+        { &inputFader, 5 },
+        { &outputFader, 6 },
+        { &panKnob, 7 },
+        { &startRecordingButton, 8 },
+        { &stopRecordingButton, 8 },
+        { &recordingFolderButton, 9 },
+        { &metronomeButton, 10 },
+        { &tunerButton, 11 },
+        { &irComboBox, 12 },
+        { &menuButton, 13 },
+        { &speedLampButton, 14 },
+        { &delayLed, 15 },
+        { &amountKnob, 16 },
+        { &depthKnob, 17 },
+        { &delayTimeKnob, 18 },
+        { &delayNoteKnob, 19 },
+        { &delayFeedbackKnob, 20 },
+        { &delayLevelKnob, 21 },
+        { &syncButton, 22 },
+        { &pingPongButton, 23 },
     };
     for (auto [component, index] : order)
         if (component != nullptr)
             component->setExplicitFocusOrder (index);
-    tunerButton.setExplicitFocusOrder (11);
 }
 
 int ToneDialEditor::getControlParameterIndex (juce::Component& component)

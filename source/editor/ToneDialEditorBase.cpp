@@ -132,7 +132,6 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
     updateIrButtonIcon();
     startTimerHz (30);
     updateCustomIrFolderList();
-    addAndMakeVisible (irComboBox);
 
     irComboBox.getReferenceWidth = [this] { return getWidth(); };
     irComboBox.getCabCount = [this] { return config.cabCount; };
@@ -374,7 +373,8 @@ void ToneDialEditorBase<Names, Colors>::setComponentNames()
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::setFocusOrder()
 {
-    // The practice-tool buttons (7 to 10) take their places when they exist.
+    // The recorder and metronome buttons only show in the standalone application; the stop button
+    // stands in for the record button while a take runs, so it takes the same place.
     mainKnob.setExplicitFocusOrder (1);
     powerButton->setExplicitFocusOrder (2);
     if (switch1 != nullptr)
@@ -383,6 +383,10 @@ void ToneDialEditorBase<Names, Colors>::setFocusOrder()
         switch2->setExplicitFocusOrder (4);
     inputFader.setExplicitFocusOrder (5);
     outputFader.setExplicitFocusOrder (6);
+    startRecordingButton.setExplicitFocusOrder (7);
+    stopRecordingButton.setExplicitFocusOrder (7);
+    recordingFolderButton.setExplicitFocusOrder (8);
+    metronomeButton.setExplicitFocusOrder (9);
     tunerButton.setExplicitFocusOrder (10);
     irComboBox.setExplicitFocusOrder (11);
     menuButton.setExplicitFocusOrder (12);
@@ -868,6 +872,8 @@ void ToneDialEditorBase<Names, Colors>::addAlwaysVisibleComponents()
     addAndMakeVisible (menuButton);
     addAndMakeVisible (*powerButton);
     addAndMakeVisible (cabMenuButton);
+    // Over the button it opens, and with the other controls behind the veil.
+    addAndMakeVisible (irComboBox);
     addAndMakeVisible (mainKnob);
     addChildComponent (knobValueLabel);
 

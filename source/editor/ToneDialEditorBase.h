@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CustomIrFolder.h"
+#include "editor/CustomIrLoadError.h"
 #include "editor/HalvaneEditorBase.h"
 #include "kit/BackgroundLedOn.h"
 #include "kit/BaseLookAndFeel.h"
@@ -144,8 +145,9 @@ public:
     void populateIrMenu();
     void addCustomIrMenuItems();
     /** Loads a custom file, or marks it chosen when it already is the current one; keepMenu leaves the
-        list as it is (it is open). Returns whether the custom file is now the choice. An empty path
-        does nothing. */
+        list as it is (it is open). Returns whether the custom file is now the choice; when the
+        processor refused the file, lastIrLoadError says why and its message waits for the next tick.
+        An empty path does nothing. */
     bool loadExternalIr (const juce::String& path, bool keepMenu);
     /** The list identifier of the current custom file; -1 when it is not listed. */
     int getCustomIrItemId() const;
@@ -201,8 +203,10 @@ public:
     CustomIrFolder customIrFolder;
     hv::CustomIrDropdownItem<Colors> customIrDropdownItem { "CUSTOM IR" };
     bool customIrFlag = false;
-    /** The path of the last refused load until its message is shown, so the message names that file. */
-    juce::String lastRequestedIrPath;
+    /** Why the last refused load was refused. */
+    CustomIrLoadError::Reason lastIrLoadError = CustomIrLoadError::Reason::none;
+    /** The message of refused loads until the next tick shows it, so it names the files concerned. */
+    juce::String pendingIrMessage;
 
     hv::MenuButton<Colors> menuButton;
     hv::MainKnob mainKnob { "DialWithRef0", 126 };
@@ -260,6 +264,11 @@ private:
     void stepIrInFolder (int step);
     /** The list identifier that shows a cabinet choice. */
     int itemIdForCabIrValue (int value) const;
+    /** Brings the button, the menu's ticks, the panel, the list and the custom row back to the
+        cabinet the processor plays, after a choice that did not happen. */
+    void showCabinetInUse();
+    /** Reads why the processor refused the file at path, clears its flags and keeps the message. */
+    void takeIrLoadError (const juce::String& path);
     void launchNativeCustomIrChooser (const juce::File& start);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToneDialEditorBase)

@@ -120,10 +120,8 @@ bool ToneDialEditorBase<Names, Colors>::loadExternalIr (const juce::String& path
     if (differs)
     {
         loaded = toneDialProcessor.setCustomIRPath (path);
-        // The processor reports a failure only through a flag, read on the next tick: the message
-        // names this file, even when another loads meanwhile.
         if (!loaded)
-            lastRequestedIrPath = path;
+            takeIrLoadError (path);
     }
 
     const bool chosen = loaded || !differs;
@@ -151,6 +149,32 @@ bool ToneDialEditorBase<Names, Colors>::loadExternalIr (const juce::String& path
     }
 
     return chosen;
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::takeIrLoadError (const juce::String& path)
+{
+    // Read at once, while the raised flag is this file's own: the message names the file even when
+    // others are tried before the next tick.
+    auto& p = toneDialProcessor;
+    lastIrLoadError = CustomIrLoadError::fromFlags (
+        p.irFileError.load(), p.irReadError.load(), p.irSilentError.load(), p.irTooLongError.load());
+    p.resetIrErrorFlags();
+    pendingIrMessage =
+        CustomIrLoadError::message (lastIrLoadError, path, ToneDialProcessorBase::longestCustomIrSeconds);
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::showCabinetInUse()
+{
+    const auto value = toneDialProcessor.cabIrValue.load();
+    updateIrButtonIcon();
+    cabIrDropDownMenu.selectedCabIrValue = value;
+    cabIrDropDownMenu.repaint();
+    cabIrDropDownMenu.resized();
+    irComboBox.setSelectedId (itemIdForCabIrValue (value), juce::dontSendNotification);
+    customIrDropdownItem.customIrToggle.setToggleState (
+        value == customResponse && toneDialProcessor.getCustomIrPath().isNotEmpty(), juce::dontSendNotification);
 }
 
 template <typename Names, typename Colors>
@@ -194,13 +218,8 @@ void ToneDialEditorBase<Names, Colors>::selectCustomIr()
     if (irComboBox.isPopupActive())
         irComboBox.hidePopup();
 
+    // Nothing is marked yet: the menu, the button and the sound change together once a file loads.
     openCustomIrFileBrowser();
-
-    // The processor and the cabinet button change only once a file has loaded.
-    cabIrDropDownMenu.selectedCabIrValue = customResponse;
-    cabIrDropDownMenu.repaint();
-    cabIrDropDownMenu.resized();
-    selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
 }
 
 template <typename Names, typename Colors>
@@ -229,9 +248,12 @@ void ToneDialEditorBase<Names, Colors>::launchNativeCustomIrChooser (const juce:
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& file)
 {
-    // Cancelled.
+    // Cancelled: what plays stays chosen.
     if (file == juce::File())
+    {
+        showCabinetInUse();
         return;
+    }
 
     // Only a regular file is opened here (a FIFO would hang the reader); anything else goes to the
     // processor, which refuses it and raises its flag, so the message names the file.
@@ -240,6 +262,7 @@ void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& 
         const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
         if (reader == nullptr)
         {
+            showCabinetInUse();
             unsupportedFileTypePopup.setVisible (true);
             unsupportedFileTypePopup.onWindowOpen();
             layoutEditorContents();
@@ -247,7 +270,10 @@ void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& 
         }
     }
 
-    loadExternalIr (file.getFullPathName(), false);
+    if (loadExternalIr (file.getFullPathName(), false))
+        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
+    else
+        showCabinetInUse();
 }
 
 template <typename Names, typename Colors>
@@ -256,19 +282,28 @@ void ToneDialEditorBase<Names, Colors>::stepIrInFolder (int step)
     if (customIrFolder.getFiles().isEmpty())
         return;
 
-    selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
-
-    // A file that does not load is stepped over (its message follows on the next tick), so one broken
-    // file cannot hold the arrows. The list stays as it is while it is open; leaving the arrow
+    // A file that does not load is stepped over, so one broken file cannot hold the arrows; the next
+    // tick names every file passed over. The list stays as it is while it is open; leaving the arrow
     // rebuilds it.
+    std::vector<CustomIrLoadError::Skipped> skipped;
     auto name = customIrDropdownItem.customIrToggle.getButtonText();
-    for (int tries = 0; tries < customIrFolder.getFiles().size(); ++tries)
+    auto loaded = false;
+    for (int tries = 0; tries < customIrFolder.getFiles().size() && !loaded; ++tries)
     {
         const auto path = customIrFolder.steppedPath (name, step);
-        if (loadExternalIr (path, true))
-            return;
+        loaded = loadExternalIr (path, true);
+        if (!loaded)
+            skipped.push_back ({ path, lastIrLoadError });
         name = CustomIrFolder::fileNameOf (path);
     }
+
+    if (loaded)
+        selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
+    else
+        showCabinetInUse();
+
+    if (!skipped.empty())
+        pendingIrMessage = CustomIrLoadError::skippedMessage (skipped, ToneDialProcessorBase::longestCustomIrSeconds);
 }
 
 template <typename Names, typename Colors>
@@ -325,10 +360,8 @@ void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
     }
     else
     {
-        // The file was refused: the ticks and the list go back to what plays.
-        updateIrButtonIcon();
-        irComboBox.setSelectedId (itemIdForCabIrValue (toneDialProcessor.cabIrValue.load()),
-                                  juce::dontSendNotification);
+        // The file was refused: everything goes back to what plays.
+        showCabinetInUse();
     }
 }
 
@@ -349,23 +382,29 @@ int ToneDialEditorBase<Names, Colors>::itemIdForCabIrValue (int value) const
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::showExternalIrErrors()
 {
+    // A load this editor asked for has its message ready; a flag raised elsewhere (a restore, a
+    // load while no editor was open) can name only the stored file.
     auto& p = toneDialProcessor;
-    const auto failedPath = lastRequestedIrPath.isNotEmpty() ? lastRequestedIrPath : p.getCustomIrPath();
-    const auto message =
-        CustomIrFolder::errorMessage (p.irFileError.load(), p.irReadError.load(), p.irTooLongError.load(), failedPath);
+    auto message = pendingIrMessage;
+    if (message.isEmpty())
+        message = CustomIrLoadError::message (
+            CustomIrLoadError::fromFlags (
+                p.irFileError.load(), p.irReadError.load(), p.irSilentError.load(), p.irTooLongError.load()),
+            p.getCustomIrPath(),
+            ToneDialProcessorBase::longestCustomIrSeconds);
     if (message.isEmpty())
         return;
 
     showIrErrorPopup (message);
     // One message a tick: a lower-ranked flag raised with a higher one is dropped.
     p.resetIrErrorFlags();
-    lastRequestedIrPath.clear();
+    pendingIrMessage.clear();
 }
 
 template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::showIrErrorPopup (const juce::String& text)
 {
-    irErrorPopup.messageLabel.setText (text, juce::dontSendNotification);
+    irErrorPopup.setMessage (text);
     irErrorPopup.setVisible (true);
     irErrorPopup.onWindowOpen();
     layoutEditorContents();
@@ -388,6 +427,8 @@ template void ProductEditorBase::populateIrMenu();
 template void ProductEditorBase::addCustomIrMenuItems();
 template int ProductEditorBase::getCustomIrItemId() const;
 template bool ProductEditorBase::loadExternalIr (const juce::String&, bool);
+template void ProductEditorBase::takeIrLoadError (const juce::String&);
+template void ProductEditorBase::showCabinetInUse();
 template void ProductEditorBase::selectBuiltInCabinet (int, int, juce::Component*);
 template void ProductEditorBase::selectCab1();
 template void ProductEditorBase::selectCab2();

@@ -8,6 +8,7 @@
 #include "identifiers/Identifiers.h"
 #include "modules/base/HalvaneProcessorModuleBase.h"
 #include "modules/cab/CabProcessor.h"
+#include "processor/ExternalXmlReader.h"
 #include "processor/ParameterStateSanitiser.h"
 
 #include <filesystem>
@@ -28,7 +29,6 @@ namespace
 
     constexpr int minimumEditorWidth = 500;
     constexpr int maximumEditorWidth = 5000;
-    constexpr double longestCustomIrSeconds = 15.0;
 
     constexpr int customCabinet = 2;
 
@@ -44,6 +44,15 @@ namespace
 
         juce::AudioProcessor& processor;
     };
+
+    /** The document a saved block holds, or null when the block is not one. */
+    std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8)
+            return nullptr;
+
+        return hv::ExternalXmlReader::parseBinary (data, sizeInBytes, "The saved state");
+    }
 
     struct SavedModuleState
     {
@@ -203,12 +212,17 @@ void ToneDialProcessorBase::setStateInformation (const void* data, int sizeInByt
     }
 }
 
+bool ToneDialProcessorBase::isSavedState (const void* data, int sizeInBytes) const
+{
+    // The same reading and the same tests as restoreState; a document without a version number is
+    // the older form, which any tag may carry.
+    const auto xml = readStateXml (data, sizeInBytes);
+    return xml != nullptr && (!xml->hasAttribute (versionNumber) || xml->hasTagName (stateTag));
+}
+
 void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
@@ -275,6 +289,14 @@ void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
     const auto* graphXml = xml->getChildByName (hv::ids::filterGraph);
     const auto moduleStates = graphXml != nullptr ? decodeModuleStates (*graphXml) : std::vector<SavedModuleState>();
 
+    // A module's state is parsed by the module itself: one the reader would refuse refuses the project.
+    for (const auto& entry : moduleStates)
+        if (entry.hasState
+            && !hv::ExternalXmlReader::accepts (
+                juce::String::createStringFromData (entry.state.getData(), (int)entry.state.getSize()),
+                "The saved state of node " + juce::String (entry.uid)))
+            return;
+
     // Apply.
     uiWidth = width;
     guiState.setProperty (hv::ids::monoInputMode, monoInput, nullptr);
@@ -305,7 +327,7 @@ std::unique_ptr<juce::XmlElement> ToneDialProcessorBase::convertOldState (const 
     if (data == nullptr || sizeInBytes <= 8)
         return nullptr;
 
-    auto old = getXmlFromBinary (data, sizeInBytes);
+    auto old = hv::ExternalXmlReader::parseBinary (data, sizeInBytes, "The saved state");
     if (old == nullptr)
         return nullptr;
 
@@ -477,6 +499,14 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
+    // A silent response would silence the output without a word.
+    if (!holdsSignal (dest, customIrSilenceLevel))
+    {
+        juce::Logger::writeToLog ("Error: IR holds no signal (every sample below -120 dBFS)");
+        irSilentError.store (true);
+        return false;
+    }
+
     rate = fileRate;
     return true;
 }
@@ -508,4 +538,5 @@ void ToneDialProcessorBase::resetIrErrorFlags()
     irFileError.store (false);
     irReadError.store (false);
     irTooLongError.store (false);
+    irSilentError.store (false);
 }

@@ -1,5 +1,6 @@
 // Properties of the face's pictures beyond their sizes: the greyed ping-pong cut sits seamlessly in
-// the panel, the pictures of one control agree, and the decoded catalogue fits the memory budget.
+// the panel, the panel's plate sits centred on the face, the pictures of one control agree, and the
+// decoded catalogue fits the memory budget.
 #include "resources/BinaryData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,6 +73,32 @@ TEST (FaceArt, PingPongDisabledBlendsIntoThePanelAtItsPlace)
 
     EXPECT_LE (edgeSum / edgeCount, 4.0) << "the cut's border shows a seam against the panel";
     EXPECT_GT (innerSum / innerCount, 2.0) << "the cut shows nothing different from the bare panel";
+}
+
+TEST (FaceArt, PanelPictureHoldsACentredPlateOnTheBareFace)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto panel = decodeResource ("delaypanel_jpg"), background = decodeResource ("background_jpg");
+    ASSERT_TRUE (panel.isValid() && background.isValid());
+
+    // The picture fills the canvas rectangle (246, 684, 2184, 874), which runs to the face's right
+    // edge; the plate keeps the 246 px margin on the right as well, so it ends 2430 - 2 x 246 px in.
+    constexpr int panelX = 246, panelY = 684, plateWidth = 2430 - 2 * panelX, shadowReach = 24;
+    ASSERT_EQ (panel.getWidth(), 2430 - panelX);
+
+    auto meanDifference = [&] (int x0, int x1)
+    {
+        double sum = 0.0;
+        for (int y = 0; y < panel.getHeight(); ++y)
+            for (int x = x0; x < x1; ++x)
+                sum += channelDifference (panel.getPixelAt (x, y), background.getPixelAt (panelX + x, panelY + y));
+        return sum / ((double)(x1 - x0) * panel.getHeight());
+    };
+    // Beside the plate the face goes on as the background draws it (grain, shading, vignette), without a
+    // seam where the picture ends; on the plate it does not.
+    EXPECT_LE (meanDifference (plateWidth + shadowReach, panel.getWidth()), 2.5);
+    EXPECT_GE (meanDifference (8, plateWidth - 8), 5.0);
+    EXPECT_GE (meanDifference (plateWidth - 40, plateWidth - 8), 5.0) << "the plate stops short of its place";
 }
 
 TEST (FaceArt, PicturesOfOneControlShareTheirSizeAndDifferInState)

@@ -1,5 +1,5 @@
-// The filmstrip knobs: the frames of a strip share one canvas, only the knob moves between them, and
-// its pointer sweeps 300 degrees clockwise, straight up at the middle frame.
+// The filmstrip knobs: the frames of a strip share one canvas, only the knob (and the pan knob's arc)
+// moves between them, and its pointer sweeps 300 degrees clockwise, straight up at the middle frame.
 #include "KnobStrips.h"
 #include "resources/BinaryData.h"
 
@@ -39,8 +39,9 @@ namespace
 
     Difference compare (const juce::Image& a, const juce::Image& b, const KnobStrip& s)
     {
-        // The filter spreads the knob's edge by a few pixels; beyond that, scale and shadow never move.
-        const float reach = s.skirtRadius + 4.0f;
+        // The filter spreads the knob's edge by a few pixels; beyond that, scale and shadow never move. The
+        // pan knob's arc moves with it.
+        const float reach = (s.arcRadius > 0.0f ? s.arcRadius + 3.0f : s.skirtRadius) + 4.0f;
         const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
         Difference d;
@@ -157,4 +158,45 @@ TEST (KnobArt, CapsAreCreamAndTheGainFrameKeepsItsRectanglesAspect)
     // the gain knob's frames fill its 864 x 834 rectangle on the face
     const auto gain = loadFrame (art::knobStrips[0], 0);
     EXPECT_NEAR (((double)gain.getWidth() / gain.getHeight()) / (864.0 / 834.0), 1.0, 0.0005);
+}
+
+TEST (KnobArt, PanArcRunsFromTheCentreMarkToThePointer)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto& strip = *std::find_if (std::begin (art::knobStrips),
+                                       std::end (art::knobStrips),
+                                       [] (const KnobStrip& s) { return s.arcRadius > 0.0f; });
+
+    for (const int frame : { 0, 20, 45, 63, 80, 106, 126 })
+    {
+        const auto image = loadFrame (strip, frame);
+        ASSERT_TRUE (image.isValid()) << "frame " << frame;
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        // Paint laid on the face at one direction: the most opaque, brightest pixel across the arc's width.
+        auto inkAt = [&] (float degrees)
+        {
+            const auto a = juce::degreesToRadians (degrees);
+            float most = 0.0f;
+            for (float r = strip.arcRadius - 1.5f; r <= strip.arcRadius + 1.5f; r += 0.5f)
+            {
+                const auto c = data.getPixelColour ((int)(strip.centreX + r * std::sin (a)),
+                                                    (int)(strip.centreY - r * std::cos (a)));
+                most = std::max (most, c.getFloatAlpha() * (float)(c.getRed() + c.getGreen() + c.getBlue()));
+            }
+            return most;
+        };
+
+        const float pointer = -150.0f + 300.0f * (float)frame / (float)(art::knobFrameCount - 1);
+        for (float degrees = -140.0f; degrees <= 140.0f; degrees += 5.0f)
+        {
+            // The centre mark crosses the arc at 0, and the arc's ends are soft.
+            if (std::abs (degrees) < 8.0f || std::abs (degrees - pointer) < 8.0f)
+                continue;
+            const bool between = (degrees > 0.0f) == (pointer > 0.0f) && std::abs (degrees) < std::abs (pointer);
+            if (between)
+                EXPECT_GT (inkAt (degrees), 400.0f) << "frame " << frame << " at " << degrees << " degrees";
+            else
+                EXPECT_LT (inkAt (degrees), 100.0f) << "frame " << frame << " at " << degrees << " degrees";
+        }
+    }
 }

@@ -18,15 +18,18 @@ namespace art
         float pointerRingInner;
         float pointerRingOuter;
         float capRadius;
+        // The pan knob's printed arc, which runs from the centre mark to the pointer (0: no arc).
+        float arcRadius = 0.0f;
     };
 
     inline constexpr int knobFrameCount = 127;
 
     inline constexpr KnobStrip knobStrips[] = {
         { "DialWithRef0", 320, 309, 160.0f, 160.0f, 84.0f, 66.0f, 78.0f, 58.8f }, // gain knob with its scale
-        { "dial2_0", 120, 120, 60.0f, 60.0f, 44.0f, 34.0f, 41.0f, 29.9f },        // delay knobs
+        { "dial2_0", 120, 120, 46.0f, 60.0f, 42.0f, 32.5f, 39.0f, 28.6f },        // delay knobs, left of centre
         { "dial3_0", 120, 120, 60.0f, 60.0f, 44.0f, 34.0f, 41.0f, 29.0f },        // Vibrel amount
         { "dial4_0", 120, 120, 60.0f, 60.0f, 44.0f, 34.0f, 41.0f, 29.0f },        // Vibrel depth
+        { "pan_0", 48, 48, 24.0f, 24.0f, 15.5f, 11.9f, 14.4f, 10.2f, 20.15f },    // pan knob with its ring
     };
 
     /** The catalogue name of one frame, as the knob builds it: "DialWithRef0" and 7 give "DialWithRef0007_png". */

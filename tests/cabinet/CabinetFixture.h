@@ -49,6 +49,22 @@ namespace testing_support
         return writeWavFile (folder.getChildFile (name), 1, samples, rate);
     }
 
+    /** A file named like a response that holds text, which no reader opens. */
+    inline juce::File addTextWav (const juce::File& folder, const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("no audio in here");
+        return file;
+    }
+
+    /** A response that holds nothing but silence. */
+    inline juce::File addSilentWav (const juce::File& folder, const juce::String& name, int channels = 1)
+    {
+        juce::AudioBuffer<float> silence (channels, 480);
+        silence.clear();
+        return writeWavFile (folder.getChildFile (name), silence, 48000.0);
+    }
+
     /** One row of the list's root menu as the user sees it. */
     struct Row
     {

@@ -110,24 +110,125 @@ TEST_F (CabinetFixture, WithTwoCabinetsTheSecondHasItsEntry)
     EXPECT_FALSE (menu.noCabButton.getToggleState());
 }
 
-TEST_F (CabinetFixture, LoadIrEntryOpensTheDialogAtTheCurrentFileAndChangesNothingYet)
+/** What the cabinet button, the menu's ticks, the panel, the list and the custom row show, and what
+    the processor plays. */
+struct ShownCabinet
+{
+    int played, button, panel, listId;
+    juce::String ticked;
+    bool customRowOn, brightRows;
+    juce::String customPath;
+
+    static ShownCabinet of (CabinetEditor& e, ToneDialProcessor& p)
+    {
+        auto& menu = e.cabIrDropDownMenu;
+        juce::StringArray ticked;
+        for (auto* entry : { static_cast<juce::Button*> (menu.cab1Button.get()),
+                             static_cast<juce::Button*> (&menu.noCabButton),
+                             static_cast<juce::Button*> (&menu.loadIrButton) })
+            if (entry->getToggleState())
+                ticked.add (entry->getButtonText());
+        return { p.cabIrValue.load(),
+                 e.cabMenuButton.mode,
+                 menu.selectedCabIrValue,
+                 e.irComboBox.getSelectedId(),
+                 ticked.joinIntoString (","),
+                 e.customIrDropdownItem.customIrToggle.getToggleState(),
+                 e.micSelectorLookAndFeel.brightItems(),
+                 p.getCustomIrPath() };
+    }
+
+    bool operator== (const ShownCabinet& o) const
+    {
+        return std::tie (played, button, panel, listId, ticked, customRowOn, brightRows, customPath)
+               == std::tie (o.played, o.button, o.panel, o.listId, o.ticked, o.customRowOn, o.brightRows, o.customPath);
+    }
+
+    friend std::ostream& operator<< (std::ostream& out, const ShownCabinet& s)
+    {
+        return out << "plays " << s.played << ", button " << s.button << ", panel " << s.panel << ", list " << s.listId
+                   << ", ticked [" << s.ticked << "], custom row " << s.customRowOn << ", bright " << s.brightRows
+                   << ", file " << s.customPath;
+    }
+};
+
+TEST_F (CabinetFixture, LoadIrEntryOpensTheDialogAtTheCurrentFileAndMarksNothingYet)
 {
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
     auto& e = openEditor();
     e.selectNoCab();
+    const auto before = ShownCabinet::of (e, *processor);
+    EXPECT_EQ (before.ticked, "No cab");
 
     e.selectCustomIr();
     ASSERT_EQ (e.dialogStarts.size(), 1u);
     EXPECT_EQ (e.dialogStarts[0], folder.getChildFile ("b.wav"));
-    EXPECT_EQ (processor->cabIrValue.load(), 1);
-    EXPECT_EQ (e.cabMenuButton.mode, 1);
-    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, 2);
-    EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
+    EXPECT_EQ (ShownCabinet::of (e, *processor), before);
+}
 
-    // Cancelled: still nothing.
-    e.onCustomIrFileChosen (juce::File());
-    EXPECT_EQ (processor->cabIrValue.load(), 1);
-    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("b.wav"));
+TEST_F (CabinetFixture, ACancelledOrRefusedChoiceLeavesTheMenuOnWhatPlays)
+{
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("b.wav")));
+    auto& e = openEditor();
+    const auto other = freshFolder ("Refused IRs");
+    const auto text = addTextWav (other, "notes.wav");
+    addSilentWav (other, "silent.wav");
+    // Sixteen seconds at 1 kHz.
+    addWav (other, "long.wav", 16000, 1000.0);
+
+    const struct
+    {
+        const char* what;
+        juce::File chosen;
+    } choices[] = {
+        { "cancelled", {} },
+        { "unsupported", text },
+        { "too long", other.getChildFile ("long.wav") },
+        { "silent", other.getChildFile ("silent.wav") },
+        { "gone", other.getChildFile ("gone.wav") },
+    };
+    const struct
+    {
+        const char* what;
+        void (EditorBase::*choose)();
+        const char* ticked;
+    } starts[] = {
+        { "matched cabinet", &EditorBase::selectCab1, "Matched Cab" },
+        { "no cabinet", &EditorBase::selectNoCab, "No cab" },
+        { "custom file", nullptr, "Load IR..." },
+    };
+    for (const auto& start : starts)
+    {
+        if (start.choose != nullptr)
+            (e.*start.choose)();
+        else
+            e.onCustomIrFileChosen (folder.getChildFile ("b.wav"));
+        const auto before = ShownCabinet::of (e, *processor);
+        ASSERT_EQ (before.ticked, start.ticked);
+        ASSERT_EQ (before.customRowOn, start.choose == nullptr);
+
+        for (const auto& choice : choices)
+        {
+            e.selectCustomIr();
+            e.onCustomIrFileChosen (choice.chosen);
+            EXPECT_EQ (ShownCabinet::of (e, *processor), before) << start.what << ", " << choice.what;
+            e.timerCallback();
+            e.closeAllPopups();
+        }
+    }
+
+    // A file that loads: everything says so at once.
+    e.selectCab1();
+    e.selectCustomIr();
+    e.onCustomIrFileChosen (folder.getChildFile ("c.wav"));
+    const auto loaded = ShownCabinet::of (e, *processor);
+    EXPECT_EQ (loaded.played, 2);
+    EXPECT_EQ (loaded.button, 2);
+    EXPECT_EQ (loaded.panel, 2);
+    EXPECT_EQ (loaded.listId, 6);
+    EXPECT_EQ (loaded.ticked, "Load IR...");
+    EXPECT_TRUE (loaded.customRowOn);
+    EXPECT_TRUE (loaded.brightRows);
 }
 
 TEST_F (CabinetFixture, ChosenFilesLoadOrExplainWhyNot)
@@ -135,8 +236,7 @@ TEST_F (CabinetFixture, ChosenFilesLoadOrExplainWhyNot)
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
     auto& e = openEditor();
     const auto other = freshFolder ("Other IRs");
-    const auto text = other.getChildFile ("notes.wav");
-    text.replaceWithText ("no audio in here");
+    const auto text = addTextWav (other, "notes.wav");
 
     // Another folder: its file loads and the list now offers that folder.
     e.onCustomIrFileChosen (addWav (other, "x.wav"));
@@ -240,6 +340,7 @@ TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
     auto& e = openEditor();
     // Sixteen seconds at 1 kHz: too long. The missing file: no reader.
     addWav (folder, "long.wav", 16000, 1000.0);
+    addSilentWav (folder, "silent.wav", 2);
 
     const struct
     {
@@ -247,15 +348,23 @@ TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
         const char* message;
     } cases[] = {
         { "missing.wav", "Unable to load external IR: missing.wav" },
-        { "long.wav", "File too long" },
+        { "long.wav", "File too long (15 seconds at most)" },
+        { "silent.wav", "File is silent" },
     };
     for (const auto& c : cases)
     {
         e.onCustomIrFileChosen (folder.getChildFile (c.name));
         e.showExternalIrErrors();
         EXPECT_TRUE (e.irErrorPopup.isVisible()) << c.name;
-        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), c.message);
+        const auto& label = e.irErrorPopup.messageLabel;
+        EXPECT_EQ (label.getText(), c.message);
+        // Shown whole, at the message box's own size.
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()),
+                   (float)(label.getWidth() - label.getBorderSize().getLeftAndRight()))
+            << c.name;
         EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+        if (juce::String (c.name) == "long.wav")
+            EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "cabinet_too_long_message.png"));
         e.irErrorPopup.setVisible (false);
     }
 }
@@ -264,6 +373,7 @@ TEST_F (CabinetFixture, TwoFlagsGiveOneMessageAndBothClear)
 {
     auto& e = openEditor();
     processor->irReadError.store (true);
+    processor->irSilentError.store (true);
     processor->irTooLongError.store (true);
 
     // The editor's timer looks at the flags on every tick.
@@ -271,6 +381,7 @@ TEST_F (CabinetFixture, TwoFlagsGiveOneMessageAndBothClear)
     EXPECT_TRUE (e.irErrorPopup.isVisible());
     EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Couldn't read file");
     EXPECT_FALSE (processor->irReadError.load());
+    EXPECT_FALSE (processor->irSilentError.load());
     EXPECT_FALSE (processor->irTooLongError.load());
 
     // Nothing raised: the popup keeps its text and nothing is shown again.
@@ -378,9 +489,13 @@ TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
     }
 }
 
-TEST_F (CabinetFixture, SteppingPassesOverAFileThatDoesNotLoadAndNamesIt)
+TEST_F (CabinetFixture, SteppingPassesOverFilesThatDoNotLoadAndNamesEveryOne)
 {
-    folder.getChildFile ("b.wav").replaceWithText ("not audio");
+    // a.wav and e.wav load; b.wav is text, c.wav silent, d.wav sixteen seconds long.
+    addTextWav (folder, "b.wav");
+    addSilentWav (folder, "c.wav");
+    addWav (folder, "d.wav", 16000, 1000.0);
+    addWav (folder, "e.wav");
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
     auto& e = openEditor();
 
@@ -388,16 +503,49 @@ TEST_F (CabinetFixture, SteppingPassesOverAFileThatDoesNotLoadAndNamesIt)
     {
         void (EditorBase::*step)();
         const char* loaded;
+        const char* message;
     } steps[] = {
-        { &EditorBase::loadNextIrInFolder, "c.wav" },
-        { &EditorBase::loadPreviousIrInFolder, "a.wav" },
+        { &EditorBase::loadNextIrInFolder,
+          "e.wav",
+          "Skipped 3 files:\nb.wav: Unable to load external IR\nc.wav: File is silent\n"
+          "d.wav: File too long (15 seconds at most)" },
+        { &EditorBase::loadNextIrInFolder, "a.wav", "" },
+        { &EditorBase::loadPreviousIrInFolder, "e.wav", "" },
+        { &EditorBase::loadPreviousIrInFolder,
+          "a.wav",
+          "Skipped 3 files:\nd.wav: File too long (15 seconds at most)\nc.wav: File is silent\n"
+          "b.wav: Unable to load external IR" },
     };
     for (const auto& s : steps)
     {
+        SCOPED_TRACE (s.loaded);
         (e.*s.step)();
         EXPECT_EQ (processor->getCustomIrPath(), pathOf (s.loaded));
+        EXPECT_TRUE (e.cabIrDropDownMenu.loadIrButton.getToggleState());
         e.timerCallback();
-        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Unable to load external IR: b.wav");
-        e.irErrorPopup.setVisible (false);
+        EXPECT_EQ (e.irErrorPopup.isVisible(), juce::String (s.message).isNotEmpty());
+        if (e.irErrorPopup.isVisible())
+            EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), s.message);
+        e.closeAllPopups();
     }
+
+    // The message box on the face, for a person to look at: every line inside the box, above its
+    // button, the lines no taller than a single message's.
+    e.loadNextIrInFolder();
+    e.timerCallback();
+    ASSERT_TRUE (e.irErrorPopup.isVisible());
+    const auto& box = e.irErrorPopup;
+    const auto label = box.messageLabel.getBounds();
+    EXPECT_TRUE (box.getLocalBounds().contains (label));
+    EXPECT_TRUE (e.getLocalBounds().contains (box.getBounds()));
+    EXPECT_LT (label.getBottom(), box.okButton.getY());
+    const auto lines = juce::StringArray::fromLines (box.messageLabel.getText()).size();
+    EXPECT_EQ (lines, 4);
+    EXPECT_LE ((float)lines * box.messageLabel.getFont().getHeight(), (float)label.getHeight() + 1.0f);
+    EXPECT_LE (box.messageLabel.getFont().getHeight(), 0.12f * (float)box.getHeight() + 0.5f);
+    // No line wraps: each fits the label's width at its font.
+    const auto textWidth = (float)(label.getWidth() - box.messageLabel.getBorderSize().getLeftAndRight());
+    for (const auto& line : juce::StringArray::fromLines (box.messageLabel.getText()))
+        EXPECT_LE (box.messageLabel.getFont().getStringWidthFloat (line), textWidth) << line;
+    EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "cabinet_skipped_files_message.png"));
 }

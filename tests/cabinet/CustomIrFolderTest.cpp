@@ -1,5 +1,5 @@
 // The custom impulse response's folder: which files the cabinet list offers, in which order, with
-// which identifiers, where next and previous lead, and which load error is reported.
+// which identifiers, and where next and previous lead.
 #include "editor/CustomIrFolder.h"
 #include "support/TestHelpers.h"
 
@@ -255,24 +255,4 @@ TEST (CustomIrFolder, StepIndexFromAnAbsentNameWithFewFiles)
         EXPECT_EQ (CustomIrFolder::stepIndex (c.current, c.count, 1), c.next) << c.current << " of " << c.count;
         EXPECT_EQ (CustomIrFolder::stepIndex (c.current, c.count, -1), c.previous) << c.current << " of " << c.count;
     }
-}
-
-TEST (CustomIrFolder, OneErrorMessageByRank)
-{
-    const struct
-    {
-        bool load, read, tooLong;
-        const char* message;
-    } cases[] = {
-        { false, false, false, "" },
-        { true, false, false, "Unable to load external IR: broken.wav" },
-        { false, true, false, "Couldn't read file" },
-        { false, false, true, "File too long" },
-        { true, true, true, "Unable to load external IR: broken.wav" },
-        { false, true, true, "Couldn't read file" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (CustomIrFolder::errorMessage (c.load, c.read, c.tooLong, "/home/x/IRs/broken.wav"),
-                   juce::String (c.message))
-            << c.load << c.read << c.tooLong;
 }

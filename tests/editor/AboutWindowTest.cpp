@@ -2,9 +2,11 @@
 // layout, and the web link, which opens only through the opener and only when well formed.
 #include "editor/HVAboutWindow.h"
 #include "editor/MakerWebsite.h"
+#include "kit/TonedialAssets.h"
 #include "platform/HostEnvironment.h"
 #include "theme/HVComponentNames.h"
 
+#include "support/PictureChecks.h"
 #include "support/StubLauncher.h"
 #include "support/TestHelpers.h"
 
@@ -200,7 +202,7 @@ TEST (HVAboutWindow, LinkBrightensUnderThePointer)
     EXPECT_EQ (brightest (false, true), 0xE6);
 }
 
-TEST (HVAboutWindow, Snapshot)
+TEST (HVAboutWindow, SnapshotShowsTheLinesAndTheLogoOnThePanel)
 {
     ScopedMachine machine ("Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "Linux");
     struct Editor : juce::Component
@@ -215,6 +217,22 @@ TEST (HVAboutWindow, Snapshot)
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_TRUE (testing_support::saveArtefact (image, "about-window.png"));
+
+    EXPECT_TRUE (testing_support::pictureNotBlank (image, about.getBoundsInParent()));
+    EXPECT_TRUE (testing_support::childrenShownInside (about));
+
+    // The panel's own colour beside the logo, above the product name.
+    const auto background = PopupColors::getInstance()->popupBackground;
+    EXPECT_EQ (testing_support::averageColour (image, { 500, 160, 400, 100 }), background);
+
+    // The logo in the panel's top-left corner, 0.69 × 0.38 of the editor's height wide and 1.088 of
+    // that high, inside the panel's inset of 0.01 of the window's height.
+    const auto side = 0.69f * 0.38f * 809.0f;
+    const auto logo = juce::Rectangle<float> (167.0f, 133.515f, side, 1.088f * side)
+                          .translated (0.01f * 542.03f, 0.01f * 542.03f)
+                          .toNearestInt();
+    EXPECT_TRUE (testing_support::areaLooksLike (
+        image, logo, testing_support::assetOver (getHVCoreAsset ("SettingsLogo"), logo, background)));
 }
 
 TEST (HVAboutWindow, DefaultLinkIsTheBuildsMakerWebsite)

@@ -31,8 +31,8 @@ namespace
 
     struct MenuOnEditor
     {
-        MenuOnEditor (bool standalone, bool gate)
-            : menu (standalone, gate)
+        MenuOnEditor (bool standalone, bool gate, bool productsPage = true)
+            : menu (standalone, gate, productsPage)
         {
             editor.setSize (500, 356);
             editor.addAndMakeVisible (menu);
@@ -44,25 +44,28 @@ namespace
     };
 } // namespace
 
-TEST (HVBurgerDropDownMenu, ItemsAndNamesFollowGateAndStandalone)
+TEST (HVBurgerDropDownMenu, ItemsAndNamesFollowGateStandaloneAndProductsPage)
 {
     const HVComponentNames names;
     const struct
     {
-        bool standalone, gate;
+        bool standalone, gate, productsPage;
         juce::StringArray texts;
     } cases[] = {
-        { true, true, { "Settings", "Gate", "User Manual", "About", "See Our Products" } },
-        { false, true, { "Settings", "Gate", "User Manual", "About", "See Our Products" } },
-        { true, false, { "Settings", "User Manual", "About", "See Our Products" } },
-        { false, false, { "Settings", "User Manual", "About", "See Our Products" } },
+        { true, true, true, { "Settings", "Gate", "User Manual", "About", "See Our Products" } },
+        { false, true, true, { "Settings", "Gate", "User Manual", "About", "See Our Products" } },
+        { true, false, true, { "Settings", "User Manual", "About", "See Our Products" } },
+        { false, false, true, { "Settings", "User Manual", "About", "See Our Products" } },
+        // Without the maker's address there is no page to open.
+        { true, true, false, { "Settings", "Gate", "User Manual", "About" } },
+        { false, false, false, { "Settings", "User Manual", "About" } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String ("standalone ") + (c.standalone ? "yes" : "no") + ", gate "
-                      + (c.gate ? "yes" : "no"));
-        HVBurgerDropDownMenu menu (c.standalone, c.gate);
+        SCOPED_TRACE (juce::String ("standalone ") + (c.standalone ? "yes" : "no") + ", gate " + (c.gate ? "yes" : "no")
+                      + ", products page " + (c.productsPage ? "yes" : "no"));
+        HVBurgerDropDownMenu menu (c.standalone, c.gate, c.productsPage);
 
         juce::StringArray texts;
         for (auto* item : menu.getMenuItems())
@@ -75,6 +78,7 @@ TEST (HVBurgerDropDownMenu, ItemsAndNamesFollowGateAndStandalone)
         EXPECT_EQ (texts, c.texts);
         EXPECT_EQ (menu.getNumChildComponents(), c.texts.size());
         EXPECT_EQ (menu.gateButton.getParentComponent() != nullptr, c.gate);
+        EXPECT_EQ (menu.seeOurProductsButton.getParentComponent() != nullptr, c.productsPage);
 
         EXPECT_EQ (menu.settingsButton.getName(), c.standalone ? names.settings.name : juce::String());
         EXPECT_EQ (menu.settingsButton.getHelpText(), c.standalone ? names.settings.helpText : juce::String());
@@ -119,32 +123,37 @@ TEST (HVBurgerDropDownMenu, ItemsShareTheInnerHeightInEqualRows)
 TEST (HVBurgerDropDownMenu, OnlyTheOuterItemsRoundTheirOuterCorners)
 {
     for (const bool gate : { true, false })
-    {
-        HVBurgerDropDownMenu menu (true, gate);
-        const auto items = menu.getMenuItems();
-        for (size_t i = 0; i < items.size(); ++i)
+        for (const bool productsPage : { true, false })
         {
-            SCOPED_TRACE (items[i]->text);
-            EXPECT_EQ (items[i]->roundTopCorners, i == 0);
-            EXPECT_EQ (items[i]->roundBottomCorners, i + 1 == items.size());
-            EXPECT_EQ (items[i]->showIcon, i + 1 == items.size());
-            EXPECT_FALSE (items[i]->showNotificationDot);
+            SCOPED_TRACE (juce::String (gate ? "with gate" : "without gate")
+                          + (productsPage ? ", products page" : ", no products page"));
+            HVBurgerDropDownMenu menu (true, gate, productsPage);
+            const auto items = menu.getMenuItems();
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                SCOPED_TRACE (items[i]->text);
+                EXPECT_EQ (items[i]->roundTopCorners, i == 0);
+                EXPECT_EQ (items[i]->roundBottomCorners, i + 1 == items.size());
+                EXPECT_EQ (items[i]->showIcon, items[i] == &menu.seeOurProductsButton);
+                EXPECT_FALSE (items[i]->showNotificationDot);
+            }
+            EXPECT_TRUE (menu.seeOurProductsButton.icon.isValid());
         }
-        EXPECT_TRUE (menu.seeOurProductsButton.icon.isValid());
-    }
 }
 
 TEST (HVBurgerDropDownMenu, BarsSitOnTheBordersBetweenRows)
 {
     const HVColors colours;
-    for (const bool gate : { true, false })
+    for (const auto& [gate, productsPage] :
+         { std::pair { true, true }, std::pair { false, true }, std::pair { true, false } })
     {
-        SCOPED_TRACE (gate ? "with gate" : "without gate");
-        MenuOnEditor fixture (false, gate);
+        SCOPED_TRACE (juce::String (gate ? "with gate" : "without gate")
+                      + (productsPage ? ", products page" : ", no products page"));
+        MenuOnEditor fixture (false, gate, productsPage);
         auto& menu = fixture.menu;
         const auto image = render (menu);
         const auto b = menu.floatBounds;
-        const auto rows = gate ? 5 : 4;
+        const auto rows = 3 + (gate ? 1 : 0) + (productsPage ? 1 : 0);
         const auto rowHeight = (b.getHeight() - 2.0f * menu.margin) / (float)rows;
 
         const auto pixel = [&] (float x, float y) { return image.getPixelAt ((int)x, (int)y); };

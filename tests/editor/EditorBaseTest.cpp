@@ -6,7 +6,11 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/StubLauncher.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace testing_support;
 using hv::HalvaneEditorBase;
@@ -285,31 +289,30 @@ TEST_F (PopupMaskTest, ClampAndFarEdgeRules)
 //==============================================================================
 TEST_F (BurgerMenuLayoutTest, MinimumWidthMenuGrowsUpwards)
 {
-    // At 500 × 356 the nominal width 0.3 × 356 = 106.8 is below the 180-px minimum.
-    const struct
-    {
-        bool withGate;
-        size_t items;
-        float height;
-        float y;
-    } cases[] = {
-        // rows of 0.17 × 180 = 30.6; y = 0.62 H + rows × 0.17 × 106.8 − height
-        { true, 5, 183.6f, 146.056f },
-        { false, 4, 153.0f, 158.5f },
-    };
+    // "See Our Products" is an item only when the build has the maker's address.
+    const auto productsItem = hv::getMakerWebsite().isNotEmpty() ? 1 : 0;
 
-    for (const auto& c : cases)
+    for (const bool withGate : { true, false })
     {
-        auto& e = makeEditor (500, false, c.withGate);
+        SCOPED_TRACE (withGate ? "with gate" : "without gate");
+        auto& e = makeEditor (500, false, withGate);
         ASSERT_EQ (e.getHeight(), 356);
         e.showBurgerMenu();
 
+        // At 500 x 356 the nominal width 0.3 x 356 = 106.8 is below the 180-px minimum. One row more
+        // than items, each 0.17 x 180 = 30.6 high; the bottom stays where the nominal menu's would be:
+        // y = 0.62 H + rows x 0.17 x 106.8 - height.
+        const auto items = (size_t)(3 + (withGate ? 1 : 0) + productsItem);
+        const auto rows = (float)items + 1.0f;
+        const auto height = rows * 30.6f;
+        const auto y = 0.62f * 356.0f + rows * 0.17f * 106.8f - height;
+
         const auto b = e.burgerMenu.getBoundsInParent().toFloat() + e.burgerMenu.floatBounds.getPosition();
-        EXPECT_EQ (e.burgerMenu.getMenuItems().size(), c.items);
+        EXPECT_EQ (e.burgerMenu.getMenuItems().size(), items);
         EXPECT_NEAR (e.burgerMenu.floatBounds.getWidth(), 180.0f, 1e-3f);
-        EXPECT_NEAR (e.burgerMenu.floatBounds.getHeight(), c.height, 1e-3f);
+        EXPECT_NEAR (e.burgerMenu.floatBounds.getHeight(), height, 1e-3f);
         EXPECT_NEAR (b.getX(), 500.0f - 3.56f - 180.0f, 1e-3f);
-        EXPECT_NEAR (b.getY(), c.y, 1e-3f);
+        EXPECT_NEAR (b.getY(), y, 1e-3f);
         EXPECT_TRUE (e.burgerMenu.isVisible());
 
         e.hideBurgerMenu();
@@ -464,20 +467,38 @@ TEST_F (EditorLifeTest, ClosingWithPopupsOpenSwitchesTheTunerFeedOff)
 }
 
 //==============================================================================
-TEST_F (EditorLifeTest, SnapshotsOfTheMenuAndTheAboutWindow)
+TEST_F (EditorLifeTest, SnapshotsOfTheMenuAndTheAboutWindowShowThemInsideTheEditor)
 {
     auto& menuEditor = makeEditor (1000);
     menuEditor.showBurgerMenu();
-    EXPECT_TRUE (saveArtefact (menuEditor.createComponentSnapshot (menuEditor.getLocalBounds()), "editor-burger.png"));
+    const auto menuPicture = menuEditor.createComponentSnapshot (menuEditor.getLocalBounds());
+    EXPECT_TRUE (saveArtefact (menuPicture, "editor-burger.png"));
+
+    auto& menu = menuEditor.burgerMenu;
+    EXPECT_TRUE (shownInside (menuEditor, menuEditor.getLocalBounds(), { &menu }));
+    EXPECT_TRUE (
+        shownInside (menu, menu.getLocalBounds(), { &menu.settingsButton, &menu.userManualButton, &menu.aboutButton }));
+    EXPECT_TRUE (visibleDescendantsInside (menu));
+    EXPECT_TRUE (pictureNotBlank (menuPicture, menu.getBoundsInParent()));
 
     for (const auto width : { 850, 2000 })
     {
+        SCOPED_TRACE (width);
         auto& e = makeEditor (width);
         e.burgerMenu.aboutButton.onClick();
         ASSERT_TRUE (e.aboutWindow.isVisible());
         EXPECT_TRUE (e.backgroundVeil.isVisible());
-        EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
-                                   "editor-about-" + juce::String (width) + ".png"));
+        const auto picture = e.createComponentSnapshot (e.getLocalBounds());
+        EXPECT_TRUE (saveArtefact (picture, "editor-about-" + juce::String (width) + ".png"));
+
+        auto& about = e.aboutWindow;
+        EXPECT_TRUE (shownInside (e, e.getLocalBounds(), { &about }));
+        EXPECT_TRUE (visibleDescendantsInside (about));
+        EXPECT_TRUE (
+            shownInside (about,
+                         about.getLocalBounds(),
+                         { &about.productLabel, &about.versionLabel, &about.rightsLabel, &about.trademarkLabel }));
+        EXPECT_TRUE (pictureNotBlank (picture, about.getBoundsInParent()));
     }
 }
 
@@ -505,27 +526,129 @@ TEST_F (EditorLifeTest, SeeOurProductsAcknowledgesTheNews)
     EXPECT_EQ (hv::SettingsManager::getInstance()->getInt (key), 5);
 }
 
-TEST_F (EditorLifeTest, UserManualGoesToTheDesktopOpenerOnlyWhenItExists)
+TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
 {
-    StubLauncher launcher ("manual-opener");
-    const auto manual = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                            .getChildFile (".local/share/Halvane Digital/Tonedial - Vesper Vovi")
-                            .getChildFile ("Tonedial - Vesper Vovi - User Manual.pdf");
-    manual.deleteFile();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto userShare = home.getChildFile (".local/share");
+    const auto machineShare = scratchFile ("machine-share");
+    ScopedEnvironmentVariable dataDirs ("XDG_DATA_DIRS", machineShare.getFullPathName().toRawUTF8());
+    const auto manualIn = [] (const juce::File& share)
+    { return hv::ProductPaths::getUserManualFolder (share).getChildFile (hv::ProductPaths::userManualFileName); };
 
+    struct Case
+    {
+        const char* what;
+        bool inUserShare, inMachineShare, launcherOnPath;
+        juce::File opened;    // what the desktop is asked to open; none for a message
+        juce::String message; // the message box's reason; empty for none
+        juce::StringArray places;
+    };
+
+    const Case cases[] = {
+        { "none installed",
+          false,
+          false,
+          true,
+          {},
+          "User manual not found",
+          { "Looked for \"Tonedial - Vesper Vovi - User Manual.pdf\" in:",
+            "~/.local/share/Halvane Digital/Tonedial - Vesper Vovi",
+            // The scratch folder lies in the home folder, written "~".
+            "~/" + machineShare.getRelativePathFrom (home) + "/Halvane Digital/Tonedial - Vesper Vovi" } },
+        { "machine-wide only", false, true, true, manualIn (machineShare), {}, {} },
+        { "the user's copy first", true, true, true, manualIn (userShare), {}, {} },
+        { "no desktop opener",
+          true,
+          false,
+          false,
+          {},
+          "The user manual could not be opened",
+          { "Open it with a PDF reader:",
+            "~/.local/share/Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper Vovi - User Manual.pdf" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& [share, present] :
+             { std::pair { userShare, c.inUserShare }, std::pair { machineShare, c.inMachineShare } })
+        {
+            const auto manual = manualIn (share);
+            manual.deleteFile();
+            if (present)
+            {
+                ASSERT_TRUE (manual.getParentDirectory().createDirectory());
+                ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4\n"));
+            }
+        }
+
+        std::optional<StubLauncher> launcher;
+        std::optional<ScopedEnvironmentVariable> noLauncher;
+        if (c.launcherOnPath)
+            launcher.emplace ("manual-opener");
+        else
+            noLauncher.emplace ("PATH", scratchFile ("empty-bin").getFullPathName().toRawUTF8());
+
+        auto& e = makeEditor (1000);
+        e.showBurgerMenu();
+        e.burgerMenu.userManualButton.onClick();
+        EXPECT_FALSE (e.burgerMenu.isVisible());
+
+        auto& popup = e.userManualMessagePopup;
+        if (c.opened != juce::File())
+        {
+            ASSERT_TRUE (launcher->waitForCalls (1));
+            const auto calls = launcher->calls();
+            ASSERT_EQ (calls.size(), 1u);
+            EXPECT_EQ (calls[0], juce::StringArray (c.opened.getFullPathName()));
+            EXPECT_FALSE (popup.isVisible());
+            EXPECT_FALSE (e.backgroundVeil.isVisible());
+            continue;
+        }
+
+        pumpMessages (300);
+        if (launcher.has_value())
+        {
+            EXPECT_TRUE (launcher->calls().empty());
+        }
+
+        // The message box over the veil, inside the editor, its texts in its panel.
+        ASSERT_TRUE (popup.isVisible());
+        EXPECT_TRUE (e.backgroundVeil.isVisible());
+        EXPECT_TRUE (e.getLocalBounds().contains (popup.getBoundsInParent()));
+        EXPECT_EQ (popup.messageLabel.getText(), c.message);
+        EXPECT_EQ (juce::StringArray::fromLines (popup.placesLabel.getText()), c.places);
+        for (auto* label : { &popup.messageLabel, &popup.placesLabel })
+        {
+            EXPECT_TRUE (popup.getLocalBounds().contains (label->getBoundsInParent()));
+            EXPECT_GE (label->getFont().getHeight(), 8.0f);
+        }
+        EXPECT_TRUE (
+            saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
+                          "editor-user-manual-" + juce::String (c.launcherOnPath ? "missing" : "unopened") + ".png"));
+
+        // "OK" closes it and the veil goes; a veil click would have done the same.
+        popup.okButton.triggerClick();
+        pumpMessagesUntil ([&] { return !popup.isVisible(); });
+        EXPECT_FALSE (popup.isVisible());
+        EXPECT_FALSE (e.backgroundVeil.isVisible());
+
+        e.burgerMenu.userManualButton.onClick();
+        ASSERT_TRUE (popup.isVisible());
+        e.closeAllPopups();
+        EXPECT_FALSE (popup.isVisible());
+        EXPECT_FALSE (e.backgroundVeil.isVisible());
+    }
+}
+
+TEST_F (EditorLifeTest, SeeOurProductsIsAnItemOnlyWithTheMakersAddress)
+{
     auto& e = makeEditor (1000);
+    const auto listed = e.burgerMenu.getMenuItems();
+    const auto hasItem = std::find (listed.begin(), listed.end(), &e.burgerMenu.seeOurProductsButton) != listed.end();
 
-    e.burgerMenu.userManualButton.onClick();
-    pumpMessages (300);
-    EXPECT_TRUE (launcher.calls().empty()) << "no manual, nothing opened";
-
-    ASSERT_TRUE (manual.getParentDirectory().createDirectory());
-    ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4\n"));
-    e.burgerMenu.userManualButton.onClick();
-
-    ASSERT_TRUE (launcher.waitForCalls (1));
-    const auto calls = launcher.calls();
-    ASSERT_EQ (calls.size(), 1u);
-    EXPECT_EQ (calls[0], juce::StringArray (manual.getFullPathName()));
-    manual.deleteFile();
+    EXPECT_EQ (hasItem, hv::getMakerWebsite().isNotEmpty());
+    EXPECT_EQ (e.burgerMenu.seeOurProductsButton.getParentComponent() != nullptr, hasItem);
+    // The about window's link follows the same address.
+    EXPECT_EQ (e.aboutWindow.linkButton.isVisible(), hasItem);
 }

@@ -2,6 +2,7 @@
 // channel-count reactions from other threads, and the input-mode and quality choices.
 #include "EditorBaseFixture.h"
 #include "support/AllocationCounter.h"
+#include "support/PictureChecks.h"
 
 #include "identifiers/CoreIdentifiers.h"
 
@@ -258,5 +259,14 @@ TEST_F (EditorSettingsTest, SnapshotOfThePreferencesWindow)
     e.burgerMenu.settingsButton.onClick();
     ASSERT_TRUE (e.preferencesWindow.isVisible());
 
-    EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "editor-preferences.png"));
+    const auto picture = e.createComponentSnapshot (e.getLocalBounds());
+    EXPECT_TRUE (saveArtefact (picture, "editor-preferences.png"));
+
+    auto& window = e.preferencesWindow;
+    ASSERT_NE (window.preferences, nullptr);
+    auto& content = *window.preferences;
+    EXPECT_TRUE (shownInside (e, e.getLocalBounds(), { &window }));
+    EXPECT_TRUE (shownInside (window, window.getLocalBounds(), { &content, &content.title, &content.settings }));
+    EXPECT_TRUE (visibleDescendantsInside (content));
+    EXPECT_TRUE (pictureNotBlank (picture, e.getLocalArea (&content, content.getLocalBounds())));
 }

@@ -24,6 +24,16 @@ namespace testing_support
             hv::HostEnvironment::resetForTests();
         }
 
+        /** A processor as the standalone application makes it, so the editor shows the recorder and
+            the metronome. */
+        void makeStandaloneProcessor()
+        {
+            editor.reset();
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+            processor = std::make_unique<ToneDialProcessor>();
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        }
+
         ToneDialEditor& makeEditor (int width = 900)
         {
             editor.reset();

@@ -393,6 +393,12 @@ TEST_F (ToneDialEditorTest, NamesAndFocusOrderOfTheProductControls)
         { &e.outputFader, nullptr, 6 },
         { &e.irComboBox, nullptr, 12 },
         { &e.menuButton, nullptr, 13 },
+        // Shown in the standalone application only; the stop button stands in for the record button.
+        { &e.startRecordingButton, nullptr, 8 },
+        { &e.stopRecordingButton, nullptr, 8 },
+        { &e.recordingFolderButton, nullptr, 9 },
+        { &e.metronomeButton, nullptr, 10 },
+        { &e.tunerButton, nullptr, 11 },
     };
     for (const auto& c : cases)
     {
@@ -407,6 +413,43 @@ TEST_F (ToneDialEditorTest, NamesAndFocusOrderOfTheProductControls)
     EXPECT_EQ (e.panLabel.getName(), "Input Pan");
     EXPECT_EQ (e.panLabel.getText(), "PAN");
     EXPECT_EQ (e.panLabel.findColour (juce::Label::textColourId), juce::Colour (0xFFDFDCB9));
+}
+
+// In the standalone application Tab walks the face, then the practice tools, then the advanced panel.
+TEST_F (ToneDialEditorTest, TabReachesThePracticeToolsBeforeTheAdvancedPanelInTheStandaloneApplication)
+{
+    makeStandaloneProcessor();
+    auto& e = makeEditor();
+    ASSERT_TRUE (e.isStandalone);
+    setPanelOpen (true);
+
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (&e);
+    const auto indexOf = [&order] (const juce::Component& c)
+    { return (int)(std::find (order.begin(), order.end(), &c) - order.begin()); };
+
+    const juce::Component* const expected[] = {
+        &e.outputFader, &e.panKnob,    &e.startRecordingButton, &e.recordingFolderButton, &e.metronomeButton,
+        &e.tunerButton, &e.irComboBox, &e.menuButton,           &e.speedLampButton,
+    };
+    const int first = indexOf (*expected[0]);
+    ASSERT_LT (first, (int)order.size()) << "the output fader takes focus";
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        ASSERT_LT (first + (int)i, (int)order.size());
+        EXPECT_EQ (order[(size_t)first + i], expected[i])
+            << "step " << i << ": " << order[(size_t)first + i]->getName() << " instead of " << expected[i]->getName();
+    }
+
+    // While a take runs the stop button holds the record button's place.
+    e.startRecordingButton.setVisible (false);
+    e.stopRecordingButton.setVisible (true);
+    e.stopRecordingButton.setEnabled (true);
+    const auto during = juce::KeyboardFocusTraverser().getAllComponents (&e);
+    const auto stop = std::find (during.begin(), during.end(), &e.stopRecordingButton);
+    ASSERT_NE (stop, during.end());
+    ASSERT_NE (stop, during.begin());
+    EXPECT_EQ (*(stop - 1), &e.panKnob);
+    EXPECT_EQ (*(stop + 1), &e.recordingFolderButton);
 }
 
 TEST_F (ToneDialEditorTest, ReferenceOverlayWithTheEmptyResourceDrawsNothing)
@@ -432,16 +475,23 @@ TEST_F (ToneDialEditorTest, ReferenceOverlayWithTheEmptyResourceDrawsNothing)
     }
 }
 
-TEST_F (ToneDialEditorTest, GuiStateChangesAfterTheEditorIsGoneReachNothing)
+TEST_F (ToneDialEditorTest, GuiStateChangesAfterTheEditorIsGoneReachNothingButTheNextEditorShowsThem)
 {
-    makeEditor();
+    setChannelConfiguration (2);
+    ASSERT_TRUE (makeEditor().panKnob.isVisible());
     editor.reset();
+
     // Under AddressSanitizer a listener left behind would touch freed memory here.
     processor->guiState.setProperty (hv::ids::monoInputMode, false, nullptr);
     processor->guiState.setProperty (hv::ids::channelConfig, 1, nullptr);
     processor->guiState.setProperty (hv::ids::showReferenceImage, true, nullptr);
     pumpMessages (50);
-    SUCCEED();
+
+    // Stereo in, stereo out: the editor opened next has no pan knob.
+    EXPECT_EQ (processor->getChannelConfig(), 1);
+    auto& next = makeEditor();
+    EXPECT_FALSE (next.panKnob.isVisible());
+    EXPECT_FALSE (next.panLabel.isVisible());
 }
 
 TEST_F (ToneDialEditorTest, PanelLampClicksSwitchTheEffectAndItsPedalSwitch)

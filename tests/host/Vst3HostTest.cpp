@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -292,6 +294,94 @@ TEST (Vst3Host, StateRoundTripThroughTheHost)
         EXPECT_TRUE (allFinite (buffer));
         EXPECT_GT (peakOf (buffer), 0.0f);
     }
+}
+
+TEST (Vst3Host, ADeeplyNestedStateOnASmallHostThreadIsRefusedAndTheSoundGoesOn)
+{
+    // A project file can carry any bytes as the plug-in's state. This one nests 200,000 elements,
+    // which runs a recursive XML parser out of any stack; hosts restore on threads of a few hundred
+    // kilobytes.
+    constexpr int levels = 200000;
+    auto plugin = host::loadProduct (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    const std::pair<const char*, float> settings[] = { { "Amp Gain", 0.21f }, { "Pan", 0.8f } };
+    for (auto& [name, value] : settings)
+        host::findParameter (*plugin, name)->setValueNotifyingHost (value);
+
+    std::string deep ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ToneDialState versionNumber=\"1.0.327\">");
+    for (int i = 0; i < levels; ++i)
+        deep += "<a>";
+    for (int i = 0; i < levels; ++i)
+        deep += "</a>";
+    deep += "</ToneDialState>";
+    const juce::String text (deep);
+
+    // The plug-in's own wrapper around its XML, inside the host's wrapper around the component's bytes.
+    juce::MemoryOutputStream component;
+    component.writeInt (0x21324356);
+    component.writeInt ((int)text.getNumBytesAsUTF8());
+    component.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    component.writeByte (0);
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (component.getMemoryBlock().toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, state);
+    ASSERT_GT (state.getSize(), (size_t)levels * 7);
+
+    struct HostStateThread : juce::Thread
+    {
+        HostStateThread (juce::AudioPluginInstance& p, const juce::MemoryBlock& s)
+            : juce::Thread ("host state thread", 256 * 1024)
+            , plugin (p)
+            , block (s)
+        {
+        }
+
+        void run() override
+        {
+            plugin.setStateInformation (block.getData(), (int)block.getSize());
+            done = true;
+        }
+
+        juce::AudioPluginInstance& plugin;
+        const juce::MemoryBlock& block;
+        std::atomic<bool> done { false };
+    };
+
+    // The hosting layer takes the message manager's lock from that thread: keep the loop running.
+    HostStateThread thread (*plugin, state);
+    ASSERT_TRUE (thread.startThread());
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!thread.done && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (thread.waitForThreadToExit (1000));
+    ASSERT_TRUE (thread.done);
+
+    for (auto& [name, value] : settings)
+        EXPECT_NEAR (host::findParameter (*plugin, name)->getValue(), value, 1.0e-6f) << name;
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.1f, 256);
+        plugin->processBlock (buffer, midi);
+        ASSERT_TRUE (allFinite (buffer)) << "block " << block;
+    }
+    EXPECT_GT (peakOf (buffer), 0.0f);
+
+    // The instance still takes a good state afterwards.
+    auto source = host::loadProduct (48000.0, 256);
+    ASSERT_NE (source, nullptr);
+    host::findParameter (*source, "Amp Gain")->setValueNotifyingHost (0.6f);
+    juce::MemoryBlock good;
+    source->getStateInformation (good);
+    plugin->setStateInformation (good.getData(), (int)good.getSize());
+    EXPECT_NEAR (host::findParameter (*plugin, "Amp Gain")->getValue(), 0.6f, 1.0e-6f);
+    plugin->releaseResources();
 }
 
 TEST (Vst3Host, GuitarPhraseAtEveryRateAndConfiguration)

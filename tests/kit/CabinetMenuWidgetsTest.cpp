@@ -9,6 +9,7 @@
 #include "theme/TonedialColors.h"
 
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -449,7 +450,7 @@ TEST (CustomIrDropdownItem, LeavingAfterAnArrowPressFinishesTheStepOnce)
 }
 
 //==============================================================================
-TEST (CabinetMenuWidgets, Snapshot)
+TEST (CabinetMenuWidgets, SnapshotShowsEveryEntryAndEachIconsDrawing)
 {
     // The panel with one and with two cabinets, the custom response row (chosen, and not chosen with
     // a long name), the "No cab" row and the icon in every mode, plain and hovered; at twice the size.
@@ -489,10 +490,11 @@ TEST (CabinetMenuWidgets, Snapshot)
         icons[i].setFloatBounds ({ 20.0f + (float)i * 47.0f, 375.0f, 43.0f, 40.0f });
     }
 
+    const juce::Colour sheetColour (0xFF1A1714);
     juce::Image image (juce::Image::ARGB, (int)(sheet.getWidth() * scale), (int)(sheet.getHeight() * scale), true);
     {
         juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xFF1A1714));
+        g.fillAll (sheetColour);
         g.addTransform (juce::AffineTransform::scale (scale));
         // The list's background behind the rows, as the popup draws it.
         g.setColour (juce::Colour (0xFF27282B));
@@ -501,4 +503,33 @@ TEST (CabinetMenuWidgets, Snapshot)
     }
 
     EXPECT_TRUE (testing_support::saveArtefact (image, "cabinet-widgets.png"));
+
+    // Every entry shows on the sheet. (The column's last entry overhangs its panel by the inset and
+    // the gaps, as the column's layout has it.)
+    EXPECT_TRUE (testing_support::pictureNotBlank (image));
+    std::vector<const juce::Component*> shown { &one,    &two,   &chosen.customIrToggle, &other.customIrToggle,
+                                                &chosen, &other, &one.noCabButton };
+    for (auto* panel : { &one, &two })
+        for (auto* entry : panel->getChildren())
+            shown.push_back (entry);
+    for (auto& icon : icons)
+        shown.push_back (&icon);
+    EXPECT_TRUE (testing_support::shownInside (sheet, sheet.getLocalBounds(), shown));
+
+    // Each icon shows its mode's drawing (0 cabinet 1, 1 no cabinet, 2 custom response, 3 cabinet 2),
+    // the hover drawing while hovered.
+    const char* const drawings[][2] = { { "CAB_1_svg", "CAB_1_hover_svg" },
+                                        { "CAB_off_svg", "CAB_off_hover_svg" },
+                                        { "CAB_IR_svg", "CAB_IR_hover_svg" },
+                                        { "CAB_2_svg", "CAB_2_hover_svg" } };
+    for (auto& icon : icons)
+    {
+        const auto* resource = drawings[icon.mode][icon.isHovered ? 1 : 0];
+        SCOPED_TRACE (resource);
+        const auto drawing = loadEmbeddedDrawable (resource);
+        ASSERT_NE (drawing, nullptr);
+        const auto area = ((icon.floatBounds + icon.getPosition().toFloat()) * scale).toNearestInt();
+        EXPECT_TRUE (
+            testing_support::areaLooksLike (image, area, testing_support::assetOver (*drawing, area, sheetColour)));
+    }
 }

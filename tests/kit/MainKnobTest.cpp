@@ -1,6 +1,8 @@
-// The filmstrip knob: which frame a value shows, how frames are found, and its keys.
+// The filmstrip knobs (the main knob and the pan knob): which frame a value shows, how frames are
+// found, and the main knob's keys.
 #include "kit/MainKnob.h"
 #include "kit/KnobFrames.h"
+#include "kit/PanKnob.h"
 #include "resources/CheckedResource.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +178,48 @@ TEST (MainKnob, KeysSetTheValue)
         // Changes are announced at once, not later from the message loop.
         EXPECT_EQ (changes, c.value != 0.5 ? 1 : 0);
     }
+}
+
+namespace
+{
+    /** A look that paints every rotary slider solid red: whatever shows of it was drawn by code. */
+    struct RedRotaryLook : juce::LookAndFeel_V4
+    {
+        void
+        drawRotarySlider (juce::Graphics& g, int x, int y, int w, int h, float, float, float, juce::Slider&) override
+        {
+            g.setColour (juce::Colours::red);
+            g.fillRect (x, y, w, h);
+        }
+    };
+} // namespace
+
+TEST (PanKnob, DrawsTheFrameOfItsValueFromTheStripNotItsLook)
+{
+    RedRotaryLook look;
+    PanKnob knob (&look);
+    knob.setRange (-100.0, 100.0);
+    ASSERT_EQ (knob.getSourceImages().size(), PanKnob::lastFrameIndex + 1);
+
+    struct Case
+    {
+        double pan;
+        int frame;
+    };
+    // Centre at the strip's middle; 126 × 0.75 = 94.5 gives 94.
+    const Case cases[] = { { -100.0, 0 }, { 0.0, 63 }, { 50.0, 94 }, { 100.0, 126 } };
+    for (const auto& c : cases)
+    {
+        knob.setValue (c.pan, juce::dontSendNotification);
+        EXPECT_EQ (knob.getFrameIndex(), c.frame) << "pan " << c.pan;
+
+        const auto frame = decode (knobFrameResourceName (c.frame, PanKnob::framePrefix).toRawUTF8());
+        ASSERT_TRUE (frame.isValid()) << "frame " << c.frame;
+        knob.setFloatBounds (frame.getBounds().toFloat());
+        // At native size the frame lands pixel for pixel, and nothing of the look shows.
+        EXPECT_LE (maxDifference (knob.createComponentSnapshot (knob.getLocalBounds()), frame), 1) << "pan " << c.pan;
+    }
+
+    EXPECT_GT (maxDifference (decode ("pan_0000_png"), decode ("pan_0126_png")), 64)
+        << "the two ends of the strip must differ for this test to mean anything";
 }

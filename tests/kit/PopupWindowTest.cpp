@@ -355,6 +355,29 @@ TEST (MonoturnInfoPopupWindow, ClosesOnlyThroughOk)
     EXPECT_EQ (closes, 1);
 }
 
+TEST (MonoturnInfoPopupWindow, EachLineOfAMessageGetsALinesHeight)
+{
+    DesktopHost host ({ 3000, 1600, 600, 400 });
+    MonoturnInfoPopupWindow box ("");
+    host.root.addAndMakeVisible (box);
+
+    for (const auto& [text, lines] : { std::pair<juce::String, int> { "One sentence.", 1 },
+                                       { "A sentence:\n/a/path/to/a/folder", 2 },
+                                       { "One\nTwo\nThree", 3 } })
+    {
+        SCOPED_TRACE (text);
+        box.messageLabel.setText (text, juce::dontSendNotification);
+        box.setFloatBounds ({ 100.0f, 50.0f, 400.0f, 300.0f });
+
+        // Centred at 30 % of the height as before; 12 % of it per line, the font one line high.
+        const auto label = exactBoundsInParent (box.messageLabel);
+        EXPECT_NEAR (label.getCentreY(), 90.0f, tolerance);
+        EXPECT_NEAR (label.getHeight(), 36.0f * (float)lines, tolerance);
+        EXPECT_NEAR (box.messageLabel.getFont().getHeight(), 36.0f, tolerance);
+        EXPECT_LT (label.getBottom(), exactBoundsInParent (box.okButton).getY());
+    }
+}
+
 //==============================================================================
 TEST (NimbraBackgroundVeil, CornerFromTheShorterSideUnlessFixed)
 {

@@ -5,6 +5,7 @@
 #include "theme/MetronomeColors.h"
 
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +284,7 @@ TEST (MetronomeTrainerPopupWindow, DraggingTheStepReportsWholeNumbersOnly)
     EXPECT_GE (jumps.front(), 10);
 }
 
-TEST (MetronomeTrainerPopupWindow, SnapshotOfBothStatesForReview)
+TEST (MetronomeTrainerPopupWindow, SnapshotOfBothStatesShowsTheSentenceOnThePanelOfItsState)
 {
     TrainerOnEditor off;
     TrainerOnEditor on;
@@ -299,4 +300,35 @@ TEST (MetronomeTrainerPopupWindow, SnapshotOfBothStatesForReview)
         g.drawImageAt (b, 0, a.getHeight() + 10);
     }
     EXPECT_TRUE (testing_support::saveArtefact (both, "metronome-trainer-window.png"));
+
+    const auto colours = MetronomeColors::getInstance();
+    for (auto* t : { &off, &on })
+    {
+        const auto isOn = t == &on;
+        SCOPED_TRACE (isOn ? "on" : "off");
+        auto& w = t->window;
+        const auto picture = isOn ? b : a;
+
+        EXPECT_TRUE (testing_support::pictureNotBlank (picture));
+        EXPECT_TRUE (testing_support::shownInside (w,
+                                                   w.getLocalBounds(),
+                                                   { &w.onOffButton,
+                                                     &w.increaseLabel,
+                                                     &w.jumpValueLabel,
+                                                     &w.bpmEveryLabel,
+                                                     &w.intervalValueLabel,
+                                                     &w.barsLabel }));
+
+        // Above the sentence the panel shows the state's own colour.
+        const auto panel = juce::Rectangle<int>::leftTopRightBottom (
+            t->at (0.3f, 0.1f).x, t->at (0.3f, 0.1f).y, t->at (0.9f, 0.25f).x, t->at (0.9f, 0.25f).y);
+        EXPECT_EQ (testing_support::averageColour (picture, panel),
+                   isOn ? colours->trainerPanelOn : colours->trainerPanelOff);
+
+        // The tick box and both values each draw something of their own on the panel.
+        for (auto* c :
+             std::initializer_list<juce::Component*> { &w.onOffButton, &w.jumpValueLabel, &w.intervalValueLabel })
+            EXPECT_TRUE (testing_support::pictureNotBlank (picture, c->getBoundsInParent(), 2)) << c->getName();
+    }
+    EXPECT_GT (testing_support::pixelMismatches (a, b), a.getWidth() * a.getHeight() / 4);
 }

@@ -17,6 +17,7 @@
 #include "theme/MetronomeColors.h"
 
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,9 @@ TEST (MetronomePopupDotsComponent, LightingFallsBackToTheFirstDotBeyondTheVisibl
     }
 }
 
-TEST (MetronomePopupDotsComponent, SnapshotOfARowForReview)
+TEST (MetronomePopupDotsComponent, SnapshotOfARowShowsTheBeatsTheirAccentsAndTheSoundingOne)
 {
-    // A picture to look at: four beats, dots 0 and 2 accented, dot 2 sounding; on the window's grey.
+    // Four beats, dots 0 and 2 accented, dot 2 sounding; on the window's grey.
     juce::Component panel;
     panel.setSize (420, 60);
     MetronomePopupDotsComponent dots;
@@ -130,6 +131,28 @@ TEST (MetronomePopupDotsComponent, SnapshotOfARowForReview)
         panel.paintEntireComponent (g, false);
     }
     EXPECT_TRUE (testing_support::saveArtefact (image, "metronome-dots.png"));
+
+    EXPECT_TRUE (testing_support::pictureNotBlank (image));
+    EXPECT_TRUE (testing_support::shownInside (
+        panel, dots.getBoundsInParent(), { dots.dotList[0], dots.dotList[1], dots.dotList[2], dots.dotList[3] }));
+
+    // The sounding beat alone is filled; the accented ones alone carry the accent's marks.
+    const auto colours = MetronomeColors::getInstance();
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto area = placeOf (*dots.dotList[(size_t)i]).translated (10.0f, 10.0f).getSmallestIntegerContainer();
+        const auto filled = testing_support::pixelsOfColour (image, area, colours->activeFill);
+        const auto marked = testing_support::pixelsOfColour (image, area, colours->accentMark);
+        if (i == 2)
+            EXPECT_GT (filled, area.getWidth() * area.getWidth() / 4);
+        else
+            EXPECT_EQ (filled, 0);
+        if (i == 0 || i == 2)
+            EXPECT_GT (marked, 0);
+        else
+            EXPECT_EQ (marked, 0);
+    }
 }
 
 TEST (MetronomePopupDotsComponent, DotsAreNamedByIndexAndReportTheirClicks)

@@ -3,6 +3,7 @@
 #include "DoublingModule.h"
 #include "modules/doubler/PitcherComponent.h"
 #include "modules/reverb/SignalsmithReverbComponent.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ namespace
         juce::Graphics g (image);
         panel.paintEntireComponent (g, false);
         EXPECT_TRUE (testing_support::saveArtefact (image, fileName));
+        EXPECT_TRUE (testing_support::pictureNotBlank (image)) << fileName;
     }
 
     struct PitcherModule

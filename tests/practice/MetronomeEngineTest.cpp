@@ -167,6 +167,68 @@ TEST (MetronomeEngine, ARestartPlacesTheFirstTickAgainOnTheBlockEnd)
 
 namespace
 {
+    struct RestartCase
+    {
+        const char* name;
+        int stopBlock;  // the engine stops before this block
+        bool accentCut; // the sound cut by the stop: the accent, else the click
+    };
+
+    class MetronomeRestart : public ::testing::TestWithParam<RestartCase>
+    {
+    };
+
+    // At 120 bpm in 512-sample blocks the accent starts at 511 and the first click 22050 later, at
+    // 22561 (block 44). Each sound lasts 9974 samples, so a stop a few blocks after either cuts it.
+    const RestartCase restartCases[] = {
+        { "StoppedDuringTheAccent", 5, true },
+        { "StoppedDuringAClick", 47, false },
+    };
+} // namespace
+
+TEST_P (MetronomeRestart, NothingSoundsBeforeTheFirstTick)
+{
+    const auto& c = GetParam();
+    const auto accent = decodeResource (BinaryData::Metronome1_accent_wav, BinaryData::Metronome1_accent_wavSize);
+    const auto click = decodeResource (BinaryData::Metronome1_click_wav, BinaryData::Metronome1_click_wavSize);
+    ASSERT_EQ (accent.size(), 9974u);
+
+    MetronomeEngine engine;
+    engine.setBpm (120);
+    engine.start();
+    BlockLoop loop { engine, 512 };
+    const int restartBlock = c.stopBlock + 3;
+    loop.run (restartBlock + 4,
+              [&] (int block)
+              {
+                  if (block == c.stopBlock)
+                      engine.stop();
+                  if (block == restartBlock)
+                      engine.start();
+              });
+
+    // The block before the stop was still sounding the cut sound.
+    const int cutStart = c.accentCut ? 511 : 511 + 22050;
+    const auto& cut = c.accentCut ? accent : click;
+    const int lastPlayed = c.stopBlock * 512 - 1;
+    ASSERT_LT (lastPlayed - cutStart, 9974 - 512);
+    ASSERT_FLOAT_EQ (loop.output[(size_t)lastPlayed], cut[(size_t)(lastPlayed - cutStart)]);
+    ASSERT_NE (loop.output[(size_t)lastPlayed], 0.0f);
+
+    // Silence while stopped and up to the first tick of the restart; then the accent, as written.
+    for (int i = c.stopBlock * 512; i < restartBlock * 512 + 511; ++i)
+        ASSERT_EQ (loop.output[(size_t)i], 0.0f) << "sample " << i - restartBlock * 512 << " of the restart block";
+    for (int j = 0; j < 3 * 512; ++j)
+        ASSERT_FLOAT_EQ (loop.output[(size_t)(restartBlock * 512 + 511 + j)], accent[(size_t)j]) << j;
+}
+
+INSTANTIATE_TEST_SUITE_P (Metronome,
+                          MetronomeRestart,
+                          ::testing::ValuesIn (restartCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+namespace
+{
     struct SoundingCase
     {
         const char* name;

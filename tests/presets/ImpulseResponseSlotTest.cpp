@@ -176,7 +176,7 @@ TEST_F (ImpulseResponseSlots, ASlotPastTheTablesEntriesLandsAtItsOwnIndex)
     EXPECT_EQ (loadedSlots, std::vector<int> { 5 });
 }
 
-TEST_F (ImpulseResponseSlots, BytesThatAreNoWavFileLeaveTheWholeSlot)
+TEST_F (ImpulseResponseSlots, BytesThatAreNoWavFileLeaveTheSlotEmptyUnderThePresetsName)
 {
     manager.writeImpulseResponseSlot (state, tableWith ("New", 48000.0), 0, ramp (1, 32));
     const juce::String text ("these bytes are not a wav file");
@@ -186,18 +186,17 @@ TEST_F (ImpulseResponseSlots, BytesThatAreNoWavFileLeaveTheWholeSlot)
     table = tableWith ("Old", 44100.0);
     table.onSlotLoaded = [this] (int slot) { loadedSlots.push_back (slot); };
     auto read = ramp (1, 20);
-    const auto before = read;
 
     testing_support::ScopedLogCapture log;
     manager.readImpulseResponseSlot (state, table, 0, read);
 
+    // The old response under the new name would play a sound the preset does not name.
     EXPECT_EQ (log.lines().size(), 1);
-    EXPECT_EQ (table.irNames, juce::StringArray ("Old0"));
+    EXPECT_EQ (table.irNames, juce::StringArray ("New0"));
     EXPECT_EQ (table.irDirectories, juce::StringArray ("/irs/0"));
-    EXPECT_EQ (table.irSampleRates, juce::Array<double> (44100.0));
-    ASSERT_EQ (read.getNumSamples(), 20);
-    EXPECT_EQ (read.getSample (0, 7), before.getSample (0, 7));
-    EXPECT_TRUE (loadedSlots.empty());
+    EXPECT_EQ (table.irSampleRates, juce::Array<double> (48000.0));
+    EXPECT_EQ (read.getNumSamples(), 0);
+    EXPECT_EQ (loadedSlots, std::vector<int> { 0 });
 }
 
 TEST_F (ImpulseResponseSlots, TheStoredRateDecidesTheLengthAndAMissingOneKeepsTheFilesOwn)

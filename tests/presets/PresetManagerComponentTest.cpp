@@ -6,6 +6,7 @@
 #include "PresetTestSupport.h"
 
 #include "TestDrawings.h"
+#include "support/PictureChecks.h"
 #include "support/StubLauncher.h"
 #include "support/TestHelpers.h"
 
@@ -300,7 +301,7 @@ TEST_F (BarTest, OpenFolderOpensOnlyAnExistingFolder)
     EXPECT_TRUE (launcher.calls().empty());
 }
 
-TEST_F (BarTest, SnapshotOfTheBarForReview)
+TEST_F (BarTest, SnapshotsShowTheBarAndTheSavePopupWithTheirControlsInside)
 {
     preset ("Crunch", 6.0f);
     auto bar = makeBar();
@@ -315,6 +316,10 @@ TEST_F (BarTest, SnapshotOfTheBarForReview)
         g.drawImageAt (image, 0, 0);
     }
     EXPECT_TRUE (testing_support::saveArtefact (sheet, "preset_bar.png"));
+    EXPECT_TRUE (testing_support::pictureNotBlank (image));
+    EXPECT_TRUE (testing_support::shownInside (*bar, bar->getLocalBounds(), { &bar->presetList }));
+    EXPECT_TRUE (testing_support::visibleDescendantsInside (*bar));
+    EXPECT_EQ (bar->presetList.getText(), "Crunch");
 
     // The save popup over the host, with the bar above it.
     bar->saveButton.triggerClick();
@@ -326,6 +331,11 @@ TEST_F (BarTest, SnapshotOfTheBarForReview)
         g.drawImageAt (host.createComponentSnapshot (host.getLocalBounds()), 0, 0);
     }
     EXPECT_TRUE (testing_support::saveArtefact (hostSheet, "preset_save_popup.png"));
+
+    auto& popup = *bar->savePopup;
+    EXPECT_TRUE (testing_support::shownInside (host, host.getLocalBounds(), { &popup }));
+    EXPECT_TRUE (testing_support::visibleDescendantsInside (popup));
+    EXPECT_TRUE (testing_support::pictureNotBlank (hostSheet, host.getLocalArea (&popup, popup.getLocalBounds())));
 }
 
 TEST_F (BarTest, SameNameInTwoCategoriesLoadsAndTicksItsOwnFile)

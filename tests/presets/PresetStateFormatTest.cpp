@@ -2,6 +2,8 @@
 
 #include "support/TestHelpers.h"
 
+#include <cmath>
+
 using namespace presets_testing;
 
 namespace
@@ -272,4 +274,82 @@ TEST_F (PresetStateFormat, AFullStateRoundTripReplacesOnlyTheSnapshotThatIsNotCu
     manager.switchToSnapshot (true);
     EXPECT_FLOAT_EQ (get ("Amp-Gain"), 2.0f);
     EXPECT_EQ (parameters.state.getType().toString(), "PARAMETERS");
+}
+
+TEST_F (PresetStateFormat, ValuesThatAreNoFiniteNumberNeverReachTheParameters)
+{
+    // A preset file written by hand: its values are read as text.
+    const auto presetFile = [] (const juce::String& value)
+    {
+        juce::XmlElement state ("STATE");
+        auto* params = state.createNewChildElement ("PARAMETERS");
+        for (const auto* id : { "Amp-Gain", "Delay-Time", "Cab-Mix" })
+        {
+            auto* param = params->createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            if (value.isNotEmpty())
+                param->setAttribute ("value", juce::String (id) == "Amp-Gain" ? value : "0.5");
+        }
+        return state;
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::String gain;
+        float gainAfterPreset;
+    } cases[] = {
+        { "nan", "nan", 6.0f },          { "infinity", "inf", 6.0f }, { "too large", "1e999", 6.0f },
+        { "out of range", "25", 10.0f }, { "in range", "7", 7.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set ({ { "Amp-Gain", 6.0f }, { "Delay-Time", 100.0f }, { "Cab-Mix", 0.1f } });
+
+        // A preset: a value that is no finite number leaves its parameter as it was, the others load.
+        const auto file = folder().getChildFile ("Hand made.xml");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        const auto block = wrap (presetFile (c.gain));
+        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        manager.scanUserPresets();
+        ASSERT_TRUE (manager.loadUserPreset ("Hand made"));
+        EXPECT_FLOAT_EQ (get ("Amp-Gain"), c.gainAfterPreset);
+        EXPECT_FLOAT_EQ (get ("Cab-Mix"), 0.5f);
+        EXPECT_TRUE (std::isfinite (parameters.getParameter ("Amp-Gain")->getValue()));
+
+        // A full state whose other snapshot holds the value: switching to it gives the default
+        // where the value is unusable.
+        auto full = presetFile ("3");
+        full.setAttribute ("currentSnapshotIsA", 1);
+        auto snapshot = std::make_unique<juce::XmlElement> (*presetFile (c.gain).getChildByName ("PARAMETERS"));
+        snapshot->setTagName ("bSnapshot");
+        full.addChildElement (snapshot.release());
+        const auto fullBlock = wrap (full);
+        juce::String name;
+        manager.setStateInformation (fullBlock.getData(), (int)fullBlock.getSize(), true, name);
+        EXPECT_FLOAT_EQ (get ("Amp-Gain"), 3.0f);
+
+        manager.switchToSnapshot (true);
+        EXPECT_FLOAT_EQ (get ("Amp-Gain"), c.gainAfterPreset == 6.0f ? 5.0f : c.gainAfterPreset);
+        EXPECT_FLOAT_EQ (get ("Cab-Mix"), 0.5f);
+        EXPECT_TRUE (std::isfinite (parameters.getParameter ("Amp-Gain")->getValue()));
+        manager.switchToSnapshot (false);
+    }
+
+    // A snapshot that lacks a parameter gives that one its default too.
+    juce::XmlElement full ("STATE");
+    full.addChildElement (new juce::XmlElement (*presetFile ("3").getChildByName ("PARAMETERS")));
+    auto* b = full.createNewChildElement ("bSnapshot");
+    b->createNewChildElement ("PARAM")->setAttribute ("id", "Cab-Mix");
+    b->getChildElement (0)->setAttribute ("value", 0.75);
+    set ("Delay-Time", 1500.0f);
+    const auto fullBlock = wrap (full);
+    juce::String name;
+    manager.setStateInformation (fullBlock.getData(), (int)fullBlock.getSize(), true, name);
+    manager.switchToSnapshot (true);
+    EXPECT_FLOAT_EQ (get ("Cab-Mix"), 0.75f);
+    EXPECT_FLOAT_EQ (get ("Delay-Time"), 400.0f);
+    EXPECT_FLOAT_EQ (get ("Amp-Gain"), 5.0f);
 }

@@ -10,6 +10,7 @@
 
 #include "TestDrawings.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -312,27 +313,42 @@ TEST (PresetManagerPopupWindowButton, FaceAndCaptionFollowStyleAndState)
     }
 }
 
-TEST (PresetManagerPopupWindowButton, SnapshotOfTheSixFacesForReview)
+TEST (PresetManagerPopupWindowButton, SnapshotOfTheSixFacesShowsSixDifferentFaces)
 {
+    // Dark and light rows; hovered, idle and disabled columns.
     juce::Image sheet (juce::Image::ARGB, 3 * 200, 2 * 70, true);
-    juce::Graphics g (sheet);
-    g.fillAll (HV_Core::PresetManager::Colors::getInstance()->popupBackground);
+    std::vector<juce::Rectangle<int>> cells;
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (HV_Core::PresetManager::Colors::getInstance()->popupBackground);
 
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-        {
-            PresetManagerPopupWindowButton button (row == 0 ? "CANCEL" : "SAVE");
-            if (row == 1)
-                button.setCustomColour (juce::Colours::white);
-            button.setEnabled (column != 2);
-            button.setFloatBounds ({ 0.3f, 0.4f, 180.0f, 50.0f });
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+            {
+                PresetManagerPopupWindowButton button (row == 0 ? "CANCEL" : "SAVE");
+                if (row == 1)
+                    button.setCustomColour (juce::Colours::white);
+                button.setEnabled (column != 2);
+                button.setFloatBounds ({ 0.3f, 0.4f, 180.0f, 50.0f });
 
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (column * 200 + 10, row * 70 + 10);
-            button.paintButton (g, column == 0, false);
-        }
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (column * 200 + 10, row * 70 + 10);
+                button.paintButton (g, column == 0, false);
+                cells.push_back ({ column * 200 + 10, row * 70 + 10, 181, 51 });
+            }
+    }
 
     EXPECT_TRUE (testing_support::saveArtefact (sheet, "preset_popup_buttons.png"));
+
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const auto face = sheet.getClippedImage (cells[i]);
+        EXPECT_TRUE (testing_support::pictureNotBlank (face, {}, 8)) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GT (testing_support::pixelMismatches (face, sheet.getClippedImage (cells[j])),
+                       face.getWidth() * face.getHeight() / 4)
+                << j << " and " << i;
+    }
 }
 
 TEST (PresetManagerFonts, MediumAndRegularMontserratSharedWhileHeld)

@@ -14,6 +14,7 @@ namespace
         none,
         file,
         read,
+        silent,
         tooLong
     };
 
@@ -23,6 +24,8 @@ namespace
             return Flag::file;
         if (p.irReadError.load())
             return Flag::read;
+        if (p.irSilentError.load())
+            return Flag::silent;
         if (p.irTooLongError.load())
             return Flag::tooLong;
         return Flag::none;
@@ -36,6 +39,18 @@ TEST (CustomImpulseResponse, FileTable)
     fifo.deleteFile();
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     scratchFile ("text.wav").replaceWithText ("not audio at all");
+
+    // A level alternating in sign, with one click of another level (none when at is negative).
+    const auto levelFile = [] (const char* name, int samples, float level, int at = -1, float click = 0.0f)
+    {
+        juce::AudioBuffer<float> audio (1, samples);
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (0, i, (i % 2 == 0 ? level : -level));
+        if (at >= 0)
+            audio.setSample (0, at, click);
+        return writeWavFile (scratchFile (name), audio, rate).getFullPathName();
+    };
+    constexpr auto silentLine = "Error: IR holds no signal (every sample below -120 dBFS)";
 
     struct Case
     {
@@ -90,6 +105,12 @@ TEST (CustomImpulseResponse, FileTable)
           0,
           0,
           "Error: Unable to read IR file" },
+        // Silence, and a hiss at -126 dBFS: nothing to hear. One sample at -114 dBFS is a response.
+        { levelFile ("silence.wav", 4000, 0.0f), false, Flag::silent, 0, 0, silentLine },
+        { levelFile ("hiss.wav", 4000, 5.0e-7f), false, Flag::silent, 0, 0, silentLine },
+        { levelFile ("quiet-click.wav", 4000, 0.0f, 100, 2.0e-6f), true, Flag::none, 1, 4000, nullptr },
+        // Only the first second plays: a click after it leaves nothing to hear.
+        { levelFile ("late-click.wav", 12000, 0.0f, 10000, 1.0f), false, Flag::silent, 0, 0, silentLine },
         { scratchFile ("").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
         { scratchFile ("missing.wav").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
         { scratchFile ("text.wav").getFullPathName(),
@@ -248,6 +269,7 @@ TEST (CustomImpulseResponse, AFailedLoadKeepsTheLastGoodFile)
     EXPECT_TRUE (restored);
 
     processor.irTooLongError = true;
+    processor.irSilentError = true;
     processor.resetIrErrorFlags();
     EXPECT_EQ (raisedFlag (processor), Flag::none);
 }

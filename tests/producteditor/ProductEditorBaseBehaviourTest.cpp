@@ -238,19 +238,33 @@ TEST_F (ProductEditorBaseFixture, ControlsCarryTheirTextsAndFocusOrder)
     };
 
     const Case cases[] = {
-        { &editor.mainKnob, &names->gain, 1 },         { editor.powerButton.get(), &names->power, 2 },
-        { editor.switch1.get(), &names->pedal, 3 },    { editor.switch2.get(), &names->pedal2, 4 },
-        { &editor.inputFader, &names->inputLevel, 5 }, { &editor.outputFader, &names->outputLevel, 6 },
-        { &editor.irComboBox, &names->cabMenu, 11 },   { &editor.menuButton, &names->menu, 12 },
+        { &editor.mainKnob, &names->gain, 1 },
+        { editor.powerButton.get(), &names->power, 2 },
+        { editor.switch1.get(), &names->pedal, 3 },
+        { editor.switch2.get(), &names->pedal2, 4 },
+        { &editor.inputFader, &names->inputLevel, 5 },
+        { &editor.outputFader, &names->outputLevel, 6 },
+        { &editor.irComboBox, &names->cabMenu, 11 },
+        { &editor.menuButton, &names->menu, 12 },
         { &editor.cabMenuButton, &names->cabMenu, 0 },
+        // Shown, and named, in the standalone application only; the stop button stands in for the
+        // record button.
+        { &editor.startRecordingButton, nullptr, 7 },
+        { &editor.stopRecordingButton, nullptr, 7 },
+        { &editor.recordingFolderButton, nullptr, 8 },
+        { &editor.metronomeButton, nullptr, 9 },
+        { &editor.tunerButton, nullptr, 10 },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (c.component->getName(), c.text->name);
-        EXPECT_EQ (c.component->getDescription(), c.text->description) << c.text->name;
-        EXPECT_EQ (c.component->getHelpText(), c.text->helpText) << c.text->name;
-        EXPECT_EQ (c.component->getExplicitFocusOrder(), c.focusOrder) << c.text->name;
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ (c.component->getName(), c.text->name);
+            EXPECT_EQ (c.component->getDescription(), c.text->description) << c.text->name;
+            EXPECT_EQ (c.component->getHelpText(), c.text->helpText) << c.text->name;
+        }
+        EXPECT_EQ (c.component->getExplicitFocusOrder(), c.focusOrder) << c.component->getName();
     }
 
     EXPECT_EQ (editor.inputLabel.getText(), "IN");
@@ -365,10 +379,13 @@ TEST_F (ProductEditorBaseFixture, StateRestoreReachesTheOpenEditorAndNothingAfte
     pumpMessages (50);
     EXPECT_EQ (editor.cabMenuButton.mode, 1) << "the restored cabinet shows";
 
+    // A restore with no editor reaches nothing (the sanitizer run checks it); the next editor shows it.
     current.reset();
+    processor->cabIrValue.store (0);
     processor->setStateInformation (state.getData(), (int)state.getSize());
     pumpMessages (50);
-    SUCCEED() << "a restore with no editor reaches nothing (the sanitizer run checks it)";
+    EXPECT_EQ (processor->cabIrValue.load(), 1);
+    EXPECT_EQ (makeEditor (1000).cabMenuButton.mode, 1);
 }
 
 TEST_F (ProductEditorBaseFixture, ResizeClosesTheOpenListAndDestructionWithItOpenIsSafe)

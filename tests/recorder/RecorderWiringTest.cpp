@@ -5,6 +5,7 @@
 #include "editor/ToneDialEditor.h"
 
 #include "identifiers/CoreIdentifiers.h"
+#include "platform/ExternalOpener.h"
 #include "practice/TakeFiles.h"
 #include "settings/DrawnText.h"
 #include "settings/ProductPaths.h"
@@ -647,13 +648,14 @@ TEST_F (RecorderFolder, OpensOnlyADirectoryAndHandsItOverAsOneArgument)
         juce::String setting;
         bool defaultFolderExists;
         juce::String opened; // empty: nothing opened
+        juce::String named;  // the folder the message names when nothing is opened
     } cases[] = {
-        { regularFile.getFullPathName(), true, {} },
-        { notThere.getFullPathName(), true, {} },
-        { "", false, {} },
-        { "relative/dir", false, {} },
-        { "", true, defaultFolder.getFullPathName() },
-        { "relative/dir", true, defaultFolder.getFullPathName() },
+        { regularFile.getFullPathName(), true, {}, regularFile.getFullPathName() },
+        { notThere.getFullPathName(), true, {}, notThere.getFullPathName() },
+        { "", false, {}, defaultFolder.getFullPathName() },
+        { "relative/dir", false, {}, defaultFolder.getFullPathName() },
+        { "", true, defaultFolder.getFullPathName(), {} },
+        { "relative/dir", true, defaultFolder.getFullPathName(), {} },
     };
 
     for (const auto& c : cases)
@@ -671,13 +673,72 @@ TEST_F (RecorderFolder, OpensOnlyADirectoryAndHandsItOverAsOneArgument)
         {
             pumpMessages (300);
             EXPECT_TRUE (launcher.calls().empty());
+            // Not silent: the message box names the folder that is not there.
+            ASSERT_TRUE (e.recordingMessagePopup.isVisible());
+            EXPECT_EQ (e.recordingMessagePopup.messageLabel.getText(),
+                       "The recordings folder does not exist:\n" + c.named);
+            click (e.recordingMessagePopup.okButton);
+            EXPECT_FALSE (e.recordingMessagePopup.isVisible());
+            EXPECT_FALSE (e.backgroundVeil.isVisible());
         }
         else
         {
             ASSERT_TRUE (launcher.waitForCalls (1));
             EXPECT_EQ (launcher.calls().front(), juce::StringArray (c.opened));
+            EXPECT_FALSE (e.recordingMessagePopup.isVisible());
         }
+        // Nothing else changed.
+        EXPECT_EQ (hv::SettingsManager::getInstance()->getString (hv::ids::recFolderDir), c.setting);
     }
+}
+
+TEST_F (RecorderFolder, WithoutXdgOpenTheMessageBoxShowsWhereTheTakesAre)
+{
+    // A PATH with no xdg-open on it, whatever this machine has installed.
+    const auto emptyBin = scratchFile ("no-launcher-bin");
+    emptyBin.deleteRecursively();
+    emptyBin.createDirectory();
+    const juce::String oldPath (std::getenv ("PATH"));
+    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+    struct RestorePath
+    {
+        juce::String path;
+        ~RestorePath() { ::setenv ("PATH", path.toRawUTF8(), 1); }
+    } restore { oldPath };
+    ASSERT_FALSE (hv::ExternalOpener::findLauncher().existsAsFile());
+
+    auto& e = makeRecorderEditor();
+    ScopedLogCapture log;
+    click (e.recordingFolderButton);
+
+    ASSERT_TRUE (e.recordingMessagePopup.isVisible());
+    const auto text = e.recordingMessagePopup.messageLabel.getText();
+    EXPECT_EQ (text, "The recordings folder could not be opened (no xdg-open):\n" + recordings.getFullPathName());
+    EXPECT_EQ (log.count ("ExternalOpener: xdg-open was not found on PATH; cannot open folder "
+                          + recordings.getFullPathName().quoted()),
+               1)
+        << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (e.backgroundVeil.isVisible());
+    EXPECT_EQ (e.recordingMessagePopup.getParentComponent(), &e);
+    EXPECT_EQ (e.getIndexOfChildComponent (&e.recordingMessagePopup), e.getNumChildComponents() - 1);
+
+    // Two lines, each a line's height, inside the box and above its button.
+    const auto& label = e.recordingMessagePopup.messageLabel;
+    const auto box = e.recordingMessagePopup.getBounds();
+    const auto labelArea = e.getLocalArea (&label, label.getLocalBounds());
+    EXPECT_NEAR ((float)labelArea.getHeight(), 2.0f * label.getFont().getHeight(), 2.0f);
+    EXPECT_TRUE (box.contains (labelArea));
+    EXPECT_LT (
+        labelArea.getBottom(),
+        e.getLocalArea (&e.recordingMessagePopup.okButton, e.recordingMessagePopup.okButton.getLocalBounds()).getY());
+    // The path fits its line: drawn whole, not squeezed into an ellipsis.
+    EXPECT_LT (label.getFont().getStringWidthFloat (recordings.getFullPathName()), (float)labelArea.getWidth());
+    saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_folder_not_opened.png");
+
+    click (e.recordingMessagePopup.okButton);
+    EXPECT_FALSE (e.recordingMessagePopup.isVisible());
+    EXPECT_FALSE (e.backgroundVeil.isVisible());
+    expectState (e, idle);
 }
 
 //==============================================================================

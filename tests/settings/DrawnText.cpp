@@ -100,7 +100,7 @@ namespace testing_support
         };
     } // namespace
 
-    juce::StringArray drawnTextLines (juce::Component& component)
+    std::vector<DrawnLine> drawnLines (juce::Component& component)
     {
         juce::Image image (
             juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
@@ -115,15 +115,23 @@ namespace testing_support
         for (const auto& glyph : recorder.glyphs)
             lines[juce::roundToInt (glyph.y)].push_back (glyph);
 
-        juce::StringArray result;
+        std::vector<DrawnLine> result;
         for (auto& [baseline, glyphs] : lines)
         {
             std::stable_sort (glyphs.begin(), glyphs.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
             juce::String line;
             for (const auto& glyph : glyphs)
                 line << juce::String::charToString (glyph.character);
-            result.add (line);
+            result.push_back ({ line, (float)baseline, glyphs.front().x, glyphs.back().x });
         }
+        return result;
+    }
+
+    juce::StringArray drawnTextLines (juce::Component& component)
+    {
+        juce::StringArray result;
+        for (const auto& line : drawnLines (component))
+            result.add (line.text);
         return result;
     }
 

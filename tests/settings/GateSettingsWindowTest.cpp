@@ -4,6 +4,7 @@
 
 #include "support/BareProcessor.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,17 @@ namespace
         HVGateSettingsComponent& gate() { return *window->gateSettings; }
 
         /** The window with the close button that straddles its corner, over the editor's black. */
-        juce::Image snapshot()
+        juce::Image snapshot() { return editor.createComponentSnapshot (snapshotArea(), true, 1.0f); }
+
+        juce::Rectangle<int> snapshotArea() const
         {
-            const auto area = window->getBounds().expanded (0, 30).withTrimmedBottom (30).expanded (30, 0);
-            return editor.createComponentSnapshot (area, true, 1.0f);
+            return window->getBounds().expanded (0, 30).withTrimmedBottom (30).expanded (30, 0);
+        }
+
+        /** Where a control of the window lies in the snapshot. */
+        juce::Rectangle<int> inSnapshot (juce::Component& control)
+        {
+            return editor.getLocalArea (&control, control.getLocalBounds()) - snapshotArea().getPosition();
         }
 
         /** A point inside the marker, in the gate component's pixels. */
@@ -213,9 +221,11 @@ namespace
         EXPECT_EQ (image.getPixelAt (200, 5), colours->panelBackground);
     }
 
-    TEST_F (GateWindowFixture, SnapshotsOffAndOn)
+    TEST_F (GateWindowFixture, SnapshotsOffAndOnShowEveryControlAndChangeOnlyTheSwitchAndThresholdRows)
     {
         testing_support::ignoreXErrors();
+        juce::Image pictures[2];
+        juce::Rectangle<int> titleArea, ticksArea, thresholdArea;
         for (const auto on : { false, true })
         {
             open (on);
@@ -227,9 +237,38 @@ namespace
                 feedLevelMeter (meter, 0.25f);
                 meter.level = 0.25f;
             }
-            EXPECT_TRUE (testing_support::saveArtefact (snapshot(), on ? "gate-window-on.png" : "gate-window-off.png"));
+            auto& picture = pictures[on ? 1 : 0];
+            picture = snapshot();
+            EXPECT_TRUE (testing_support::saveArtefact (picture, on ? "gate-window-on.png" : "gate-window-off.png"));
+
+            auto& g = gate();
+            EXPECT_TRUE (testing_support::pictureNotBlank (picture));
+            EXPECT_TRUE (testing_support::shownInside (g,
+                                                       g.getLocalBounds(),
+                                                       { &g.title,
+                                                         &g.gateLabel,
+                                                         &g.onTick,
+                                                         &g.onLabel,
+                                                         &g.offTick,
+                                                         &g.offLabel,
+                                                         &g.thresholdLabel,
+                                                         &g.thresholdSlider,
+                                                         &g.levelMeter,
+                                                         &g.resetButton }))
+                << (on ? "on" : "off");
+            titleArea = inSnapshot (g.title);
+            ticksArea = inSnapshot (g.onTick).getUnion (inSnapshot (g.offTick));
+            thresholdArea = inSnapshot (g.thresholdSlider);
             window.reset();
         }
+
+        // Switching the gate on (with a signal playing) moves the tick and lights the threshold row;
+        // the title stays as it was.
+        const auto changed = [&] (juce::Rectangle<int> area)
+        { return testing_support::pixelMismatches (pictures[0], pictures[1], area); };
+        EXPECT_EQ (changed (titleArea), 0);
+        EXPECT_GT (changed (ticksArea), 0);
+        EXPECT_GT (changed (thresholdArea), thresholdArea.getWidth() * thresholdArea.getHeight() / 10);
     }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "theme/HVComponentNames.h"
 #include "theme/HVFonts.h"
 
+#include "DrawnText.h"
 #include "support/MouseEvents.h"
 #include "support/TestHelpers.h"
 
@@ -18,6 +19,7 @@
 #include <optional>
 
 using namespace hv;
+using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
 
 namespace
@@ -271,6 +273,140 @@ TEST_F (RecordingRowsTest, ChooserStartsInTheStoredFolderAndStoresTheChoiceAsCho
         {
             EXPECT_EQ (storedFolder(), path);
         }
+    }
+}
+
+namespace
+{
+    template <typename ComponentType>
+    ComponentType* findDescendant (juce::Component& root)
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (&root))
+            return found;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findDescendant<ComponentType> (*child))
+                return found;
+
+        return nullptr;
+    }
+
+    juce::TextButton* findButton (juce::Component& root, const juce::String& text)
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (&root);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findButton (*child, text))
+                return found;
+
+        return nullptr;
+    }
+
+    /** The part of a component that can be seen: its bounds clipped by each of its parents. */
+    juce::Rectangle<int> visibleArea (juce::Component& c)
+    {
+        auto area = c.getLocalBounds();
+        auto* from = &c;
+
+        for (auto* parent = c.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        {
+            area = parent->getLocalArea (from, area).getIntersection (parent->getLocalBounds());
+            from = parent;
+        }
+
+        return area;
+    }
+
+    /** The framework's own folder chooser once it is up, else null. */
+    juce::FileChooserDialogBox* openChooserDialog()
+    {
+        juce::FileChooserDialogBox* dialog = nullptr;
+        pumpMessagesUntil (
+            [&]
+            {
+                dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+                return dialog != nullptr;
+            });
+        return dialog;
+    }
+} // namespace
+
+TEST_F (RecordingRowsTest, FrameworksOwnChooserIsAFullSizeWindowWhoseChoiceIsShownAndStored)
+{
+    testing_support::ignoreXErrors();
+
+    // The row as the settings page lays it out: a strip 45 pixels high.
+    HVSettingsComponent settings (true, false);
+    settings.setFloatBounds ({ 0.0f, 0.0f, 1000.0f, 300.0f });
+    auto* row = dynamic_cast<HVLocationSelectorComponent*> (settings.getRecordingSection()->findRow ("Save to:"));
+    ASSERT_NE (row, nullptr);
+    ASSERT_LT (row->getHeight(), 60);
+    row->useNativeChooser = false;
+
+    const auto target = scratch().getChildFile ("Chosen Takes");
+    ASSERT_TRUE (target.createDirectory());
+
+    for (const auto choose : { false, true })
+    {
+        SCOPED_TRACE (choose ? "chosen" : "cancelled");
+        const auto shownBefore = row->pathLabel.getText();
+        const auto storedBefore = storedFolder();
+
+        row->browseButton.triggerClick();
+        auto* dialog = openChooserDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        // A window of its own at the framework's size, not a child squeezed into the row.
+        EXPECT_EQ (dialog->getParentComponent(), nullptr);
+        EXPECT_TRUE (dialog->isOnDesktop());
+        EXPECT_TRUE (dialog->isVisible());
+        EXPECT_GE (visibleArea (*dialog).getWidth(), 400);
+        EXPECT_GE (visibleArea (*dialog).getHeight(), 300);
+        EXPECT_EQ (dialog->getName(), "Choose a directory");
+
+        auto* browser = findDescendant<juce::FileBrowserComponent> (*dialog);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), juce::File (storedBefore));
+        EXPECT_GE (browser->getHeight(), 200);
+
+        if (!choose)
+        {
+            auto* cancel = findButton (*dialog, "Cancel");
+            ASSERT_NE (cancel, nullptr);
+            cancel->triggerClick();
+            ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+            pumpMessages (50);
+            EXPECT_EQ (row->pathLabel.getText(), shownBefore);
+            EXPECT_EQ (storedFolder(), storedBefore);
+            continue;
+        }
+
+        // The user steps into the folder and confirms it.
+        browser->setRoot (target);
+        pumpMessages (50);
+        testing_support::saveArtefact (dialog->createComponentSnapshot (dialog->getLocalBounds()),
+                                       "settings_recordings_folder_chooser.png");
+        auto* confirm = findButton (*dialog, browser->getActionVerb());
+        ASSERT_NE (confirm, nullptr);
+        EXPECT_TRUE (confirm->isShowing());
+        EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->getLocalArea (confirm, confirm->getLocalBounds())));
+        ASSERT_TRUE (confirm->isEnabled());
+        confirm->triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return row->pathLabel.getText() == target.getFullPathName(); }));
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        // Stored in the settings file: a fresh manager reads it back.
+        SettingsManager::resetForTests();
+        EXPECT_EQ (storedFolder(), target.getFullPathName());
+
+        const auto page = settings.createComponentSnapshot (settings.getLocalBounds());
+        testing_support::saveArtefact (page, "settings_recordings_folder_chosen.png");
+        // Drawn whole on the row (beside the button's caption, on the same baseline).
+        const auto lines = testing_support::drawnTextLines (*row);
+        EXPECT_TRUE (lines.joinIntoString (" | ").contains (testing_support::withoutSpaces (target.getFullPathName())))
+            << lines.joinIntoString (" | ");
     }
 }
 

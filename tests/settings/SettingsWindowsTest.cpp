@@ -9,6 +9,7 @@
 #include "settings/SettingsManager.h"
 
 #include "DrawnText.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -496,13 +497,32 @@ namespace
     // The windows at the sizes a 1350-px-wide editor gives them: the settings window 0.75 of the
     // editor's width wide and 0.72 of that high; the preferences window 0.6 of the editor's width wide
     // (at least 800 px) and as high as its sections and title need.
-    TEST_F (SettingsWindowsTest, Snapshots)
+    TEST_F (SettingsWindowsTest, SnapshotsShowEachPageInsideItsWindow)
     {
+        using namespace testing_support;
         auto& window = openTabbed();
-        EXPECT_TRUE (testing_support::saveArtefact (snapshotOf (editor, window), "settings-tab-inout.png"));
-        click (window.tabs.settingsTab);
+        auto& tabs = window.tabs;
+        const auto expectPageShown = [&] (juce::Component& page, const juce::Image& picture)
+        {
+            EXPECT_TRUE (pictureNotBlank (picture));
+            EXPECT_TRUE (
+                shownInside (window, window.getLocalBounds(), { &tabs, &tabs.inOutTab, &tabs.settingsTab, &page }));
+            EXPECT_TRUE (visibleDescendantsInside (tabs));
+        };
+
+        const auto inOut = snapshotOf (editor, window);
+        EXPECT_TRUE (saveArtefact (inOut, "settings-tab-inout.png"));
+        expectPageShown (*window.inOutSettingsComponent, inOut);
+
+        click (tabs.settingsTab);
         ASSERT_TRUE (window.settingsComponent.isVisible());
-        EXPECT_TRUE (testing_support::saveArtefact (snapshotOf (editor, window), "settings-tab-settings.png"));
+        const auto settingsPage = snapshotOf (editor, window);
+        EXPECT_TRUE (saveArtefact (settingsPage, "settings-tab-settings.png"));
+        expectPageShown (window.settingsComponent, settingsPage);
+
+        const auto page = editor.getLocalArea (&window.settingsComponent, window.settingsComponent.getLocalBounds())
+                          - window.getBounds().expanded (40).getPosition();
+        EXPECT_GT (pixelMismatches (inOut, settingsPage, page), page.getWidth() * page.getHeight() / 20);
         window.setVisible (false);
 
         // A plug-in on a stereo track.
@@ -518,6 +538,13 @@ namespace
         preferences.contentHeightRatio = h / w;
         preferences.quitButtonOffsetY = settings.sections.size() == 1 ? -1.1f : -0.85f;
         open (editor, preferences, w, h);
-        EXPECT_TRUE (testing_support::saveArtefact (snapshotOf (editor, preferences), "preferences-window.png"));
+        const auto preferencesPicture = snapshotOf (editor, preferences);
+        EXPECT_TRUE (saveArtefact (preferencesPicture, "preferences-window.png"));
+
+        ASSERT_NE (preferences.preferences, nullptr);
+        auto& content = *preferences.preferences;
+        EXPECT_TRUE (pictureNotBlank (preferencesPicture));
+        EXPECT_TRUE (shownInside (preferences, preferences.getLocalBounds(), { &content, &content.title, &settings }));
+        EXPECT_TRUE (visibleDescendantsInside (content));
     }
 } // namespace

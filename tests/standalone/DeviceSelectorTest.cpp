@@ -174,13 +174,14 @@ namespace
         round metrics: rows 30 high, text 20, gaps 10, controls from x 300, labels from x 10, 280 wide. */
     struct SelectorFixture : ::testing::Test
     {
-        void open (std::vector<std::unique_ptr<juce::AudioIODeviceType>> types, int maxInputs = 2)
+        void
+        open (std::vector<std::unique_ptr<juce::AudioIODeviceType>> types, int maxInputs = 2, bool stereoPairs = false)
         {
             for (auto& type : types)
                 manager.addAudioDeviceType (std::move (type));
             ASSERT_EQ (manager.initialise (2, 2, nullptr, false, "Dummy"), juce::String());
             selector = std::make_unique<HVAudioDeviceSelectorComponent> (
-                manager, 0, maxInputs, 0, 2, false, false, false, false);
+                manager, 0, maxInputs, 0, 2, false, false, stereoPairs, false);
             selector->showErrorBox = [this] (const juce::String& title, const juce::String& message)
             { errors.add (title + ": " + message); };
             selector->rowHeight = 30.0f;
@@ -192,11 +193,11 @@ namespace
             selector->setFloatBounds ({ 0.0f, 0.0f, 1000.0f, 600.0f });
         }
 
-        void openOnDummy (DummyAudioOptions options = {}, int maxInputs = 2)
+        void openOnDummy (DummyAudioOptions options = {}, int maxInputs = 2, bool stereoPairs = false)
         {
             std::vector<std::unique_ptr<juce::AudioIODeviceType>> types;
             types.push_back (std::make_unique<DummyAudioIODeviceType> (std::move (options)));
-            open (std::move (types), maxInputs);
+            open (std::move (types), maxInputs, stereoPairs);
         }
 
         AudioDeviceSettingsPanel& panel() { return *selector->audioDeviceSettingsComp; }
@@ -353,6 +354,79 @@ namespace
         EXPECT_EQ (describe (now.inputChannels), "{2}");
         EXPECT_TRUE (errors.isEmpty());
     }
+
+    /** Dummy devices of two inputs ("Dummy", "Dummy 2"), one ("Mono") and none ("No inputs"). */
+    DummyAudioOptions devicesOfTwoOneAndNoInputs()
+    {
+        DummyAudioOptions options;
+        options.deviceNames = { "Dummy", "Dummy 2", "Mono", "No inputs" };
+        options.inputCounts = { { "Mono", 1 }, { "No inputs", 0 } };
+        return options;
+    }
+
+    struct InputDeviceCase
+    {
+        const char* what;
+        bool stereoPairs;
+        std::initializer_list<int> before; // input channels on "Dummy", from 0
+        bool viaNone;                      // "<< none >>" chosen first
+        int device;                        // the input box's item id: 2 "Dummy 2", 3 "Mono"
+        const char* after;
+        bool replaced; // none of the channels asked for was there: the change is logged
+    };
+
+    struct InputDeviceChange : SelectorFixture, ::testing::WithParamInterface<InputDeviceCase>
+    {
+    };
+
+    // Another input device never opens without an input: channels it lacks give way to its first.
+    TEST_P (InputDeviceChange, OpensWithAnInputChannel)
+    {
+        const auto& c = GetParam();
+        openOnDummy (devicesOfTwoOneAndNoInputs(), 2, c.stereoPairs);
+        testing_support::ScopedLogCapture log;
+
+        auto setup = manager.getAudioDeviceSetup();
+        setup.useDefaultInputChannels = false;
+        setup.inputChannels = bits (c.before);
+        ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+        testing_support::pumpMessages (50); // the panel hears of it
+
+        auto& p = panel();
+        if (c.viaNone)
+        {
+            choose (*p.inputDeviceDropDown, -1);
+            ASSERT_EQ (manager.getAudioDeviceSetup().inputDeviceName, juce::String());
+            ASSERT_TRUE (manager.getAudioDeviceSetup().inputChannels.isZero());
+            testing_support::pumpMessages (50);
+        }
+
+        choose (*p.inputDeviceDropDown, c.device);
+        const auto now = manager.getAudioDeviceSetup();
+        EXPECT_EQ (now.inputDeviceName, p.inputDeviceDropDown->getItemText (c.device - 1));
+        EXPECT_EQ (describe (now.inputChannels), c.after);
+        EXPECT_EQ (describe (manager.getCurrentAudioDevice()->getActiveInputChannels()), c.after);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+
+        EXPECT_EQ (log.lines().joinIntoString ("\n").contains ("has none of the chosen input channels"), c.replaced)
+            << log.lines().joinIntoString ("\n");
+    }
+
+    const InputDeviceCase inputDeviceCases[] = {
+        { "Input2ThenAOneInputDevice", false, { 1 }, false, 3, "{1}", true },
+        { "BothInputsThenAOneInputDeviceKeepInput1", false, { 0, 1 }, false, 3, "{1}", false },
+        { "Input2StaysOnAnotherTwoInputDevice", false, { 1 }, false, 2, "{2}", false },
+        { "NoneThenADevice", false, { 1 }, true, 2, "{1}", true },
+        { "NoneThenAOneInputDevice", false, { 1 }, true, 3, "{1}", true },
+        { "StereoInUseThenNoneThenADevice", false, { 0, 1 }, true, 2, "{1, 2}", true },
+        { "PairsNoneThenADevice", true, { 0, 1 }, true, 2, "{1, 2}", true },
+        { "PairsNoneThenAOneInputDevice", true, { 0, 1 }, true, 3, "{1}", true },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (DeviceSelector,
+                              InputDeviceChange,
+                              ::testing::ValuesIn (inputDeviceCases),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
     // Rate and buffer boxes list what the device offers and apply the choice.
     TEST_F (SelectorFixture, RateAndBufferBoxesApplyTheChoice)
@@ -613,5 +687,56 @@ namespace
 
         const auto snapshot = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
         EXPECT_TRUE (testing_support::saveArtefact (snapshot, "standalone-inout-page-dummy.png"));
+    }
+    // On the product's page: an input device without inputs keeps the channel row, which names it as
+    // such; a one-input device then opens with its input on.
+    TEST (InOutPageSelector, NamesAnInputDeviceWithoutInputs)
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (devicesOfTwoOneAndNoInputs()));
+        ASSERT_EQ (manager.initialise (1, 2, nullptr, false, "Dummy"), juce::String());
+        juce::Value mute { true };
+        HVStandaloneInOutSettingsComponent page;
+        page.setFloatBounds ({ 0.0f, 0.0f, 780.0f, 690.0f });
+        page.addDeviceSelector (manager, 2, 2, mute);
+        auto* selector = dynamic_cast<HVAudioDeviceSelectorComponent*> (page.deviceSelector.get());
+        ASSERT_NE (selector, nullptr);
+        auto& p = *selector->audioDeviceSettingsComp;
+        ASSERT_NE (p.inputDeviceDropDown, nullptr);
+
+        p.inputDeviceDropDown->setSelectedId (4, juce::sendNotificationSync);
+        EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, "No inputs");
+        ASSERT_TRUE (testing_support::pumpMessagesUntil (
+            [&p] { return p.inputChanList != nullptr && p.inputChanList->items.isEmpty(); }));
+        ASSERT_NE (p.inputChanLabel, nullptr);
+        EXPECT_TRUE (p.inputChanLabel->isVisible());
+        EXPECT_EQ (p.inputChanLabel->getText(), "Input channels:");
+        EXPECT_EQ (p.inputDeviceDropDown->getText(), "No inputs");
+
+        // The message sits in the list's first row, inside the list.
+        auto& list = *p.inputChanList;
+        const auto message = testing_support::withoutSpaces ("(no audio input channels found)");
+        const auto lines = testing_support::drawnLines (list);
+        const auto found =
+            std::find_if (lines.begin(), lines.end(), [&message] (const auto& line) { return line.text == message; });
+        ASSERT_NE (found, lines.end()) << testing_support::drawnTextLines (list).joinIntoString ("|");
+        const auto inset = (float)list.getOutlineThickness();
+        EXPECT_GT (found->baseline, inset);
+        EXPECT_LT (found->baseline, inset + (float)list.getRowHeight());
+        EXPECT_GE (found->firstX, 0.0f);
+        EXPECT_LT (found->lastX, (float)list.getWidth());
+        EXPECT_TRUE (testing_support::drawnTextLines (page).contains (message));
+        EXPECT_TRUE (testing_support::saveArtefact (page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f),
+                                                    "standalone-inout-page-no-inputs.png"));
+
+        // A device with one input opens with it.
+        p.inputDeviceDropDown->setSelectedId (3, juce::sendNotificationSync);
+        EXPECT_EQ (describe (manager.getCurrentAudioDevice()->getActiveInputChannels()), "{1}");
+        ASSERT_TRUE (testing_support::pumpMessagesUntil (
+            [&p] { return p.inputChanList != nullptr && p.inputChanList->items == juce::StringArray ("Input 1"); }));
+        EXPECT_FALSE (testing_support::drawnTextLines (page).contains (message));
+        EXPECT_TRUE (testing_support::saveArtefact (page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f),
+                                                    "standalone-inout-page-one-input.png"));
     }
 } // namespace

@@ -154,6 +154,43 @@ namespace
         }
     }
 
+    struct InputsCase
+    {
+        const char* name;
+        juce::StringArray channelNames;
+        int activeInputs; // as bits, after asking for both
+    };
+
+    // Devices named in the options have fewer inputs: their lists and the channels they open follow.
+    TEST (DummyAudioIODeviceType, DevicesCanHaveFewerInputs)
+    {
+        DummyAudioOptions options;
+        options.deviceNames = { "Dummy", "Mono", "No inputs" };
+        options.inputCounts = { { "Mono", 1 }, { "No inputs", 0 } };
+        DummyAudioIODeviceType type { options };
+
+        const InputsCase cases[] = {
+            { "Dummy", { "Input 1", "Input 2" }, 3 },
+            { "Mono", { "Input 1" }, 1 },
+            { "No inputs", {}, 0 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("Dummy", c.name));
+            ASSERT_NE (device, nullptr);
+            EXPECT_EQ (device->getInputChannelNames(), c.channelNames);
+            EXPECT_EQ (device->getOutputChannelNames().size(), 2);
+            EXPECT_EQ (type.getIndexOfDevice (device.get(), true), type.getDeviceNames (true).indexOf (c.name));
+
+            juce::BigInteger both;
+            both.setRange (0, 2, true);
+            EXPECT_EQ (device->open (both, both, 44100.0, 512), juce::String());
+            EXPECT_EQ (device->getActiveInputChannels().toInteger(), c.activeInputs);
+            EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 3);
+        }
+    }
+
     struct OpenCase
     {
         double askedRate;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -74,6 +75,98 @@ namespace
         window->getPluginHolder()->shouldMuteInput = true;
         ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return c.getHeight() == 624; }));
         EXPECT_EQ (bar.getHeight(), 24);
+    }
+
+    /** What the bar must show for the given mute value, checked as soon as the content exists. */
+    void expectBarShows (Window& window, bool muted, const char* pictureName = nullptr)
+    {
+        auto& c = *window.getMainContent();
+        auto& bar = c.getNotification();
+        ASSERT_NE (c.getEditor(), nullptr);
+
+        EXPECT_EQ ((bool)window.getPluginHolder()->getMuteInputValue().getValue(), muted);
+        EXPECT_EQ (bar.inputMuted, muted);
+        EXPECT_EQ (bar.notificationLabel.getText(), muted ? "Input muted to avoid feedback" : "");
+        EXPECT_EQ (bar.getBounds(), muted ? juce::Rectangle<int> (0, 0, 800, 24) : juce::Rectangle<int> (0, 0, 1, 1));
+        EXPECT_EQ (c.getEditor()->getBounds(), juce::Rectangle<int> (0, muted ? 24 : 0, 800, 600));
+        EXPECT_EQ (c.getHeight(), muted ? 624 : 600);
+
+        const auto picture = c.createComponentSnapshot (c.getLocalBounds(), false);
+        EXPECT_EQ (picture.getPixelAt (400, 10) == juce::Colour (250, 250, 210), muted);
+        if (pictureName != nullptr)
+            testing_support::saveArtefact (picture, pictureName);
+    }
+
+    TEST_F (FilterWindowTest, BarShowsTheRealMuteValueAtStartAfterResetLoadingAndToggling)
+    {
+        // A state file for the pass-through processor, which takes any bytes.
+        const auto stateFile = testing_support::scratchFile ("bar-state.bin");
+        ASSERT_TRUE (stateFile.replaceWithText ("loaded"));
+
+        // Each step runs, then the bar is checked at once: no message loop in between, so nothing
+        // delivered later can put right what the step showed.
+        const struct
+        {
+            const char* step;
+            std::function<void (Window&)> run;
+            bool muted;
+        } steps[] = {
+            { "reset while unmuted", [] (Window& w) { w.handleMenuResult (Window::resetStateItem); }, false },
+            { "load while unmuted", [] (Window& w) { w.handleMenuResult (Window::loadStateItem); }, false },
+            { "mute",
+              [] (Window& w)
+              {
+                  w.getPluginHolder()->shouldMuteInput = true;
+                  testing_support::pumpMessages (50);
+              },
+              true },
+            { "reset while muted", [] (Window& w) { w.handleMenuResult (Window::resetStateItem); }, true },
+            { "load while muted", [] (Window& w) { w.handleMenuResult (Window::loadStateItem); }, true },
+            { "unmute",
+              [] (Window& w)
+              {
+                  w.getPluginHolder()->shouldMuteInput = false;
+                  testing_support::pumpMessages (50);
+              },
+              false },
+        };
+
+        // First start with the mute stored as off: no bar from the very first picture.
+        settings.setValue ("shouldMuteInput", false);
+        auto window = makeWindow();
+        {
+            SCOPED_TRACE ("first start, stored unmuted");
+            expectBarShows (*window, false, "standalone_bar_first_start_unmuted.png");
+        }
+
+        for (const auto& s : steps)
+        {
+            SCOPED_TRACE (s.step);
+            auto* holder = window->getPluginHolder();
+            holder->dialogs.chooseFile =
+                [&] (const juce::String&, const juce::File&, const juce::String&, bool, auto done)
+            { done (stateFile); };
+
+            s.run (*window);
+            expectBarShows (*window,
+                            s.muted,
+                            juce::String (s.step) == "reset while unmuted" ? "standalone_bar_after_reset_unmuted.png"
+                                                                           : nullptr);
+
+            // The audio thread's flag follows the same value.
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return holder->muteInput.load() == s.muted; }));
+            // Later deliveries leave the bar as it is.
+            testing_support::pumpMessages (30);
+            expectBarShows (*window, s.muted);
+        }
+
+        EXPECT_EQ (testing_support::passThrough (*window->getPluginHolder()).state, juce::MemoryBlock ("loaded", 6));
+    }
+
+    TEST_F (FilterWindowTest, FirstStartWithNothingStoredShowsTheBar)
+    {
+        auto window = makeWindow();
+        expectBarShows (*window, true);
     }
 
     TEST_F (FilterWindowTest, ResizeLimitsFollowTheEditorsAndNeverGoBelowTenByTen)

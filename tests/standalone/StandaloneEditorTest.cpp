@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -103,6 +104,161 @@ namespace
         EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return holder->muteInput.load(); }));
         EXPECT_TRUE (testing_support::pumpMessagesUntil (
             [&] { return window->getMainContent()->getNotification().inputMuted; }));
+    }
+
+    TEST_F (StandaloneEditorTest, ResetWhileUnmutedKeepsTheBarAwayAndTheSwitchOff)
+    {
+        auto* holder = window->getPluginHolder();
+        holder->shouldMuteInput = false;
+        ASSERT_TRUE (testing_support::pumpMessagesUntil (
+            [&] { return !window->getMainContent()->getNotification().inputMuted; }));
+
+        window->handleMenuResult (Window::resetStateItem);
+
+        // The new content shows the value as it is, from the start.
+        auto& content = *window->getMainContent();
+        auto& bar = content.getNotification();
+        EXPECT_FALSE (bar.inputMuted);
+        EXPECT_EQ (bar.notificationLabel.getText(), "");
+        EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 0, 1, 1));
+        EXPECT_EQ (content.getEditor()->getY(), 0);
+        EXPECT_EQ (content.getHeight(), content.getEditor()->getHeight());
+
+        // The new editor's switch says the same once its settings page is built.
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return inOutPage().deviceSelector != nullptr; }));
+        EXPECT_FALSE (inOutPage().muteButton.getToggleState());
+        EXPECT_FALSE (bar.inputMuted);
+        EXPECT_FALSE (holder->muteInput.load());
+
+        const auto picture = content.createComponentSnapshot (content.getLocalBounds());
+        testing_support::saveArtefact (picture, "standalone_reset_unmuted.png");
+        for (const auto x : { 10, content.getWidth() / 2, content.getWidth() - 10 })
+            EXPECT_NE (picture.getPixelAt (x, 5), juce::Colour (250, 250, 210)) << x;
+    }
+
+    /** The product's "Amp-Gain" parameter. */
+    juce::RangedAudioParameter& ampGain (juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (ranged->getParameterID() == "Amp-Gain")
+                    return *ranged;
+
+        throw std::runtime_error ("no Amp-Gain");
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    TEST_F (StandaloneEditorTest, LoadingAFileThatIsNotASavedStateSaysSoInTheEditorAndChangesNothing)
+    {
+        auto* holder = window->getPluginHolder();
+        auto& processor = *holder->processor;
+        auto& gain = ampGain (processor);
+
+        // A real saved state with the gain near 0.8, and one of the older form with it near 0.3.
+        gain.setValueNotifyingHost (0.3f);
+        const auto olderGain = gain.getValue();
+        gain.setValueNotifyingHost (0.8f);
+        const auto savedGain = gain.getValue();
+        const auto saved = stateOf (processor);
+        juce::MemoryBlock older;
+        {
+            juce::XmlElement old ("MYPLUGINSETTINGS");
+            auto* parameter = old.createNewChildElement ("PARAM");
+            parameter->setAttribute ("id", "Amp-Gain");
+            parameter->setAttribute ("value", gain.convertFrom0to1 (olderGain));
+            juce::AudioProcessor::copyXmlToBinary (old, older);
+        }
+        juce::MemoryBlock otherProducts;
+        {
+            juce::XmlElement other ("OtherProductState");
+            other.setAttribute ("versionNumber", "2.0.0");
+            juce::AudioProcessor::copyXmlToBinary (other, otherProducts);
+        }
+        const auto plainXml =
+            juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize())->toString();
+
+        const struct
+        {
+            const char* name;
+            juce::MemoryBlock bytes;
+            float loadedGain; // negative: refused
+        } files[] = {
+            { "notes.txt", juce::MemoryBlock ("just some notes.", 16), -1.0f },
+            { "empty.state", juce::MemoryBlock(), -1.0f },
+            { "other product.state", otherProducts, -1.0f },
+            { "written out.xml", juce::MemoryBlock (plainXml.toRawUTF8(), plainXml.getNumBytesAsUTF8()), -1.0f },
+            { "saved.state", saved, savedGain },
+            { "older.state", older, olderGain },
+        };
+
+        for (const auto& f : files)
+        {
+            SCOPED_TRACE (f.name);
+            const auto file = testing_support::scratchFile (f.name);
+            file.deleteFile();
+            // Writing no bytes would delete the file instead.
+            ASSERT_TRUE (f.bytes.isEmpty() ? file.create().wasOk()
+                                           : file.replaceWithData (f.bytes.getData(), f.bytes.getSize()));
+            holder->dialogs.chooseFile =
+                [&] (const juce::String&, const juce::File&, const juce::String&, bool, auto done) { done (file); };
+
+            gain.setValueNotifyingHost (0.5f);
+            const auto gainBefore = gain.getValue();
+            const auto before = stateOf (processor);
+            window->handleMenuResult (Window::loadStateItem);
+            testing_support::pumpMessages (30);
+
+            auto& e = editor();
+            auto& box = e.recordingMessagePopup;
+            if (f.loadedGain >= 0.0f)
+            {
+                EXPECT_FALSE (box.isVisible());
+                EXPECT_NEAR (gain.getValue(), f.loadedGain, 1.0e-3f);
+                continue;
+            }
+
+            // Said in the editor's own box, over the veil; the processor is as it was.
+            ASSERT_TRUE (box.isVisible());
+            EXPECT_EQ (box.messageLabel.getText(),
+                       "Error whilst loading\n\"" + juce::String (f.name) + "\" is not a saved state of this product");
+            EXPECT_TRUE (e.backgroundVeil.isVisible());
+            // In front of everything but the always-on-top resize corner.
+            for (auto i = e.getIndexOfChildComponent (&box) + 1; i < e.getNumChildComponents(); ++i)
+                EXPECT_TRUE (e.getChildComponent (i)->isAlwaysOnTop()) << e.getChildComponent (i)->getName();
+            EXPECT_EQ (stateOf (processor), before);
+            EXPECT_FLOAT_EQ (gain.getValue(), gainBefore);
+            EXPECT_EQ (holder->processor.get(), &processor);
+            if (juce::String (f.name) == "notes.txt")
+                testing_support::saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
+                                               "standalone_load_not_a_state.png");
+
+            box.okButton.triggerClick();
+            testing_support::pumpMessages (30);
+            EXPECT_FALSE (box.isVisible());
+            EXPECT_FALSE (e.backgroundVeil.isVisible());
+        }
+    }
+
+    TEST_F (StandaloneEditorTest, AFileThatCannotBeReadIsReportedInTheEditorsBox)
+    {
+        auto* holder = window->getPluginHolder();
+        const auto missing = testing_support::scratchFile ("no such state");
+        missing.deleteFile();
+        holder->dialogs.chooseFile = [&] (const juce::String&, const juce::File&, const juce::String&, bool, auto done)
+        { done (missing); };
+
+        window->handleMenuResult (Window::loadStateItem);
+        testing_support::pumpMessages (30);
+
+        auto& box = editor().recordingMessagePopup;
+        ASSERT_TRUE (box.isVisible());
+        EXPECT_EQ (box.messageLabel.getText(), "Error whilst loading\nCouldn't read from the specified file!");
     }
 
     TEST (StandaloneEditorWithoutWindow, StandaloneEditorWithoutTheApplicationsWindowBuildsNoSelector)

@@ -31,4 +31,33 @@ namespace testing_support
                  numberOfClicks,
                  mouseWasDragged };
     }
+
+    /** Sends a pointer event through the peer of a component on the desktop, as the windowing system
+        would, so that it reaches whatever lies under the point. The real pointer is moved there first
+        (handlers ask the server where it is) and the server's own motion event let through before
+        the one that carries the buttons. */
+    inline void pointerThroughPeer (juce::Component& onDesktop, juce::Point<float> local, juce::ModifierKeys mods = {})
+    {
+        auto* peer = onDesktop.getPeer();
+        if (peer == nullptr)
+            return;
+        juce::Desktop::setMousePosition (onDesktop.localPointToGlobal (local).roundToInt());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // What X would have recorded for a real button.
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                local,
+                                mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+
+    /** A left click through the peer: a press and its release at the point. */
+    inline void clickThroughPeer (juce::Component& onDesktop, juce::Point<float> local)
+    {
+        pointerThroughPeer (onDesktop, local);
+        pointerThroughPeer (onDesktop, local, juce::ModifierKeys::leftButtonModifier);
+        pointerThroughPeer (onDesktop, local);
+    }
 } // namespace testing_support

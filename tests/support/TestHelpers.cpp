@@ -52,6 +52,26 @@ namespace testing_support
         captured.add (message);
     }
 
+    ScopedEnvironmentVariable::ScopedEnvironmentVariable (const char* nameToSet, const char* value)
+        : name (nameToSet)
+    {
+        if (const auto* old = std::getenv (nameToSet))
+            previous = old;
+
+        if (value != nullptr)
+            ::setenv (nameToSet, value, 1);
+        else
+            ::unsetenv (nameToSet);
+    }
+
+    ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+    {
+        if (previous.has_value())
+            ::setenv (name.c_str(), previous->c_str(), 1);
+        else
+            ::unsetenv (name.c_str());
+    }
+
     void pumpMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -128,12 +148,22 @@ namespace testing_support
                 audio.setSample (
                     ch, i, (random.nextFloat() - 0.5f) * std::exp (-(float)i / (0.05f * (float)sampleRate)));
 
+        return writeWavFile (file, audio, sampleRate, bitsPerSample);
+    }
+
+    juce::File
+    writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+    {
         file.deleteFile();
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            file.createOutputStream().release(), sampleRate, (unsigned int)numChannels, bitsPerSample, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                              sampleRate,
+                                                                              (unsigned int)audio.getNumChannels(),
+                                                                              bitsPerSample,
+                                                                              {},
+                                                                              0));
         if (writer != nullptr)
-            writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
         return file;
     }
 

@@ -6,6 +6,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace testing_support
 {
@@ -27,6 +29,19 @@ namespace testing_support
         juce::Logger* previous;
         mutable juce::CriticalSection lock;
         juce::StringArray captured;
+    };
+
+    /** Sets (or, given null, clears) one environment variable for its lifetime; the old value comes
+        back after. */
+    class ScopedEnvironmentVariable
+    {
+    public:
+        ScopedEnvironmentVariable (const char* name, const char* value);
+        ~ScopedEnvironmentVariable();
+
+    private:
+        std::string name;
+        std::optional<std::string> previous;
     };
 
     /** Runs the message loop for a while so that timers and async calls are delivered. */
@@ -65,6 +80,12 @@ namespace testing_support
     /** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
+
+    /** Writes the samples as a WAV file (32 bits: floating point); returns the file. */
+    juce::File writeWavFile (const juce::File& file,
+                             const juce::AudioBuffer<float>& audio,
+                             double sampleRate,
+                             int bitsPerSample = 32);
 
     /** True when every sample of every channel is finite. */
     bool isFinite (const juce::AudioBuffer<float>& buffer);

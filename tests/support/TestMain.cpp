@@ -1,11 +1,13 @@
-// Test entry point: each run gets its own empty HOME (JUCE derives every user folder from it) and
-// an initialised JUCE message loop, so timers, async calls and Value callbacks can be pumped.
+// Test entry point: each run gets its own empty HOME (JUCE derives every user folder from it), machine-
+// wide data folders of its own (so an installed manual is never found by accident) and an initialised
+// JUCE message loop, so timers, async calls and Value callbacks can be pumped.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 int main (int argc, char** argv)
 {
@@ -17,6 +19,7 @@ int main (int argc, char** argv)
         ::unsetenv ("XDG_CONFIG_HOME");
         ::unsetenv ("XDG_DATA_HOME");
         ::unsetenv ("XDG_DOCUMENTS_DIR");
+        ::setenv ("XDG_DATA_DIRS", (std::string (home) + "/system-share").c_str(), 1);
     }
 
     ::testing::InitGoogleTest (&argc, argv);

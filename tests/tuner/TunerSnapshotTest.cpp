@@ -4,6 +4,7 @@
 
 #include "editor/ToneDialEditorFixture.h"
 
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 #include "tuner/TunerPopupWindow.h"
 
@@ -31,15 +32,27 @@ TEST (TunerSnapshot, WindowAt440And442Hz)
     auto& tuner = *popup.tunerComponent;
     tuner.fineTuneSlider.setValue (440.0, juce::sendNotificationSync);
     const auto area = popup.getBounds().expanded (24, 24);
+    const auto inPicture = [&] (juce::Component& c, juce::Rectangle<int> r)
+    { return editor.getLocalArea (&c, r) - area.getPosition(); };
 
+    std::vector<juce::Image> pictures;
     for (auto [hz, name] :
          { std::pair { 440.0f, "tuner_window_440Hz.png" }, std::pair { 442.0f, "tuner_window_442Hz.png" } })
     {
         tuner.updatePitch (hz);
-        const auto picture = editor.createComponentSnapshot (area, true, 1.0f);
-        EXPECT_TRUE (saveArtefact (picture, name)) << name;
+        pictures.push_back (editor.createComponentSnapshot (area, true, 1.0f));
+        EXPECT_TRUE (saveArtefact (pictures.back(), name)) << name;
         EXPECT_EQ (tuner.getNoteName(), "A");
+        EXPECT_TRUE (pictureNotBlank (pictures.back())) << name;
+        EXPECT_TRUE (shownInside (popup, popup.getLocalBounds(), { &tuner, &tuner.muteButton, &tuner.fineTuneSlider }))
+            << name;
     }
+
+    // Two cents sharp moves the light; the reference read-out stays.
+    const auto face = inPicture (tuner, tuner.getLocalBounds());
+    const auto reference = inPicture (tuner.fineTuneSlider, tuner.fineTuneSlider.getLocalBounds());
+    EXPECT_GT (pixelMismatches (pictures[0], pictures[1], face), 0);
+    EXPECT_EQ (pixelMismatches (pictures[0], pictures[1], reference), 0);
 }
 
 TEST (TunerSnapshot, EditorWithTheTunerOpen)
@@ -61,6 +74,13 @@ TEST (TunerSnapshot, EditorWithTheTunerOpen)
         const auto open = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         EXPECT_TRUE (saveArtefact (open, "tuner_editor_open.png"));
         EXPECT_EQ (editor.tunerPopupWindow.tunerComponent->getNoteName(), "E");
+
+        EXPECT_TRUE (pictureNotBlank (closed));
+        EXPECT_TRUE (shownInside (editor, editor.getLocalBounds(), { &editor.tunerButton }));
+        EXPECT_TRUE (shownInside (
+            editor, editor.getLocalBounds(), { &editor.tunerPopupWindow, editor.tunerPopupWindow.tunerComponent }));
+        const auto window = editor.tunerPopupWindow.getBoundsInParent();
+        EXPECT_GT (pixelMismatches (closed, open, window), window.getWidth() * window.getHeight() / 2);
     }
     hv::HostEnvironment::resetForTests();
 }

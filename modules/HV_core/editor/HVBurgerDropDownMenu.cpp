@@ -1,5 +1,6 @@
 #include "HVBurgerDropDownMenu.h"
 
+#include "MakerWebsite.h"
 #include "kit/TonedialAssets.h"
 
 namespace hv
@@ -15,8 +16,14 @@ namespace hv
     } // namespace
 
     HVBurgerDropDownMenu::HVBurgerDropDownMenu (bool isStandaloneToUse, bool hasGateToUse)
+        : HVBurgerDropDownMenu (isStandaloneToUse, hasGateToUse, getMakerWebsite().isNotEmpty())
+    {
+    }
+
+    HVBurgerDropDownMenu::HVBurgerDropDownMenu (bool isStandaloneToUse, bool hasGateToUse, bool hasProductsPageToUse)
         : isStandalone (isStandaloneToUse)
         , hasGate (hasGateToUse)
+        , hasProductsPage (hasProductsPageToUse)
     {
         nameItems();
 
@@ -29,8 +36,11 @@ namespace hv
         seeOurProductsButton.showIcon = true;
         seeOurProductsButton.icon = getHVCoreAsset ("MainMenu");
         seeOurProductsButton.resized();
-        seeOurProductsButton.roundBottomCorners = true;
-        seeOurProductsButton.resized();
+
+        // The last listed item closes the panel's rounded bottom.
+        auto* last = getMenuItems().back();
+        last->roundBottomCorners = true;
+        last->resized();
     }
 
     void HVBurgerDropDownMenu::nameItems()
@@ -52,8 +62,15 @@ namespace hv
             items.push_back (&gateButton);
         items.push_back (&userManualButton);
         items.push_back (&aboutButton);
-        items.push_back (&seeOurProductsButton);
+        if (hasProductsPage)
+            items.push_back (&seeOurProductsButton);
         return items;
+    }
+
+    int HVBurgerDropDownMenu::getNumItems() const noexcept
+    {
+        // Settings, User Manual and About are always listed.
+        return 3 + (hasGate ? 1 : 0) + (hasProductsPage ? 1 : 0);
     }
 
     void HVBurgerDropDownMenu::resized()
@@ -80,7 +97,7 @@ namespace hv
         const auto r = floatBounds;
         const auto h = r.getHeight();
         const auto inner = h - 2.0f * margin;
-        const auto count = hasGate ? 5.0f : 4.0f;
+        const auto count = (float)getNumItems();
         return { r.getX() + 0.1f * r.getWidth(),
                  r.getY() + margin + (float)k * inner / count - 0.0035f * h,
                  0.8f * r.getWidth(),
@@ -104,7 +121,7 @@ namespace hv
         g.setColour (hvColors->panelBackground);
         g.fillRoundedRectangle (r.reduced (margin), panelCorner);
 
-        const auto count = (int)getMenuItems().size();
+        const auto count = getNumItems();
         g.setColour (hvColors->grey41);
         for (int k = 1; k < count; ++k)
             g.fillRoundedRectangle (separatorArea (k), panelCorner);

@@ -13,18 +13,21 @@ namespace hv
 {
     /** The drop-down of the editor's burger button: a rounded dark panel with a soft edge, holding the
         menu items in equal rows with thin bars between them. "Gate" is an item only for products with
-        a noise gate. The owner places and shows the menu and sets what each item does.
+        a noise gate, "See Our Products" only when there is a products page to open (the build has the
+        maker's web address). The owner places and shows the menu and sets what each item does.
     */
     class HVBurgerDropDownMenu : public FloatPrecisionComponent
     {
     public:
+        /** "See Our Products" is listed when the build has the maker's web address. */
         HVBurgerDropDownMenu (bool isStandalone, bool hasGate);
+        HVBurgerDropDownMenu (bool isStandalone, bool hasGate, bool hasProductsPage);
 
         void paint (juce::Graphics& g) override;
         void resized() override;
 
         /** The items shown, top to bottom: Settings, Gate (with a gate only), User Manual, About and
-            See Our Products. */
+            See Our Products (with a products page only). */
         std::vector<HVMenuTextButton*> getMenuItems();
 
         HVMenuTextButton settingsButton { "Settings" };
@@ -35,6 +38,7 @@ namespace hv
 
         const bool isStandalone;
         const bool hasGate;
+        const bool hasProductsPage;
 
         std::shared_ptr<HVFonts> hvFonts = HVFonts::getInstance();
         std::shared_ptr<HVColors> hvColors = HVColors::getInstance();
@@ -50,6 +54,7 @@ namespace hv
 
     private:
         void nameItems();
+        int getNumItems() const noexcept;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HVBurgerDropDownMenu)
     };

@@ -112,6 +112,7 @@ namespace hv
         addChildComponent (burgerMenu, -1);
         addChildComponent (aboutWindow, -1);
         aboutWindow.setIsStandalone (isStandalone);
+        addChildComponent (userManualMessagePopup, -1);
 
         if (isStandalone)
             addChildComponent (settingsWindow, -1);
@@ -287,6 +288,7 @@ namespace hv
 
         closeTunerPopup();
         hideAndNotify (aboutWindow);
+        hideAndNotify (userManualMessagePopup);
         hideAndNotify (settingsWindow);
         hideAndNotify (preferencesWindow);
 
@@ -369,6 +371,12 @@ namespace hv
 
         if (aboutWindow.isVisible())
             placeCentred (aboutWindow, W, H, widthFor (0.69f), 0.67f * H);
+
+        if (userManualMessagePopup.isVisible())
+        {
+            const auto w = widthFor (0.6f);
+            placeCentred (userManualMessagePopup, W, H, w, 0.4f * w);
+        }
 
         if (isStandalone && settingsWindow.isVisible())
         {
@@ -457,9 +465,28 @@ namespace hv
 
     void HalvaneEditorBase::openUserManual()
     {
-        const auto manual = ProductPaths::userManual();
-        if (manual.existsAsFile())
-            ExternalOpener::openManual (manual);
+        const auto folders = ProductPaths::getDataFolders();
+        const auto manual = ProductPaths::userManual (folders);
+
+        if (!manual.existsAsFile())
+        {
+            juce::Logger::writeToLog ("User manual not found under any data folder");
+            userManualMessagePopup.showNotFound (folders);
+        }
+        else if (!ExternalOpener::openManual (manual))
+        {
+            // The opener has written why.
+            userManualMessagePopup.showNotOpened (manual);
+        }
+        else
+        {
+            return;
+        }
+
+        userManualMessagePopup.setVisible (true);
+        userManualMessagePopup.onWindowOpen();
+        userManualMessagePopup.toFront (false);
+        layoutPopupWindows();
     }
 
     //==============================================================================
@@ -547,6 +574,10 @@ namespace hv
             setPopupFlag (aboutWindowBit, true);
             showBackgroundVeil();
         };
+
+        // Like the other message boxes: over the veil, closed by its "OK" or a click on the veil.
+        userManualMessagePopup.onWindowOpen = [this] { showBackgroundVeil(); };
+        userManualMessagePopup.onWindowClose = [this] { hideBackgroundVeil(); };
 
         burgerMenu.settingsButton.onClick = [this]
         {

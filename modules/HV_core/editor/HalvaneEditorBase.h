@@ -3,6 +3,7 @@
 #include "editor/HVAboutWindow.h"
 #include "editor/HVBurgerDropDownMenu.h"
 #include "editor/MakerWebsite.h"
+#include "editor/UserManualMessagePopup.h"
 #include "editor/WebsiteNewsManager.h"
 #include "kit/MonoturnInfoPopupWindow.h"
 #include "kit/NimbraBackgroundVeil.h"
@@ -162,6 +163,8 @@ namespace hv
         /** The start that makes an element of the given size end where start + extent ends. */
         static float rightEdgeOffset (float start, float extent, float size);
 
+        /** Opens the manual through the desktop; when there is none, or it cannot be opened, the
+            message box says why and where. */
         void openUserManual();
 
         /** Counts timer ticks and runs checkDisplayScale() on every fifteenth. */
@@ -203,6 +206,7 @@ namespace hv
         HVTabbedSettingsWindow settingsWindow;
         HVPreferencesWindow preferencesWindow;
         HVGateSettingsWindow gateSettingsWindow;
+        UserManualMessagePopup userManualMessagePopup;
         std::shared_ptr<WebsiteNewsManager> websiteNewsManager;
 
         int lastDisplayWidth = 0;
@@ -231,7 +235,8 @@ namespace hv
 
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
-        /** Opens the folder of "rec-folder-dir" in the file browser when it is a directory. */
+        /** Opens the folder of "rec-folder-dir" in the file browser; when it is not a directory or
+            cannot be opened, the message box names it instead. */
         void openRecordingsFolder();
 
         RecordingFileHandler recordingFileHandler;
@@ -241,7 +246,8 @@ namespace hv
         SVGToggleButton stopRecordingButton { "StopRecording", "rec_hover_svg", "rec_hover_svg" };
         RecordingFolderButton recordingFolderButton;
         RecRedCircleIndicator recRedCircleIndicator;
-        /** Tells the user why a take did not start. */
+        /** The standalone application's message box: why a take did not start, a recordings folder
+            that cannot be opened, a file that is not a saved state. */
         MonoturnInfoPopupWindow recordingMessagePopup { "" };
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };

@@ -219,7 +219,7 @@ namespace hv
 
     void HalvaneEditorBase::showRecordingMessage (const juce::String& message)
     {
-        recordingMessagePopup.messageLabel.setText (message, juce::dontSendNotification);
+        recordingMessagePopup.setMessage (message);
         recordingMessagePopup.setVisible (true);
         layoutRecorderPopupWindows();
         recordingMessagePopup.toFront (false);
@@ -241,10 +241,15 @@ namespace hv
     {
         // Where saves go: "rec-folder-dir", or the default folder when that is empty or relative.
         const auto folder = RecordingFileHandler::getRecordingsFolder();
-        if (!folder.isDirectory())
-            return;
+        const auto path = folder.getFullPathName();
 
-        ExternalOpener::openFolder (folder);
+        // The path is what the user needs to find the takes another way.
+        if (!folder.isDirectory())
+            showRecordingMessage ("The recordings folder does not exist:\n" + path);
+        else if (!ExternalOpener::openFolder (folder))
+            showRecordingMessage ("The recordings folder could not be opened"
+                                  + juce::String (ExternalOpener::findLauncher().existsAsFile() ? "" : " (no xdg-open)")
+                                  + ":\n" + path);
     }
 
     void HalvaneEditorBase::layoutRecorderComponents()

@@ -81,10 +81,17 @@ namespace hv
             if (auto* holder = window->getPluginHolder())
             {
                 // The holder outlives editors (a reset makes a new one): a gone editor opens nothing.
-                holder->audioSettingsCallback = [safeThis = juce::Component::SafePointer<HalvaneEditorBase> (this)]
+                const juce::Component::SafePointer<HalvaneEditorBase> safeThis (this);
+                holder->audioSettingsCallback = [safeThis]
                 {
                     if (safeThis != nullptr)
                         safeThis->openSettingsWindow();
+                };
+                // The holder's warnings (state files) in the editor's own message box.
+                holder->messageCallback = [safeThis] (const juce::String& message)
+                {
+                    if (safeThis != nullptr)
+                        safeThis->showRecordingMessage (message);
                 };
             }
         }

@@ -2,6 +2,8 @@
 
 #include "TonedialAssets.h"
 
+#include <cmath>
+
 namespace hv
 {
     juce::String knobFrameResourceName (int index, const juce::String& prefix)
@@ -18,5 +20,12 @@ namespace hv
     {
         const auto resourceName = knobFrameResourceName (index, prefix);
         return getCachedResourceImage (resourceName, "KnobAsset_" + resourceName + "@tonedial_assets");
+    }
+
+    int knobFrameIndex (double proportion, int lastFrameIndex) noexcept
+    {
+        if (!std::isfinite (proportion))
+            return 0;
+        return (int)((double)lastFrameIndex * juce::jlimit (0.0, 1.0, proportion));
     }
 } // namespace hv

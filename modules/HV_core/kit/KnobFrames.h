@@ -11,4 +11,8 @@ namespace hv
     /** One decoded filmstrip frame, shared through the image cache; null (and nothing cached) when the
         frame has no resource. */
     juce::Image loadKnobFrame (int index, const juce::String& prefix);
+
+    /** The frame of a strip of lastFrameIndex + 1 frames that shows a value at this proportion of the
+        range: lastFrameIndex × proportion, truncated; 0 for a proportion that is not a number. */
+    int knobFrameIndex (double proportion, int lastFrameIndex) noexcept;
 } // namespace hv

@@ -2,8 +2,6 @@
 
 #include "KnobFrames.h"
 
-#include <cmath>
-
 namespace hv
 {
     MainKnob::MainKnob (const juce::String& framePrefix, int lastFrameIndexToUse)
@@ -15,10 +13,7 @@ namespace hv
 
     int MainKnob::getFrameIndex()
     {
-        const auto proportion = valueToProportionOfLength (getValue());
-        if (!std::isfinite (proportion))
-            return 0;
-        return (int)((double)lastFrameIndex * juce::jlimit (0.0, 1.0, proportion));
+        return knobFrameIndex (valueToProportionOfLength (getValue()), lastFrameIndex);
     }
 
     void MainKnob::paint (juce::Graphics& g)

@@ -12,11 +12,16 @@ namespace hv
 {
     /** A message box: a centred message in the upper part of the panel and an "OK" button below it.
         It has no close button; "OK" hides it and then calls onWindowClose. The owner replaces the
-        message through messageLabel. The label and the button draw with the look-and-feel in force. */
+        message with setMessage; a message of several lines takes the space above the button, its
+        lines smaller when they would not fit at the size of one. The label and the button draw with
+        the look-and-feel in force. */
     class MonoturnInfoPopupWindow : public HVPopupWindow
     {
     public:
         explicit MonoturnInfoPopupWindow (juce::StringRef message);
+
+        /** Replaces the message and lays it out again. */
+        void setMessage (const juce::String& text);
 
         void resizeContent() override;
 

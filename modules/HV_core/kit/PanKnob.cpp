@@ -1,5 +1,7 @@
 #include "PanKnob.h"
 
+#include "KnobFrames.h"
+
 namespace hv
 {
     PanKnob::PanKnob (juce::LookAndFeel* lookAndFeelToUse)
@@ -8,11 +10,23 @@ namespace hv
         setSliderStyle (RotaryVerticalDrag);
         setTextBoxStyle (NoTextBox, false, 0, 0);
         setLookAndFeel (lookAndFeelToUse);
+        for (int i = 0; i <= lastFrameIndex; ++i)
+            sourceImages.add (new juce::Image (loadKnobFrame (i, framePrefix)));
     }
 
     PanKnob::~PanKnob()
     {
         setLookAndFeel (nullptr);
+    }
+
+    int PanKnob::getFrameIndex()
+    {
+        return knobFrameIndex (valueToProportionOfLength (getValue()), lastFrameIndex);
+    }
+
+    void PanKnob::paint (juce::Graphics& g)
+    {
+        paintImageAt (g, getFrameIndex(), floatLocalBounds);
     }
 
     void PanKnob::positionValueLabel()

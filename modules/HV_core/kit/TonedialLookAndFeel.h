@@ -4,8 +4,9 @@
 
 namespace hv
 {
-    /** The pan knob's look: a thin ring, a dot on the inside of the ring at the knob's angle, and an
-        arc outside the ring from the centre position to the knob's angle (none at the centre). */
+    /** A rotary look in thin lines: a ring, a dot on the inside of the ring at the knob's angle, and an
+        arc outside the ring from the centre position to the knob's angle (none at the centre). The pan
+        knob carries it but draws its own filmstrip. */
     class TonedialLookAndFeel : public juce::LookAndFeel_V4
     {
     public:

@@ -522,6 +522,9 @@ void MetronomeEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         trainerTicks.store (0);
         subdivisionCounters.fill (0);
         tickPending = false;
+        // What sounded when the metronome stopped stays stopped: the block before the first tick is silent.
+        clickPosition = clickBuffer->getNumSamples();
+        accentPosition = accentBuffer->getNumSamples();
     }
 
     applyRequests();

@@ -53,7 +53,8 @@ public:
     //==============================================================================
     // Message thread. Each change writes one "metronome - " line.
 
-    /** Requests a fresh start: the next processed block plays the first beat on its last sample. */
+    /** Requests a fresh start: the next processed block plays the first beat on its last sample and
+        nothing before it, not even the rest of a click cut by stop(). */
     void start();
 
     /** Stops at once; the block being rendered is the last. */

@@ -1,5 +1,7 @@
 #include "PresetBinaryFormat.h"
 
+#include "processor/ExternalXmlReader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace hv
@@ -31,6 +33,9 @@ namespace hv
 
         const auto available = juce::jmin (length, sizeInBytes - 8);
         const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int)available);
+        if (!ExternalXmlReader::accepts (text, "The preset data"))
+            return {};
+
         auto element = juce::parseXML (text);
 
         if (element == nullptr)

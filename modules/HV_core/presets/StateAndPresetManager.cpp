@@ -2,6 +2,7 @@
 
 #include "PresetBinaryFormat.h"
 #include "identifiers/CoreIdentifiers.h"
+#include "processor/ParameterStateSanitiser.h"
 #include "settings/ProductPaths.h"
 
 #include <algorithm>
@@ -590,7 +591,7 @@ namespace hv
 
                 if (state != nullptr)
                     if (auto* parametersXml = state->getChildByName ("PARAMETERS"))
-                        applyParameters (juce::ValueTree::fromXml (*parametersXml), !fullState);
+                        applyParameters (sanitiseParameterState (*parametersXml, *parameters), !fullState);
             }
         }
 
@@ -633,7 +634,7 @@ namespace hv
 
             if (state != nullptr)
                 if (auto* parametersXml = state->getChildByName ("PARAMETERS"))
-                    applyParameters (juce::ValueTree::fromXml (*parametersXml), false);
+                    applyParameters (sanitiseParameterState (*parametersXml, *parameters), false);
 
             isLoadingFullState = false;
             isLoadingPreset = false;
@@ -684,9 +685,15 @@ namespace hv
 
     juce::ValueTree StateAndPresetManager::snapshotFromXml (const juce::XmlElement& xml) const
     {
-        // Stored under the live tree's own type, so switching to it gives the host its usual tree.
-        juce::ValueTree snapshot (parameters->state.getType());
-        snapshot.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+        // Under the live tree's own type, so switching to it gives the host its usual tree; checked
+        // like a host's state, since switching hands it over whole: a value that is missing or no
+        // number leaves that parameter at its default.
+        auto snapshot = sanitiseParameterState (xml, *parameters);
+        addMissingParameters (snapshot, *parameters);
+
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+            snapshot.setProperty (xml.getAttributeName (i), xml.getAttributeValue (i), nullptr);
+
         return snapshot;
     }
 

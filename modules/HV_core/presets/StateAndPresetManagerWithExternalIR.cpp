@@ -88,13 +88,17 @@ namespace hv
                 || !readIrFromWav (
                     wav.getData(), wav.getSize(), read, wavFormat, maxImpulseResponseSamples, wantedRate))
             {
+                // The slot takes the preset's name and folder all the same: keeping the previous
+                // response under them would play a sound the preset does not name.
                 juce::Logger::writeToLog ("Impulse response " + juce::String (slot)
-                                          + " of the preset is no usable WAV file: the slot is left as it was");
-                return;
+                                          + " of the preset is no usable WAV file: the slot is left empty");
+                audio.setSize (0, 0);
             }
-
-            audio = std::move (read);
-            slotRate = wantedRate;
+            else
+            {
+                audio = std::move (read);
+                slotRate = wantedRate;
+            }
         }
 
         storeAt (table.irNames, slot, state->getStringAttribute (nameAttribute (slot)));

@@ -83,6 +83,14 @@ public:
     void releaseResources() override {}
     void numChannelsChanged() override;
 
+    /** Whether the state restore takes these bytes as a state of this processor. The standalone
+        application checks a file with it before loading it; here any bytes are one. */
+    virtual bool isSavedState (const void* data, int sizeInBytes) const
+    {
+        juce::ignoreUnused (data, sizeInBytes);
+        return true;
+    }
+
     //==============================================================================
     /** Reads the VST3 host's name: under a host that hands over every channel of a bus whatever
         arrangement it set, both main buses keep their full width. */

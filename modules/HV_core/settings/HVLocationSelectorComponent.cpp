@@ -52,7 +52,11 @@ namespace hv
 
         launchChooser = [this] (juce::File start, ChooserDone done)
         {
-            chooser = std::make_unique<juce::FileChooser> ("Choose a directory", start, "*.wav", true, false, this);
+            // No parent: the framework's own chooser (there when no native helper is installed) would
+            // be drawn inside its parent, cut down to the row's height. On its own it is a window of
+            // its own size; a native chooser finds the application's window by itself.
+            chooser = std::make_unique<juce::FileChooser> (
+                "Choose a directory", start, "*.wav", useNativeChooser, false, nullptr);
             chooser->launchAsync (juce::FileBrowserComponent::openMode
                                       | juce::FileBrowserComponent::canSelectDirectories,
                                   [done] (const juce::FileChooser& fileChooser)

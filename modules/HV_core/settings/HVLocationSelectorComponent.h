@@ -51,6 +51,8 @@ namespace hv
             the result. The default opens the framework's asynchronous chooser (kept in chooser); tests
             replace it. */
         std::function<void (juce::File start, ChooserDone done)> launchChooser;
+        /** False: the default chooser is the framework's own even where a native one is installed. */
+        bool useNativeChooser = true;
 
     private:
         void useChosenFolder (const juce::File& folder);

@@ -38,9 +38,7 @@ namespace hv
     {
         for (const auto& folder : dataFolders)
         {
-            const auto manual = folder.getChildFile ("Halvane Digital")
-                                    .getChildFile ("Tonedial - Vesper Vovi")
-                                    .getChildFile ("Tonedial - Vesper Vovi - User Manual.pdf");
+            const auto manual = getUserManualFolder (folder).getChildFile (userManualFileName);
 
             if (manual.existsAsFile())
                 return manual;
@@ -51,12 +49,34 @@ namespace hv
 
     juce::Array<juce::File> ProductPaths::getDataFolders()
     {
+        // Relative entries are ignored, as the XDG base directory rules ask.
         const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        const auto userData =
+        juce::Array<juce::File> folders {
             dataHome.startsWithChar ('/')
                 ? juce::File (dataHome)
-                : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+                : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share")
+        };
 
-        return { userData, juce::File ("/usr/local/share"), juce::File ("/usr/share") };
+        juce::StringArray systemFolders;
+        systemFolders.addTokens (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {}), ":", {});
+        systemFolders.removeEmptyStrings();
+
+        juce::Array<juce::File> system;
+        for (const auto& folder : systemFolders)
+            if (folder.startsWithChar ('/'))
+                system.addIfNotAlreadyThere (juce::File (folder));
+
+        if (system.isEmpty())
+            system = { juce::File ("/usr/local/share"), juce::File ("/usr/share") };
+
+        for (const auto& folder : system)
+            folders.addIfNotAlreadyThere (folder);
+
+        return folders;
+    }
+
+    juce::File ProductPaths::getUserManualFolder (const juce::File& dataFolder)
+    {
+        return dataFolder.getChildFile ("Halvane Digital").getChildFile ("Tonedial - Vesper Vovi");
     }
 } // namespace hv

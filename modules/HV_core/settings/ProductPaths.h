@@ -23,15 +23,21 @@ namespace hv
             preset files, with one sub-folder per category. */
         static juce::File getUserPresetFolder();
 
-        /** The user manual: the first existing "Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper
-            Vovi - User Manual.pdf" under the data folders; a non-existent File when none holds it. */
+        static constexpr auto userManualFileName = "Tonedial - Vesper Vovi - User Manual.pdf";
+
+        /** The user manual: the first existing userManualFileName in the manual folder of one of the
+            data folders; a non-existent File when none holds it. */
         static juce::File userManual();
 
         /** The same lookup under the given folders, in order. */
         static juce::File userManual (const juce::Array<juce::File>& dataFolders);
 
-        /** Where the manual is looked for, in order: $XDG_DATA_HOME (~/.local/share when unset or not
-            absolute), /usr/local/share, /usr/share. */
+        /** "Halvane Digital/Tonedial - Vesper Vovi" in a data folder: where the manual lies. */
+        static juce::File getUserManualFolder (const juce::File& dataFolder);
+
+        /** Where the manual is looked for, in order and without repeats: $XDG_DATA_HOME (~/.local/share
+            when unset or not absolute), then each absolute folder of $XDG_DATA_DIRS
+            (/usr/local/share:/usr/share when it names none). */
         static juce::Array<juce::File> getDataFolders();
     };
 } // namespace hv

@@ -1,6 +1,7 @@
 #include "SettingsManager.h"
 
 #include "ProductPaths.h"
+#include "processor/ExternalXmlReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,7 +123,8 @@ namespace hv
 
             // JUCE's parser accepts a document cut off inside the root's tag (<Root a="1"): a whole
             // one ends with the tag's '>'.
-            auto root = text.trimEnd().endsWithChar ('>') ? juce::XmlDocument::parse (text) : nullptr;
+            auto root =
+                text.trimEnd().endsWithChar ('>') ? ExternalXmlReader::parse (text, "The settings file") : nullptr;
 
             if (root == nullptr)
                 return { DiskState::unparseable, nullptr };

@@ -83,7 +83,11 @@ namespace hv
                 outputChanList.reset();
             }
 
-            if (setup.maxNumInputChannels > 0 && setup.minNumInputChannels < device->getInputChannelNames().size())
+            // A chosen input device without inputs keeps the row, whose empty list says so.
+            const auto numInputs = device->getInputChannelNames().size();
+            const auto inputWithoutChannels =
+                numInputs == 0 && setup.manager->getAudioDeviceSetup().inputDeviceName.isNotEmpty();
+            if (setup.maxNumInputChannels > 0 && (setup.minNumInputChannels < numInputs || inputWithoutChannels))
             {
                 if (inputChanList == nullptr)
                 {
@@ -99,6 +103,9 @@ namespace hv
                 inputChanLabel.reset();
                 inputChanList.reset();
             }
+
+            if (const auto inUse = device->getActiveInputChannels().countNumberOfSetBits(); inUse > 0)
+                inputChannelsInUse = inUse;
 
             updateSampleRateComboBox (device);
             updateBufferSizeComboBox (device);
@@ -328,6 +335,8 @@ namespace hv
                 config.useDefaultOutputChannels = true;
 
             error = setup.manager->setAudioDeviceSetup (config, true);
+            if (error.isEmpty() && (updateInputDevice || !type.hasSeparateInputsAndOutputs()))
+                error = keepAnInputChannel (config.inputChannels);
 
             showCurrentDevice (inputDeviceDropDown.get(), true);
             showCurrentDevice (outputDeviceDropDown.get(), false);
@@ -353,6 +362,29 @@ namespace hv
 
         if (error.isNotEmpty())
             reportError (error);
+    }
+
+    juce::String AudioDeviceSettingsPanel::keepAnInputChannel (const juce::BigInteger& askedFor)
+    {
+        auto* device = setup.manager->getCurrentAudioDevice();
+        auto config = setup.manager->getAudioDeviceSetup();
+        if (device == nullptr || setup.maxNumInputChannels <= 0 || config.inputDeviceName.isEmpty())
+            return {};
+
+        // After "<< none >>" the manager has dropped the channels; otherwise they may lie beyond this
+        // device's inputs. Either way the device would open deaf.
+        const auto numInputs = device->getInputChannelNames().size();
+        if (numInputs == 0 || anyChannelBelow (askedFor, numInputs))
+            return {};
+
+        const auto inUse = askedFor.isZero() ? inputChannelsInUse : askedFor.countNumberOfSetBits();
+        config.useDefaultInputChannels = false;
+        config.inputChannels = firstInputChannels (numInputs, inUse, setup);
+        const auto count = config.inputChannels.countNumberOfSetBits();
+        juce::Logger::writeToLog (
+            "Audio device \"" + config.inputDeviceName + "\" has none of the chosen input channels; it opens with "
+            + (count == 1 ? juce::String ("input 1") : "its first " + juce::String (count) + " inputs"));
+        return setup.manager->setAudioDeviceSetup (config, true);
     }
 
     void AudioDeviceSettingsPanel::reportError (const juce::String& error)
@@ -456,6 +488,18 @@ namespace hv
 
         updateContent();
         repaint();
+    }
+
+    void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
+    {
+        HVListBox::paintOverChildren (g);
+        if (!items.isEmpty())
+            return;
+
+        const auto row = getLocalBounds().reduced (getOutlineThickness()).removeFromTop (getRowHeight());
+        g.setColour (juce::Colour (128, 128, 128));
+        g.setFont (fonts->medium.withHeight (0.5f * (float)getRowHeight()));
+        g.drawText (noItemsMessage, row, juce::Justification::centred, true);
     }
 
     int AudioDeviceSettingsPanel::ChannelSelectorListBox::getNumRows()

@@ -46,6 +46,9 @@ namespace hv
             /** Reads the channel names again. */
             void refresh();
 
+            /** Without channels, says so in the first row. */
+            void paintOverChildren (juce::Graphics& g) override;
+
             int getNumRows() override;
             void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
             void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
@@ -78,6 +81,8 @@ namespace hv
         std::unique_ptr<juce::TextButton> showUIButton, showAdvancedSettingsButton, resetDeviceButton;
         std::shared_ptr<HVFonts> fonts = HVFonts::getInstance();
         std::unique_ptr<ChannelSelectorListBox> inputChanList, outputChanList;
+        /** How many input channels the device had on when it last had any. */
+        int inputChannelsInUse = 1;
 
         /** Applies the choice made in one of the boxes to the device manager; an error opening the device
             is reported through the selector. */
@@ -94,6 +99,9 @@ namespace hv
         void updateSampleRateComboBox (juce::AudioIODevice* device);
         void updateBufferSizeComboBox (juce::AudioIODevice* device);
 
+        /** After another device was opened: when none of the input channels asked for is there, opens
+            the first ones it has instead of none. */
+        juce::String keepAnInputChannel (const juce::BigInteger& askedFor);
         void fillDeviceBox (juce::ComboBox& box, bool inputs);
         void showCurrentDevice (juce::ComboBox* box, bool input);
         std::unique_ptr<juce::Label> makeLabel (const juce::String& text);

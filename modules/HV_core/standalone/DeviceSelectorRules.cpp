@@ -50,6 +50,26 @@ namespace hv
             channels.setBit (channel, pairs[channel / 2]);
     }
 
+    juce::BigInteger firstInputChannels (int numInputs, int channelsInUse, const AudioDeviceSetupDetails& details)
+    {
+        // As many as were in use, whole pairs when the lists show pairs.
+        auto count = juce::jmax (1, channelsInUse);
+        if (details.useStereoPairs)
+            count = 2 * ((count + 1) / 2);
+        count = juce::jmin (count, numInputs, juce::jmax (1, details.maxNumInputChannels));
+
+        juce::BigInteger channels;
+        if (count > 0)
+            channels.setRange (0, count, true);
+        return channels;
+    }
+
+    bool anyChannelBelow (const juce::BigInteger& channels, int numChannels)
+    {
+        const auto lowest = channels.findNextSetBit (0);
+        return lowest >= 0 && lowest < numChannels;
+    }
+
     juce::String channelPairName (const juce::String& first, const juce::String& second)
     {
         juce::String common;

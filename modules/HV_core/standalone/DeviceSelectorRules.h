@@ -18,6 +18,15 @@ namespace hv
                          int row,
                          bool allowSeveral);
 
+    /** The input channels to open on a device with numInputs inputs when none of those asked for is
+        there: as many as were in use (at least one, whole pairs when the lists show pairs) from the
+        first, so one input gives the first and a stereo layout the first two; never more than the
+        device has or the details allow. Empty without inputs. */
+    juce::BigInteger firstInputChannels (int numInputs, int channelsInUse, const AudioDeviceSetupDetails& details);
+
+    /** Whether any of the channels lies below numChannels. */
+    bool anyChannelBelow (const juce::BigInteger& channels, int numChannels);
+
     /** The name of a channel pair: "Input 1" and "Input 2" give "Input 1 + 2". The second name loses
         only the words the two share, so "Input 11" and "Input 12" give "Input 11 + 12". */
     juce::String channelPairName (const juce::String& first, const juce::String& second);

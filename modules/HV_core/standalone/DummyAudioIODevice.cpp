@@ -51,6 +51,13 @@ namespace hv
         return options;
     }
 
+    int DummyAudioOptions::numInputsOf (const juce::String& deviceName) const
+    {
+        const auto found = inputCounts.find (deviceName);
+        return found == inputCounts.end() ? DummyAudioIODevice::numChannels
+                                          : juce::jlimit (0, DummyAudioIODevice::numChannels, found->second);
+    }
+
     //==============================================================================
     /** Calls the device's callback one block at a time, each block due a block's duration after the one
         before, measured from the start so that rounding never accumulates. */
@@ -95,6 +102,7 @@ namespace hv
         , outputName (outputNameToUse)
         , inputName (inputNameToUse)
         , options (std::move (optionsToUse))
+        , numInputs (inputNameToUse.isEmpty() ? 0 : options.numInputsOf (inputNameToUse))
     {
     }
 
@@ -112,9 +120,10 @@ namespace hv
 
     juce::StringArray DummyAudioIODevice::getInputChannelNames()
     {
-        if (inputName.isEmpty())
-            return {};
-        return { "Input 1", "Input 2" };
+        juce::StringArray names;
+        for (int channel = 0; channel < numInputs; ++channel)
+            names.add ("Input " + juce::String (channel + 1));
+        return names;
     }
 
     juce::Array<double> DummyAudioIODevice::getAvailableSampleRates()
@@ -142,8 +151,8 @@ namespace hv
         sampleRate = nearest (sampleRates, newSampleRate, defaultSampleRate);
         bufferSize = nearest (bufferSizes, newBufferSize, defaultBufferSize);
 
-        activeInputs = inputName.isEmpty() ? juce::BigInteger() : inputChannels;
-        activeInputs.setRange (numChannels, juce::jmax (0, activeInputs.getHighestBit() + 1 - numChannels), false);
+        activeInputs = inputChannels;
+        activeInputs.setRange (numInputs, juce::jmax (0, activeInputs.getHighestBit() + 1 - numInputs), false);
         activeOutputs = outputName.isEmpty() ? juce::BigInteger() : outputChannels;
         activeOutputs.setRange (numChannels, juce::jmax (0, activeOutputs.getHighestBit() + 1 - numChannels), false);
 
@@ -156,7 +165,7 @@ namespace hv
 
         inputPointers.clearQuick();
         inputChannelNumbers.clearQuick();
-        for (int channel = 0, index = 0; channel < numChannels; ++channel)
+        for (int channel = 0, index = 0; channel < numInputs; ++channel)
             if (activeInputs[channel])
             {
                 inputPointers.add (inputBuffer.getReadPointer (index++));

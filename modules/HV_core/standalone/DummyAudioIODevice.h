@@ -4,6 +4,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace hv
@@ -19,6 +20,11 @@ namespace hv
         float toneLevel = 0.25f;
         /** The devices the type offers; every one is the same device under another name. */
         juce::StringArray deviceNames { "Dummy" };
+        /** Devices with fewer inputs than two, by name: 0 or 1. */
+        std::map<juce::String, int> inputCounts;
+
+        /** How many inputs the named device has. */
+        int numInputsOf (const juce::String& deviceName) const;
 
         /** Files from TONEDIAL_DUMMY_INPUT and TONEDIAL_DUMMY_OUTPUT (relative paths are taken from the
             working folder); the rest as above. */
@@ -27,8 +33,8 @@ namespace hv
 
     /** An audio device without hardware, for machines without a sound card and for tests.
 
-        Two inputs and two outputs, 44100 or 48000 Hz, blocks of 256 or 512 samples. Once started, a
-        thread of its own calls the callback one block at a time at real-time pace. The inputs carry a
+        Two inputs (fewer where the options say so) and two outputs, 44100 or 48000 Hz, blocks of 256 or 512 samples.
+       Once started, a thread of its own calls the callback one block at a time at real-time pace. The inputs carry a
         sine or a looped audio file (resampled once, when the device opens); the outputs can be recorded
         to a WAV file, which a background thread writes so the callback never waits on the disk. The file
         is complete once the device closes.
@@ -89,6 +95,7 @@ namespace hv
 
         const juce::String outputName, inputName;
         const DummyAudioOptions options;
+        const int numInputs;
 
         bool opened = false;
         double sampleRate = 44100.0;

@@ -5,7 +5,8 @@
 namespace hv
 {
     /** The device type behind DummyAudioIODevice: the same device under each of its names (just "Dummy"
-        unless the options say otherwise), for inputs and outputs alike. Register it with
+        unless the options say otherwise, some with fewer inputs when they say so), for inputs and outputs
+        alike. Register it with
         juce::AudioDeviceManager::addAudioDeviceType before the device manager opens a device.
 
         A device manager creates the platform's types (ALSA, JACK) only while it has none: added to a fresh

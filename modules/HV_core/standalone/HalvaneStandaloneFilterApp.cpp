@@ -1,5 +1,6 @@
 #include "HalvaneStandaloneFilterApp.h"
 
+#include "processor/ExternalXmlReader.h"
 #include "settings/ProductPaths.h"
 
 #include <atomic>
@@ -85,12 +86,28 @@ namespace juce
         installQuitSignalHandlers();
         signalWatcher.startTimer (100);
 
+        setAsideUnsafePropertiesFile (propertiesOptions().getDefaultFile());
         mainWindow.reset (createWindow());
 
         // The framework's own title bar: it carries the Options button, and its close and minimise
         // buttons work with no window manager drawing decorations.
         mainWindow->setUsingNativeTitleBar (false);
         mainWindow->setVisible (true);
+    }
+
+    void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
+    {
+        // The framework parses the file unchecked when the window first asks for it.
+        if (hv::ExternalXmlReader::isSafeToParse (file, "The application's stored settings " + file.getFullPathName()))
+            return;
+
+        const auto aside = file.getSiblingFile (file.getFileName() + ".bad");
+        aside.deleteFile();
+
+        if (file.moveFileTo (aside))
+            Logger::writeToLog ("Standalone: moved the refused settings to " + aside.getFullPathName());
+        else if (file.deleteFile())
+            Logger::writeToLog ("Standalone: could not keep the refused settings; they were removed");
     }
 
     void HalvaneStandaloneFilterApp::shutdown()

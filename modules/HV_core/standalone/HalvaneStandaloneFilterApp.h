@@ -30,6 +30,10 @@ namespace juce
         /** The storage options of the application's properties file. */
         static PropertiesFile::Options propertiesOptions();
 
+        /** Moves a properties file the framework's parser would not survive to a ".bad" file beside
+            it, so that the application starts afresh and the user's file is kept. */
+        static void setAsideUnsafePropertiesFile (const File& file);
+
     protected:
         ApplicationProperties appProperties;
         std::unique_ptr<HalvaneStandaloneFilterWindow> mainWindow;

@@ -194,6 +194,7 @@ namespace juce
         clearContentComponent();
         // The new editor installs its own; the old one's went with it.
         pluginHolder->audioSettingsCallback = nullptr;
+        pluginHolder->messageCallback = nullptr;
         pluginHolder->deletePlugin();
 
         if (auto* props = pluginHolder->settings.get())
@@ -231,8 +232,11 @@ namespace juce
 
         if (owner.pluginHolder->getProcessorHasPotentialFeedbackLoop())
         {
-            owner.pluginHolder->getMuteInputValue().addListener (this);
-            inputMutedChanged (true);
+            // The value as it is now: a reset or a second content finds it already set, and no
+            // change is coming to correct a bar drawn from a guess.
+            auto& muteValue = owner.pluginHolder->getMuteInputValue();
+            muteValue.addListener (this);
+            inputMutedChanged ((bool)muteValue.getValue());
         }
         else
         {

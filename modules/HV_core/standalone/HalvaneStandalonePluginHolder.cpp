@@ -1,6 +1,8 @@
 #include "HalvaneStandalonePluginHolder.h"
 
 #include "StandaloneDeviceTypes.h"
+#include "processor/ExternalXmlReader.h"
+#include "processor/HalvaneProcessorBase.h"
 
 namespace juce
 {
@@ -220,6 +222,15 @@ namespace juce
     }
 
     //==============================================================================
+    std::unique_ptr<XmlElement> HalvaneStandalonePluginHolder::storedDeviceSetup() const
+    {
+        if (settings == nullptr)
+            return {};
+
+        const auto text = settings->getValue ("audioSetup");
+        return text.isNotEmpty() ? hv::ExternalXmlReader::parse (text, "The stored audio device setup") : nullptr;
+    }
+
     void HalvaneStandalonePluginHolder::addDeviceTypes()
     {
         auto extra = hv::createRequestedDummyDeviceType();
@@ -229,7 +240,7 @@ namespace juce
         // The manager only builds the system's device types while it has none: build them here, and
         // put the dummy first, where the manager looks for its default, while no device setup has been
         // saved (the key alone, empty, is written whenever the application closes).
-        const auto preferExtra = settings == nullptr || settings->getXmlValue ("audioSetup") == nullptr;
+        const auto preferExtra = storedDeviceSetup() == nullptr;
 
         OwnedArray<AudioIODeviceType> systemTypes;
         deviceManager.createAudioDeviceTypes (systemTypes);
@@ -320,7 +331,7 @@ namespace juce
 
         if (settings != nullptr)
         {
-            savedState = settings->getXmlValue ("audioSetup");
+            savedState = storedDeviceSetup();
             shouldMuteInput.setValue (settings->getBoolValue ("shouldMuteInput", true));
         }
 
@@ -405,8 +416,13 @@ namespace juce
                 flags, [done = std::move (done)] (const FileChooser& fc) { done (fc.getResult()); });
         };
 
-        d.showWarning = [] (const String& title, const String& message)
-        { AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, title, message); };
+        d.showWarning = [this] (const String& title, const String& message)
+        {
+            if (messageCallback)
+                messageCallback (title + "\n" + message);
+            else
+                AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon, title, message);
+        };
 
         return d;
     }
@@ -434,6 +450,15 @@ namespace juce
                             });
     }
 
+    bool HalvaneStandalonePluginHolder::isSavedState (const MemoryBlock& data) const
+    {
+        // Only the product's processor knows its format; any other is given what the file holds.
+        if (auto* product = dynamic_cast<HalvaneProcessorBase*> (processor.get()))
+            return product->isSavedState (data.getData(), (int)data.getSize());
+
+        return true;
+    }
+
     void HalvaneStandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
     {
         dialogs.chooseFile (TRANS ("Load a saved state"),
@@ -449,16 +474,26 @@ namespace juce
 
                                 MemoryBlock data;
                                 // Only regular files: a FIFO or a device would hang the message thread.
-                                if (file.existsAsFile() && file.loadFileAsData (data))
-                                {
-                                    if (processor != nullptr)
-                                        processor->setStateInformation (data.getData(), (int)data.getSize());
-                                }
-                                else
+                                if (!file.existsAsFile() || !file.loadFileAsData (data))
                                 {
                                     dialogs.showWarning (TRANS ("Error whilst loading"),
                                                          TRANS ("Couldn't read from the specified file!"));
+                                    return;
                                 }
+
+                                // A file of another kind would be ignored by the restore without a word.
+                                if (!isSavedState (data))
+                                {
+                                    Logger::writeToLog ("Standalone: " + file.getFullPathName()
+                                                        + " is not a saved state; nothing loaded");
+                                    dialogs.showWarning (TRANS ("Error whilst loading"),
+                                                         "\"" + file.getFileName() + "\" "
+                                                             + TRANS ("is not a saved state of this product"));
+                                    return;
+                                }
+
+                                if (processor != nullptr)
+                                    processor->setStateInformation (data.getData(), (int)data.getSize());
                             });
     }
 

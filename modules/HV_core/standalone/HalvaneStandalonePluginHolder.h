@@ -37,7 +37,8 @@ namespace juce
                                 std::function<void (const File&)> done)>
                 chooseFile;
 
-            /** Shows a warning box without waiting for it. */
+            /** Shows a warning without waiting for it: in the editor's own message box once the
+                editor has put one in messageCallback, else in the framework's warning box. */
             std::function<void (const String& title, const String& message)> showWarning;
         };
 
@@ -112,7 +113,11 @@ namespace juce
         void saveAudioDeviceState();
 
         void askUserToSaveState (const String& fileSuffix = {});
+        /** Loads a state file the user chooses; a file the processor would not take as its state
+            changes nothing and is reported. */
         void askUserToLoadState (const String& fileSuffix = {});
+        /** Whether the processor takes these bytes as a saved state of its own. */
+        bool isSavedState (const MemoryBlock& data) const;
 
         /** The last state file chosen, else the user's documents folder. */
         File getLastFile() const;
@@ -133,6 +138,8 @@ namespace juce
 
         /** Set by the editor to open its settings window; empty until then. */
         std::function<void()> audioSettingsCallback;
+        /** Set by the editor to show a message in its own message box; empty until then. */
+        std::function<void (const String& message)> messageCallback;
 
         OptionalScopedPointer<PropertySet> settings;
         std::unique_ptr<AudioProcessor> processor;
@@ -159,6 +166,7 @@ namespace juce
         void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
         void addDeviceTypes();
         UserDialogs makeSystemDialogs();
+        std::unique_ptr<XmlElement> storedDeviceSetup() const;
 
         AudioDeviceManager::AudioDeviceSetup initialSetup;
         CallbackMaxSizeEnforcer maxSizeEnforcer { *this };

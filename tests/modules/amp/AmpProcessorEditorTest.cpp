@@ -3,6 +3,7 @@
 #include "AmpTestHelpers.h"
 #include "identifiers/Identifiers.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -216,11 +217,20 @@ namespace
         }
     }
 
-    TEST (AmpProcessorEditor, SnapshotOnTheRealModule)
+    TEST (AmpProcessorEditor, SnapshotOnTheRealModuleShowsEveryRow)
     {
         auto amp = makeAmp();
         std::unique_ptr<juce::AudioProcessorEditor> editor (amp->createEditor());
-        EXPECT_TRUE (testing_support::saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds()),
-                                                    "AmpProcessorEditor.png"));
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_TRUE (testing_support::saveArtefact (picture, "AmpProcessorEditor.png"));
+
+        EXPECT_TRUE (testing_support::pictureNotBlank (picture));
+        EXPECT_TRUE (testing_support::childrenShownInside (*editor));
+        for (const auto& row : rows)
+        {
+            auto* slider = findSlider (*editor, row.name);
+            ASSERT_NE (slider, nullptr) << row.name;
+            EXPECT_TRUE (testing_support::pictureNotBlank (picture, slider->getBounds(), 4)) << row.name;
+        }
     }
 } // namespace

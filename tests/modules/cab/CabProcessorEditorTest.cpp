@@ -2,6 +2,7 @@
 #include "CabTestHelpers.h"
 #include "identifiers/Identifiers.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -117,11 +118,17 @@ namespace
         EXPECT_EQ ((double)cab->moduleState[hv::ids::convolutionOut], 5.0);
     }
 
-    TEST (CabProcessorEditor, SnapshotOnTheRealModule)
+    TEST (CabProcessorEditor, SnapshotOnTheRealModuleShowsTheLevelRow)
     {
         auto cab = makeCab();
         std::unique_ptr<juce::AudioProcessorEditor> editor (cab->createEditor());
-        EXPECT_TRUE (testing_support::saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds()),
-                                                    "CabProcessorEditor.png"));
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_TRUE (testing_support::saveArtefact (picture, "CabProcessorEditor.png"));
+
+        EXPECT_TRUE (testing_support::pictureNotBlank (picture));
+        EXPECT_TRUE (testing_support::childrenShownInside (*editor));
+        auto* slider = findChild<juce::Slider> (*editor);
+        ASSERT_NE (slider, nullptr);
+        EXPECT_TRUE (testing_support::pictureNotBlank (picture, slider->getBounds(), 4));
     }
 } // namespace

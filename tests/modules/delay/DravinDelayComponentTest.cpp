@@ -3,6 +3,7 @@
 #include "modules/delay/DravinDelayProcessor.h"
 #include "support/DelayHostParameters.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,20 @@ namespace
         EXPECT_FLOAT_EQ (offset.convertFrom0to1 (offset.getValue()), -3.0f);
     }
 
-    TEST (DravinDelayComponent, SnapshotOnTheRealModule)
+    TEST (DravinDelayComponent, SnapshotOnTheRealModuleShowsEveryRow)
     {
         Rig rig;
         auto panel = openPanel (rig);
         ASSERT_NE (panel, nullptr);
-        EXPECT_TRUE (testing_support::saveArtefact (panel->createComponentSnapshot (panel->getLocalBounds()),
-                                                    "DravinDelayComponent.png"));
+        const auto picture = panel->createComponentSnapshot (panel->getLocalBounds());
+        EXPECT_TRUE (testing_support::saveArtefact (picture, "DravinDelayComponent.png"));
+
+        EXPECT_TRUE (testing_support::pictureNotBlank (picture));
+        EXPECT_TRUE (testing_support::childrenShownInside (*panel));
+        for (int i = 0; i < 6; ++i)
+        {
+            auto& row = panel->getRow (i);
+            EXPECT_TRUE (testing_support::pictureNotBlank (picture, row.slider.getBounds(), 4)) << row.label.getText();
+        }
     }
 } // namespace

@@ -8,6 +8,7 @@
 #include "modules/panner/PannerProcessor.h"
 #include "resources/BinaryData.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ namespace
         juce::Graphics g (image);
         panel.paintEntireComponent (g, false);
         EXPECT_TRUE (testing_support::saveArtefact (image, fileName));
+        EXPECT_TRUE (testing_support::pictureNotBlank (image)) << fileName;
+        EXPECT_TRUE (testing_support::visibleDescendantsInside (panel)) << fileName;
         return image;
     }
 

@@ -2,6 +2,7 @@
 #include "ZeltaTestHelpers.h"
 #include "identifiers/Identifiers.h"
 #include "support/MouseEvents.h"
+#include "support/PictureChecks.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -130,11 +131,20 @@ namespace
         }
     }
 
-    TEST (ZeltaProcessorEditor, SnapshotOnTheRealModule)
+    TEST (ZeltaProcessorEditor, SnapshotOnTheRealModuleShowsEveryRow)
     {
         Zelta1Processor zelta;
         std::unique_ptr<juce::AudioProcessorEditor> editor (zelta.createEditor());
-        EXPECT_TRUE (testing_support::saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds()),
-                                                    "ZeltaProcessorEditor.png"));
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_TRUE (testing_support::saveArtefact (picture, "ZeltaProcessorEditor.png"));
+
+        EXPECT_TRUE (testing_support::pictureNotBlank (picture));
+        EXPECT_TRUE (testing_support::childrenShownInside (*editor));
+        for (const auto* name : { "Drive", "Amount", "Out Boost" })
+        {
+            auto* slider = findSlider (*editor, name);
+            ASSERT_NE (slider, nullptr) << name;
+            EXPECT_TRUE (testing_support::pictureNotBlank (picture, slider->getBounds(), 4)) << name;
+        }
     }
 } // namespace

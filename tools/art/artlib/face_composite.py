@@ -125,7 +125,7 @@ class FaceComposer:
         self.missing.append(svg_names[0])
         placeholder(canvas, (fx, fy, fw, fh), svg_names[0].replace(".svg", ""), (120, 160, 200, 255))
 
-    def compose(self, panel_open=False, mono_output=False, knob_frame=63, outline=False):
+    def compose(self, panel_open=False, mono_output=False, knob_frame=63, pan_frame=95, outline=False):
         W, H = self.W, self.H
         self.level = L.level_rects(W, H, second_input=False, second_output=not mono_output)
         bg = self.pics.get("background.jpg")
@@ -159,14 +159,14 @@ class FaceComposer:
             else:
                 self.resampled(canvas, "pingPongButton", "PingPongOn.png")
             self.resampled(canvas, "panelSwitchButton", "Background_change.png")
-        self._level_row(canvas, mono_output)
+        self._level_row(canvas, mono_output, pan_frame)
         if outline:
             d = ImageDraw.Draw(canvas)
             for name, (x, y, w, h) in sorted(self.rects.items()):
                 d.rectangle([x, y, x + w, y + h], outline=(80, 220, 255, 200), width=1)
         return canvas.convert("RGB")
 
-    def _level_row(self, canvas, mono_output):
+    def _level_row(self, canvas, mono_output, pan_frame):
         d = ImageDraw.Draw(canvas)
         cream = tuple(int(c * 255) for c in style.rgb(style.CREAM))
         track = tuple(int(c * 255) for c in style.rgb(style.WARM_GREY))
@@ -184,10 +184,12 @@ class FaceComposer:
             x, y, w, h = self.level[name]
             self.scaled(canvas, name, "FaderHandle.png", rect=(x + (w - h) * p, y, h, h))
             self.rects[name] = (x, y, w, h)
-        for name, text in (("inputLabel", "IN"), ("outputLabel", "OUT")):
+        self.scaled(canvas, "panKnob", f"{L.PAN_KNOB['prefix']}{pan_frame:03d}.png")
+        for name, text, weight in (("inputLabel", "IN", "Medium"), ("outputLabel", "OUT", "Medium"),
+                                   ("panLabel", "PAN", "Regular")):
             x, y, w, h = self.level[name]
             self.rects[name] = (x, y, w, h)
-            f = _font("Medium", h / JUCE_EM)
+            f = _font(weight, h / JUCE_EM)
             d.text((x + w - 0.1 * h, y + h / 2), text, font=f, fill=cream, anchor="rm")
         self.svg_button(canvas, "cabMenuButton", ["CAB_1.svg", "CAB_1_button.svg"])
         self.svg_button(canvas, "menuButton", ["SettingsOff.svg"])

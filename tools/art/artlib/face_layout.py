@@ -49,6 +49,39 @@ def in_panel(name):
     return (x - PANEL_ORIGIN[0], y - PANEL_ORIGIN[1], w, h)
 
 
+# The panel's picture runs from its rectangle's left edge to the canvas's right edge. The plate drawn in
+# it keeps that left margin on the right as well, so the open panel sits centred on the face; the rest
+# of the picture is the bare face.
+PANEL_PLATE_W = CANVAS_W - 2 * PANEL_ORIGIN[0]
+PANEL_PLATE_H = ADVANCED_PANEL["delayPanelImage"][3] - 14  # room below for the plate's shadow
+
+# The small knobs' filmstrips: square frames, with the knob's centre and skirt radius in frame pixels,
+# and the panel rectangles that show them (each frame is drawn scaled to fill its square rectangle).
+# The delay knobs sit left of their frames' centre, which keeps the right-hand column clear of the
+# plate's edge.
+SMALL_KNOBS = {
+    "dial2_0": dict(size=120, cx=46.0, cy=60.0, radius=42.0,
+                    places=("delayTimeKnob", "delayNoteKnob", "delayFeedbackKnob", "delayLevelKnob")),
+    "dial3_0": dict(size=120, cx=60.0, cy=60.0, radius=44.0, places=("amountKnob",)),
+    "dial4_0": dict(size=120, cx=60.0, cy=60.0, radius=44.0, places=("depthKnob",)),
+}
+
+
+# The pan knob's filmstrip, drawn scaled into its square in the level row (0.032 W: 29 px in a 900 px
+# editor, 51 px at 1600): sized so that the usual editors scale it little either way.
+PAN_KNOB = dict(prefix="pan_0", size=48, cx=24.0, cy=24.0, radius=15.5)
+
+
+def knob_in_panel(name):
+    """Centre and skirt radius of a panel knob as it shows, relative to the panel picture."""
+    for strip in SMALL_KNOBS.values():
+        if name in strip["places"]:
+            x, y, w, _ = in_panel(name)
+            k = w / float(strip["size"])
+            return x + strip["cx"] * k, y + strip["cy"] * k, strip["radius"] * k
+    raise KeyError(name)
+
+
 # Native pixel sizes of the face's pictures. The resampled ones equal their canvas rectangle.
 NATIVE = {
     "background.jpg": (CANVAS_W, CANVAS_H),

@@ -23,9 +23,10 @@ LAMP_ROW_Y = 987       # canvas row of the main face's jewels (lamp1 centre)
 LAMP_JEWEL = 0.27      # jewel radius as a fraction of a lamp picture's side
 JEWEL_R = LAMP_JEWEL * 180 * 86 / 180.0  # on the canvas: the pedal lamps' jewel, the power jewel alike
 
-# Panel-relative pivots of the sync and ping-pong toggles.
-SYNC_PIVOT = (1014, 612)
-PINGPONG_PIVOT = (1838, 612)
+# Panel-relative pivots of the sync and ping-pong toggles: under the time knob, and a little inside the
+# level knob, so that the ping-pong caption clears the plate's edge.
+SYNC_PIVOT = (round(L.knob_in_panel("delayTimeKnob")[0]), 612)
+PINGPONG_PIVOT = (round(L.knob_in_panel("delayLevelKnob")[0]) - 16, 612)
 
 
 def _centre(rect):

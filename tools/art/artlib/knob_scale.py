@@ -40,7 +40,7 @@ def _angle(step_fraction):
     return math.radians(-SWEEP_DEG / 2 + SWEEP_DEG * step_fraction)
 
 
-def _ink(width, height, draw):
+def ink(width, height, draw):
     """Coverage of whatever `draw(cr)` strokes, on a supersampled A8 surface."""
     surf = cairo.ImageSurface(cairo.FORMAT_A8, width, height)
     cr = cairo.Context(surf)
@@ -78,8 +78,8 @@ def scale_layer(width, height, d):
             cr.arc(d.cx, d.cy, d.arc_radius, _angle(0) - math.pi / 2, _angle(1) - math.pi / 2)
             cr.stroke()
 
-    layers.append((_ink(W, H, minors), d.minor_colour))
-    layers.append((_ink(W, H, lambda cr: ticks(cr, d.major_in, d.major_out, d.major_width, True)), d.major_colour))
+    layers.append((ink(W, H, minors), d.minor_colour))
+    layers.append((ink(W, H, lambda cr: ticks(cr, d.major_in, d.major_out, d.major_width, True)), d.major_colour))
 
     # numerals stand upright, each centred on its own ink box
     text = Image.new("L", (W, H), 0)

@@ -210,13 +210,27 @@ def lit_header(background):
 
 # -- the background ----------------------------------------------------------------------------
 
-def draw_background():
+def draw_background(main_face=True):
+    """The whole face; without main_face, only the ground the controls' marks are printed on (the
+    panel's picture shows it beside the plate)."""
     W, H = L.CANVAS_W, L.CANVAS_H
     layer = grain(W, H, 0)
     draw_header(layer)
     shade_rows(layer, L.HEADER_H, STRIP_TOP, 1.0, 0.97)
+    if main_face:
+        draw_main_face_marks(layer)
 
-    # lamp places and their captions
+    # the panel button's slot
+    bx, by, bw, bh = L.level_rects(W, H)["panelSwitchButton"]
+    recess(layer, (bx - 3, by - 3, bw + 6, bh + 5), (bh + 6) / 2.0, depth=0.7)
+
+    draw_strip(layer)
+    vignette(layer, 0.22)
+    return layer
+
+
+def draw_main_face_marks(layer):
+    """Lamp seats and captions, and the gain knob's dish: what the open panel covers."""
     jx, jy = P.canvas_power_jewel()
     places = [("POWER", jx, jy), ("VIBREL",) + P.lamp_centre("lamp1"), ("DELAY",) + P.lamp_centre("lamp2")]
     bezel = P.JEWEL_R * 1.36
@@ -233,14 +247,6 @@ def draw_background():
     d = np.hypot(xx + ox - cx, yy + oy - cy) / rd
     sub[..., :3] *= (1.0 - np.clip(1.0 - d, 0, 1) ** 0.7 * 0.10)[..., None]
     caption(layer, "GAIN", cx, GAIN_BASELINE)
-
-    # the panel button's slot
-    bx, by, bw, bh = L.level_rects(W, H)["panelSwitchButton"]
-    recess(layer, (bx - 3, by - 3, bw + 6, bh + 5), (bh + 6) / 2.0, depth=0.7)
-
-    draw_strip(layer)
-    vignette(layer, 0.22)
-    return layer
 
 
 def draw_strip(layer):
@@ -272,17 +278,23 @@ def draw_strip(layer):
 # -- the advanced panel ------------------------------------------------------------------------
 
 PANEL_W, PANEL_H = L.NATIVE["delaypanel.jpg"]
+PLATE_W, PLATE_H = L.PANEL_PLATE_W, L.PANEL_PLATE_H
+PLATE_TINT = 0x070604     # the plate is a shade lighter and warmer than the face
+PLATE_BEVEL = 6
+INLAY_INSET = 10          # the cream pinstripe's distance from the plate's edge
 DIVIDER_X = 624
 TITLE_SIZE = 30
 KNOB_CAPTION_SIZE = 28
 SWITCH_CAPTION_BASELINE = 768
+SWITCH_CAPTION_TRACK = 0.2  # tighter than the knobs' captions: "PING PONG" must clear the plate's edge
+WELL = 1.16               # a knob's well, in skirt radii
 
 
-def knob_place(layer, cx, cy, size):
+def knob_place(layer, cx, cy, radius):
     """A shallow well for a small knob, with dots at the two ends of its 300 degree travel."""
-    r = 0.5 * size + 3
+    r = WELL * radius
     seat(layer, cx, cy, r, depth=0.45)
-    reach = 0.62 * size
+    reach = r + 24
     sub, ox, oy = fd.view(layer, cx - reach, cy - reach, cx + reach, cy + reach)
     h, w = sub.shape[:2]
     lx, ly = cx - ox, cy - oy
@@ -290,7 +302,7 @@ def knob_place(layer, cx, cy, size):
     def dots(cr):
         for a in (-150, 150):
             t = math.radians(a)
-            rr = r + 14
+            rr = r + 13
             cr.arc(lx + math.sin(t) * rr, ly - math.cos(t) * rr, 4.2, 0, 2 * math.pi)
             cr.fill()
     m = fd.mask_from_path(w, h, dots, 3)
@@ -298,33 +310,56 @@ def knob_place(layer, cx, cy, size):
     fd.over(sub, fd.tint(m, style.CREAM_DIM, 0.95))
 
 
-def panel_base():
-    w, h = PANEL_W, PANEL_H
-    layer = grain(w, h, 40, strength=0.9)
-    layer[..., :3] += np.array(style.rgb(0x070604), np.float32)
+def panel_ground():
+    """The face as the panel's picture covers it, without the main face's marks."""
+    x, y, _, _ = L.ADVANCED_PANEL["delayPanelImage"]
+    return draw_background(main_face=False)[y:y + PANEL_H, x:x + PANEL_W].copy()
+
+
+def panel_base(ground):
+    """The bare plate on the face: bevelled, inlaid with a cream pinstripe, held by four screws."""
+    layer = ground.copy()
+    w, h = PLATE_W, PLATE_H
+    # its shadow falls right and down, away from the light
+    shadow = np.zeros(layer.shape[:2], np.float32)
+    shadow[7:h + 7, 5:w + 5] = 1.0
+    fd.over(layer, fd.tint(fd.blur(shadow, 5.0), 0x000000, 0.6))
+
+    plate = grain(w, h, 40, strength=0.9)
+    plate[..., :3] += np.array(style.rgb(PLATE_TINT), np.float32)
     # bevel: lit upper and left edges, shaded lower and right
-    for i in range(6):
-        a = (6 - i) / 6.0
-        layer[i, i:w - i, :3] += 0.09 * a
-        layer[i:h - i, i, :3] += 0.06 * a
-        layer[h - 1 - i, i:w - i, :3] *= 1.0 - 0.45 * a
-    layer[..., :3] = np.clip(layer[..., :3], 0, 1)
+    for i in range(PLATE_BEVEL):
+        a = (PLATE_BEVEL - i) / float(PLATE_BEVEL)
+        plate[i, i:w - i, :3] += 0.09 * a
+        plate[i:h - i, i, :3] += 0.06 * a
+        plate[h - 1 - i, i:w - i, :3] *= 1.0 - 0.45 * a
+        plate[i:h - i, w - 1 - i, :3] *= 1.0 - 0.35 * a
+    plate[..., :3] = np.clip(plate[..., :3], 0, 1)
+    fd.over(layer, plate)
+
+    k = INLAY_INSET
+    stripe = fd.mask_from_path(w, h, lambda cr: (P.round_rect(cr, k, k, w - 2 * k, h - 2 * k, 10),
+                                                 P.round_rect(cr, k + 1.5, k + 1.5, w - 2 * k - 3, h - 2 * k - 3, 8.5),
+                                                 cr.set_fill_rule(1), cr.fill()), 3)
+    sub = layer[:h, :w]
+    fd.over(sub, fd.tint(fd.shifted(stripe, 1, 1), 0x000000, 0.5))
+    fd.over(sub, fd.tint(stripe, style.CREAM_DIM, 0.75))
+
     # divider between the Vibrel and delay sections
-    layer[40:h - 40, DIVIDER_X:DIVIDER_X + 2, :3] *= 0.45
-    layer[40:h - 40, DIVIDER_X + 2:DIVIDER_X + 3, :3] += 0.06
-    # four screws hold the plate
-    size = 30
-    for i, (x, y) in enumerate(((26, 26), (w - 26, 26), (26, h - 26), (w - 26, h - 26))):
+    sub[40:h - 40, DIVIDER_X:DIVIDER_X + 2, :3] *= 0.45
+    sub[40:h - 40, DIVIDER_X + 2:DIVIDER_X + 3, :3] += 0.06
+    # four screws hold the plate, in the corners inside the inlay
+    size, c = 30, INLAY_INSET + 24
+    for i, (x, y) in enumerate(((c, c), (w - c, c), (c, h - c), (w - c, h - c))):
         fd.over(layer, fd.screw_layer(size, SEED + 50 + i), x - size // 2, y - size // 2)
     return layer
 
 
 def panel_captions(layer, with_pingpong_caption=True):
-    rect = lambda n: L.in_panel(n)  # noqa: E731
     bezel = P.LAMP_JEWEL * 1.36 * 60  # the panel lamps' bezel on the canvas
     for lamp, title, x_end in (("speedLampButton", "VIBREL", DIVIDER_X - 40),
-                               ("delayLed", "DELAY", PANEL_W - 48)):
-        x, y, s, _ = rect(lamp)
+                               ("delayLed", "DELAY", PLATE_W - 60)):
+        x, y, s, _ = L.in_panel(lamp)
         cx, cy = x + s / 2.0, y + s / 2.0
         seat(layer, cx, cy, bezel + 3.0)
         left = cx + s / 2.0 + 22
@@ -332,31 +367,29 @@ def panel_captions(layer, with_pingpong_caption=True):
         caption(layer, title, left, base, TITLE_SIZE, "Bold", style.CREAM, 0.3, align="left")
         tw = fd.text_width(title, "Bold", TITLE_SIZE, 0.3)
         hairline(layer, left + tw + 28, x_end, cy, style.WARM_GREY, 0.8, 2.0)
-    for knob, text, below in (("amountKnob", "AMOUNT", True), ("depthKnob", "DEPTH", True),
-                              ("delayTimeKnob", "TIME", True), ("delayFeedbackKnob", "FEEDBACK", True),
-                              ("delayLevelKnob", "LEVEL", True)):
-        x, y, s, _ = rect(knob)
-        cx, cy = x + s / 2.0, y + s / 2.0
-        knob_place(layer, cx, cy, s)
-        caption(layer, text, cx, cy + 0.62 * s + KNOB_CAPTION_SIZE * 0.7, KNOB_CAPTION_SIZE, "Bold",
+    for knob, text in (("amountKnob", "AMOUNT"), ("depthKnob", "DEPTH"), ("delayTimeKnob", "TIME"),
+                       ("delayFeedbackKnob", "FEEDBACK"), ("delayLevelKnob", "LEVEL")):
+        cx, cy, r = L.knob_in_panel(knob)
+        knob_place(layer, cx, cy, r)
+        caption(layer, text, cx, cy + (WELL + 0.5) * r + KNOB_CAPTION_SIZE * 0.7, KNOB_CAPTION_SIZE, "Bold",
                 style.CREAM, 0.26)
     caption(layer, "SYNC", P.SYNC_PIVOT[0], SWITCH_CAPTION_BASELINE, KNOB_CAPTION_SIZE, "Bold",
-            style.CREAM, 0.26)
+            style.CREAM, SWITCH_CAPTION_TRACK)
     if with_pingpong_caption:
         caption(layer, "PING PONG", P.PINGPONG_PIVOT[0], SWITCH_CAPTION_BASELINE, KNOB_CAPTION_SIZE,
-                "Bold", style.CREAM, 0.26)
+                "Bold", style.CREAM, SWITCH_CAPTION_TRACK)
 
 
-def draw_panel():
-    layer = panel_base()
+def draw_panel(ground):
+    layer = panel_base(ground)
     panel_captions(layer)
     return layer
 
 
-def pingpong_disabled(panel):
+def pingpong_disabled(panel, ground):
     """The ping-pong place greyed out: the switch at rest, faded into the panel, edges untouched."""
     x, y, w, h = L.in_panel("pingPongDisabledImage")
-    bare = panel_base()
+    bare = panel_base(ground)
     panel_captions(bare, with_pingpong_caption=False)
     bare = bare[y:y + h, x:x + w].copy()
     full = panel[y:y + h, x:x + w].copy()
@@ -382,9 +415,11 @@ def generate(ctx):
     ctx.jpeg(OUT + "background.jpg", fd.to_rgb_image(bg, SEED + 90), JPEG_QUALITY)
     ctx.jpeg(OUT + "background_LED_On.jpg", fd.to_rgb_image(lit_header(bg), SEED + 91), JPEG_QUALITY)
 
-    panel = draw_panel()
+    ground = panel_ground()
+    panel = draw_panel(ground)
     ctx.jpeg(OUT + "delaypanel.jpg", fd.to_rgb_image(panel, SEED + 92), JPEG_QUALITY)
-    ctx.jpeg(OUT + "PingPongDisabled.jpg", fd.to_rgb_image(pingpong_disabled(panel), SEED + 93), JPEG_QUALITY)
+    ctx.jpeg(OUT + "PingPongDisabled.jpg", fd.to_rgb_image(pingpong_disabled(panel, ground), SEED + 93),
+             JPEG_QUALITY)
 
     for name, up, lit in (("On", True, True), ("Off", False, False), ("OnOff", True, False),
                           ("OffOn", False, True)):

@@ -1,18 +1,21 @@
-"""The filmstrip knobs: 127 frames each of the gain knob with its printed scale (DialWithRef0NNN)
-and of the three small knobs of the advanced panel (dial2_0NNN delay, dial3_0NNN Vibrel amount,
-dial4_0NNN Vibrel depth).
+"""The filmstrip knobs: 127 frames each of the gain knob with its printed scale (DialWithRef0NNN),
+of the three small knobs of the advanced panel (dial2_0NNN delay, dial3_0NNN Vibrel amount,
+dial4_0NNN Vibrel depth) and of the pan knob with its printed ring (pan_0NNN).
 
 Every frame of a strip shares canvas, centre and light; the cap, its pointer and the fluted skirt
-turn 300 degrees over the strip, pointing straight up at frame 63.
+turn 300 degrees over the strip, pointing straight up at frame 63. Only the pan knob's ring changes
+with the knob besides: its arc runs from the centre mark to the pointer.
 """
 import multiprocessing
 
 import numpy as np
 from PIL import Image
 
+from artlib import face_layout as L
 from artlib import style
 from artlib.knob_render import FRAMES, FrameComposer, KnobBody, KnobDesign, Mark, frame_angle, over, \
     shadow_layer
+from artlib.knob_pan import PanRing, arc_layer, ring_layer
 from artlib.knob_scale import ScaleDesign, scale_layer
 
 FOLDER = "art/knobs/"
@@ -36,9 +39,17 @@ GAIN_SCALE = ScaleDesign(
     numeral_radius=128.0, numeral_size=19.0, minor_per_step=2,
 )
 
+
+
+def small_frame(prefix):
+    """Canvas and knob placement of a small strip, as the face's layout has them."""
+    k = L.SMALL_KNOBS[prefix]
+    return dict(width=k["size"], height=k["size"], cx=k["cx"], cy=k["cy"], radius=k["radius"])
+
+
 # The delay knobs (time, note, feedback, level): the gain knob's fine knurl, in small.
 DELAY = KnobDesign(
-    width=120, height=120, cx=60.0, cy=60.0, radius=44.0, shadow_offset=0.08, shadow_blur=0.065,
+    **small_frame("dial2_0"), shadow_offset=0.08, shadow_blur=0.065,
     cap_radius=0.68, cap_dome=0.10, flutes=44, flute_sharpness=2.5, flute_depth=0.03, flute_band=0.85,
     scallop=0.012,
     marks=(
@@ -48,7 +59,7 @@ DELAY = KnobDesign(
 )
 # The Vibrel pair shares a broad fluted skirt; amount has a domed cap with a dot, depth a dished cap with a line.
 VIBREL_AMOUNT = KnobDesign(
-    width=120, height=120, cx=60.0, cy=60.0, radius=44.0, shadow_offset=0.08, shadow_blur=0.065,
+    **small_frame("dial3_0"), shadow_offset=0.08, shadow_blur=0.065,
     cap_radius=0.66, cap_dome=0.10, flutes=20, flute_depth=0.045, flute_band=0.74, scallop=0.03,
     marks=(
         Mark(0.70, 0.96, 0.07, style.CREAM),
@@ -56,7 +67,7 @@ VIBREL_AMOUNT = KnobDesign(
     ),
 )
 VIBREL_DEPTH = KnobDesign(
-    width=120, height=120, cx=60.0, cy=60.0, radius=44.0, shadow_offset=0.08, shadow_blur=0.065,
+    **small_frame("dial4_0"), shadow_offset=0.08, shadow_blur=0.065,
     cap_radius=0.66, cap_dome=-0.03, flutes=20, flute_depth=0.045, flute_band=0.74, scallop=0.03,
     marks=(
         Mark(0.70, 0.96, 0.07, style.CREAM),
@@ -64,34 +75,61 @@ VIBREL_DEPTH = KnobDesign(
     ),
 )
 
-# prefix, design, printed scale
+# The pan knob, in the level row: the delay knobs' cap and knurl on a smaller, fixed-size frame.
+_PAN = L.PAN_KNOB
+PAN = KnobDesign(
+    width=_PAN["size"], height=_PAN["size"], cx=_PAN["cx"], cy=_PAN["cy"], radius=_PAN["radius"],
+    shadow_offset=0.08, shadow_blur=0.065,
+    cap_radius=0.66, cap_dome=0.10, flutes=28, flute_sharpness=2.5, flute_depth=0.03, flute_band=0.84,
+    scallop=0.015,
+    marks=(
+        Mark(0.72, 0.97, 0.10, style.CREAM),
+        Mark(0.18, 0.58, 0.10, POINTER_DARK, depth=0.015),
+    ),
+)
+_R = _PAN["radius"]
+PAN_RING = PanRing(
+    cx=_PAN["cx"], cy=_PAN["cy"], radius=1.3 * _R, arc_width=0.14 * _R,
+    mark_in=1.2 * _R, mark_out=1.42 * _R, mark_width=0.11 * _R, dot_radius=0.085 * _R,
+)
+
+# prefix, design, print around the knob (a ScaleDesign, a PanRing or None)
 STRIPS = (
     ("DialWithRef0", GAIN, GAIN_SCALE),
     ("dial2_0", DELAY, None),
     ("dial3_0", VIBREL_AMOUNT, None),
     ("dial4_0", VIBREL_DEPTH, None),
+    (_PAN["prefix"], PAN, PAN_RING),
 )
 
-_prepared = {}  # prefix -> (KnobBody, supersampled underlay: drop shadow over the printed scale)
+_prepared = {}  # prefix -> (KnobBody, FrameComposer over the fixed underlay, print)
 
 
 def _prepare():
     """The parts that do not turn, made once before the workers fork."""
-    for prefix, design, scale in STRIPS:
+    for prefix, design, printed in STRIPS:
         if prefix not in _prepared:
             under = shadow_layer(design)
-            if scale is not None:
-                under = over(under, scale_layer(design.width, design.height, scale))
+            if isinstance(printed, ScaleDesign):
+                under = over(under, scale_layer(design.width, design.height, printed))
+            elif isinstance(printed, PanRing):
+                under = over(under, ring_layer(design.width, design.height, printed))
             body = KnobBody(design)
-            _prepared[prefix] = (body, FrameComposer(under, body.box))
+            _prepared[prefix] = (body, FrameComposer(under, body.box), printed)
 
 
 def render_frame(job):
     """One frame as an RGBA uint8 array; job = (prefix, frame)."""
     prefix, frame = job
     _prepare()
-    body, composer = _prepared[prefix]
-    return np.asarray(composer.frame(body.render(frame_angle(frame))))
+    body, composer, printed = _prepared[prefix]
+    angle = frame_angle(frame)
+    if isinstance(printed, PanRing):
+        # the arc moves with the knob, so this strip's underlay differs from frame to frame
+        design = body.design
+        composer = FrameComposer(over(composer.under, arc_layer(design.width, design.height, printed, angle)),
+                                 body.box)
+    return np.asarray(composer.frame(body.render(angle)))
 
 
 def frame_name(prefix, frame):

@@ -24,7 +24,8 @@ MB = 1e6
 
 # What the knob strips will hold when their sheet has run: 127 frames each.
 FRAMES = 127
-NOMINAL = {"gain": FRAMES * 320 * 309 * 4, "strips": 3 * FRAMES * 120 * 120 * 4}
+NOMINAL = {"gain": FRAMES * 320 * 309 * 4,
+           "strips": FRAMES * 4 * (sum(k["size"] ** 2 for k in L.SMALL_KNOBS.values()) + L.PAN_KNOB["size"] ** 2)}
 
 _SERIES = re.compile(r"^(.*?)(\d{4})\.png$")
 
@@ -38,7 +39,7 @@ def generate(ctx):
 def family(name):
     if name.startswith("DialWithRef"):
         return "gain"
-    if name.startswith(("dial2_", "dial3_", "dial4_")):
+    if name.startswith(tuple(L.SMALL_KNOBS) + (L.PAN_KNOB["prefix"],)):
         return "strips"
     return "fixed"
 

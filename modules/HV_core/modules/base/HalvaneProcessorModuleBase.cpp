@@ -1,5 +1,7 @@
 #include "HalvaneProcessorModuleBase.h"
 
+#include "processor/ExternalXmlReader.h"
+
 #include <utility>
 
 namespace
@@ -76,7 +78,8 @@ juce::ValueTree HalvaneProcessorModuleBase::readSavedTree (const void* data, int
         return {};
 
     juce::MemoryInputStream stream (data, (size_t)sizeInBytes, false);
-    return juce::ValueTree::fromXml (stream.readEntireStreamAsString());
+    const auto xml = hv::ExternalXmlReader::parse (stream.readEntireStreamAsString(), "A module's saved state");
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
 void HalvaneProcessorModuleBase::setStateInformation (const void* data, int sizeInBytes)

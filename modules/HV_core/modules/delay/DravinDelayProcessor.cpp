@@ -2,6 +2,7 @@
 
 #include "DravinDelayComponent.h"
 #include "identifiers/Identifiers.h"
+#include "processor/ExternalXmlReader.h"
 #include "processor/ParameterStateSanitiser.h"
 
 #include <cmath>
@@ -345,7 +346,7 @@ namespace hv
             return {};
 
         const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
-        auto xml = juce::parseXML (text);
+        const auto xml = ExternalXmlReader::parse (text, "The saved state of DravinDelay");
         if (xml == nullptr || !xml->hasTagName (devParameters.state.getType().toString()))
         {
             juce::Logger::writeToLog ("The saved state of DravinDelay is not its document: its defaults are used");

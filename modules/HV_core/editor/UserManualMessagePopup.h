@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kit/MonoturnInfoPopupWindow.h"
+
+namespace hv
+{
+    /** The message box of the "User Manual" item when the manual cannot be shown: a one-line reason,
+        then the places it concerns, one per line (the folders searched, or the file that would not
+        open), with the home folder written as "~". "OK" closes it, as in every message box. */
+    class UserManualMessagePopup : public MonoturnInfoPopupWindow
+    {
+    public:
+        UserManualMessagePopup();
+
+        /** No manual in any of the folders: names each, in the order they were searched. */
+        void showNotFound (const juce::Array<juce::File>& searchedFolders);
+
+        /** A manual was found but the desktop could not be asked to open it. */
+        void showNotOpened (const juce::File& manual);
+
+        void resizeContent() override;
+
+        NimbraLabel placesLabel { "", juce::Justification::centred };
+
+        /** A path as the message shows it: the home folder as "~". */
+        static juce::String displayPath (const juce::File& file);
+
+    private:
+        void setPlaces (const juce::StringArray& lines);
+
+        std::shared_ptr<Fonts> textFonts = Fonts::getInstance();
+    };
+} // namespace hv

@@ -1,0 +1,614 @@
+#include "ExternalXmlReader.h"
+
+#include <filesystem>
+
+namespace hv
+{
+    namespace
+    {
+        using Ptr = juce::String::CharPointerType;
+        using Verdict = ExternalXmlReader::Verdict;
+
+        // The framework parser's own table of name characters.
+        bool isIdentifierChar (juce::juce_wchar c) noexcept
+        {
+            static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
+
+            if ((int)c < (int)juce::numElementsInArray (legalChars) * 32)
+                return (legalChars[c >> 5] & (juce::uint32) (1 << (c & 31))) != 0;
+
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        Ptr findEndOfToken (Ptr p) noexcept
+        {
+            while (isIdentifierChar (*p))
+                ++p;
+
+            return p;
+        }
+
+        /** Walks the text the way juce::XmlDocument reads it, step for step, but keeps a depth count
+            where the parser recurses and builds nothing. Every move of the input below is the
+            parser's own, so the two cannot disagree on where an element starts or ends. */
+        class NestingPass
+        {
+        public:
+            explicit NestingPass (Ptr text)
+                : input (text)
+            {
+            }
+
+            ExternalXmlReader::Check run()
+            {
+                if (input.isEmpty())
+                    return result();
+
+                skipWhiteSpace();
+
+                if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
+                {
+                    const auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+
+                    if (headerEnd.isEmpty())
+                        return result();
+
+                    input = headerEnd + 2;
+                    skipWhiteSpace();
+                }
+
+                if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
+                    return refuse (Verdict::documentType);
+
+                switch (readStartTag())
+                {
+                    case Tag::none:
+                        return result();
+                    case Tag::closed:
+                        reach (1);
+                        return result();
+                    case Tag::opened:
+                        depth = 1;
+                        reach (depth);
+                        break;
+                }
+
+                while (depth > 0 && verdict == Verdict::accepted)
+                {
+                    switch (readChild())
+                    {
+                        case Step::sameLevel:
+                            break;
+                        case Step::leaf:
+                            reach (depth + 1);
+                            break;
+                        case Step::closeLevel:
+                            --depth;
+                            break;
+                        case Step::openLevel:
+                            reach (++depth);
+                            break;
+                    }
+                }
+
+                return result();
+            }
+
+        private:
+            enum class Tag
+            {
+                none,
+                closed,
+                opened
+            };
+
+            enum class Step
+            {
+                sameLevel,
+                leaf,
+                closeLevel,
+                openLevel
+            };
+
+            Ptr input;
+            bool outOfData = false;
+            int depth = 0;
+            int deepest = 0;
+            Verdict verdict = Verdict::accepted;
+
+            ExternalXmlReader::Check result() const { return { verdict, deepest }; }
+
+            ExternalXmlReader::Check refuse (Verdict why)
+            {
+                verdict = why;
+                return result();
+            }
+
+            /** An element built at this level, the root's being 1. */
+            void reach (int level)
+            {
+                deepest = juce::jmax (deepest, level);
+
+                if (level > ExternalXmlReader::maximumNesting)
+                    verdict = Verdict::tooDeep;
+            }
+
+            juce::juce_wchar readNextChar() noexcept
+            {
+                const auto c = input.getAndAdvance();
+
+                if (c == 0)
+                {
+                    outOfData = true;
+                    --input;
+                }
+
+                return c;
+            }
+
+            void skipWhiteSpace()
+            {
+                for (;;)
+                {
+                    input.incrementToEndOfWhitespace();
+
+                    if (input.isEmpty())
+                    {
+                        outOfData = true;
+                        break;
+                    }
+
+                    if (*input == '<')
+                    {
+                        if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                        {
+                            input += 4;
+                            const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                            if (closeComment < 0)
+                            {
+                                outOfData = true;
+                                break;
+                            }
+
+                            input += closeComment + 3;
+                            continue;
+                        }
+
+                        if (input[1] == '?')
+                        {
+                            input += 2;
+                            const auto closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
+
+                            if (closeBracket < 0)
+                            {
+                                outOfData = true;
+                                break;
+                            }
+
+                            input += closeBracket + 2;
+                            continue;
+                        }
+                    }
+
+                    break;
+                }
+            }
+
+            /** Steps over an entity. True when the parser would read the entity's text as markup:
+                without a document type an unknown entity stands for its own name, and a name that
+                begins with '<' is parsed as elements. */
+            bool readEntity()
+            {
+                ++input;
+
+                if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("amp;"), 4) == 0)
+                    input += 4;
+                else if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("quot;"), 5) == 0)
+                    input += 5;
+                else if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("apos;"), 5) == 0)
+                    input += 5;
+                else if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("lt;"), 3) == 0)
+                    input += 3;
+                else if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("gt;"), 3) == 0)
+                    input += 3;
+                else if (*input == '#')
+                    readCharacterReference();
+                else
+                {
+                    const auto nameStart = input;
+                    const auto closingSemiColon = input.indexOf ((juce::juce_wchar)';');
+
+                    if (closingSemiColon < 0)
+                    {
+                        outOfData = true;
+                        return false;
+                    }
+
+                    input += closingSemiColon + 1;
+                    return *nameStart == '<' && nameStart[1] != ';';
+                }
+
+                return false;
+            }
+
+            void readCharacterReference()
+            {
+                ++input;
+
+                if (*input == 'x' || *input == 'X')
+                {
+                    ++input;
+                    int numChars = 0;
+
+                    while (input[0] != ';')
+                    {
+                        if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                            break;
+
+                        ++input;
+                    }
+
+                    // The parser steps over whatever ended the digits, the terminator included.
+                    if (*input == 0)
+                    {
+                        verdict = Verdict::runsPastEnd;
+                        return;
+                    }
+
+                    ++input;
+                }
+                else if (input[0] >= '0' && input[0] <= '9')
+                {
+                    int numChars = 0;
+
+                    for (;;)
+                    {
+                        const auto firstChar = input[0];
+
+                        if (firstChar == 0)
+                            return;
+
+                        if (firstChar == ';' || ++numChars > 12)
+                            break;
+
+                        ++input;
+                    }
+
+                    ++input;
+                }
+            }
+
+            void readQuotedString()
+            {
+                const auto quote = readNextChar();
+
+                while (!outOfData && verdict == Verdict::accepted)
+                {
+                    const auto c = readNextChar();
+
+                    if (c == quote)
+                        break;
+
+                    --input;
+
+                    if (c == '&')
+                    {
+                        readEntity(); // attribute text: never parsed as markup
+                    }
+                    else
+                    {
+                        for (;;)
+                        {
+                            const auto character = *input;
+
+                            if (character == quote)
+                            {
+                                ++input;
+                                return;
+                            }
+
+                            if (character == '&')
+                                break;
+
+                            if (character == 0)
+                            {
+                                outOfData = true;
+                                break;
+                            }
+
+                            ++input;
+                        }
+                    }
+                }
+            }
+
+            /** An element's start tag: none where the parser makes no element, closed where it makes
+                one without reading children (an empty tag or an error in the tag), opened where it
+                goes on to read children. */
+            Tag readStartTag()
+            {
+                skipWhiteSpace();
+
+                if (outOfData || *input != '<')
+                    return Tag::none;
+
+                ++input;
+                auto endOfToken = findEndOfToken (input);
+
+                if (endOfToken == input)
+                {
+                    skipWhiteSpace();
+                    endOfToken = findEndOfToken (input);
+
+                    if (endOfToken == input)
+                        return Tag::none;
+                }
+
+                input = endOfToken;
+
+                while (verdict == Verdict::accepted)
+                {
+                    skipWhiteSpace();
+                    const auto c = *input;
+
+                    if (c == '/' && input[1] == '>')
+                    {
+                        input += 2;
+                        return Tag::closed;
+                    }
+
+                    if (c == '>')
+                    {
+                        ++input;
+                        return Tag::opened;
+                    }
+
+                    if (!isIdentifierChar (c))
+                        return Tag::closed;
+
+                    input = findEndOfToken (input);
+                    skipWhiteSpace();
+
+                    if (readNextChar() != '=')
+                        return Tag::closed;
+
+                    skipWhiteSpace();
+
+                    if (*input != '"' && *input != '\'')
+                        return Tag::closed;
+
+                    readQuotedString();
+                }
+
+                return Tag::closed;
+            }
+
+            /** One round of the parser's loop over an element's children. */
+            Step readChild()
+            {
+                const auto preWhitespaceInput = input;
+                skipWhiteSpace();
+
+                if (outOfData)
+                    return Step::closeLevel;
+
+                if (*input == '<')
+                {
+                    const auto c1 = input[1];
+
+                    if (c1 == '/')
+                    {
+                        const auto closeTag = input.indexOf ((juce::juce_wchar)'>');
+
+                        if (closeTag >= 0)
+                            input += closeTag + 1;
+
+                        return Step::closeLevel;
+                    }
+
+                    if (c1 == '!'
+                        && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7)
+                               == 0)
+                    {
+                        input += 9;
+
+                        for (;;)
+                        {
+                            const auto c0 = *input;
+
+                            if (c0 == 0)
+                            {
+                                outOfData = true;
+                                break;
+                            }
+
+                            if (c0 == ']' && input[1] == ']' && input[2] == '>')
+                            {
+                                input += 3;
+                                break;
+                            }
+
+                            ++input;
+                        }
+
+                        return Step::sameLevel;
+                    }
+
+                    switch (readStartTag())
+                    {
+                        case Tag::none:
+                            return Step::closeLevel;
+                        case Tag::closed:
+                            return Step::leaf;
+                        case Tag::opened:
+                            return Step::openLevel;
+                    }
+                }
+
+                const auto step = readText (preWhitespaceInput);
+
+                // Text that begins with a processing instruction: the parser skips it as white space,
+                // then rolls back to it as text, and reads nothing, for ever.
+                if (step == Step::sameLevel && input == preWhitespaceInput)
+                    verdict = Verdict::endless;
+
+                return step;
+            }
+
+            /** A block of text between elements, comments included. */
+            Step readText (Ptr start)
+            {
+                input = start;
+
+                while (verdict == Verdict::accepted)
+                {
+                    const auto c = *input;
+
+                    if (c == '<')
+                    {
+                        if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                        {
+                            input += 4;
+                            const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                            if (closeComment < 0)
+                            {
+                                outOfData = true;
+                                return Step::closeLevel;
+                            }
+
+                            input += closeComment + 3;
+                            continue;
+                        }
+
+                        break;
+                    }
+
+                    if (c == 0)
+                    {
+                        outOfData = true;
+                        return Step::closeLevel;
+                    }
+
+                    if (c == '&')
+                    {
+                        if (readEntity())
+                            verdict = Verdict::markupInEntity;
+
+                        continue;
+                    }
+
+                    for (;; ++input)
+                    {
+                        auto nextChar = *input;
+
+                        if (nextChar == '\r')
+                        {
+                            nextChar = '\n';
+
+                            if (input[1] == '\n')
+                                continue;
+                        }
+
+                        if (nextChar == '<' || nextChar == '&')
+                            break;
+
+                        if (nextChar == 0)
+                        {
+                            outOfData = true;
+                            return Step::closeLevel;
+                        }
+                    }
+                }
+
+                return Step::sameLevel;
+            }
+        };
+
+        juce::String describe (const ExternalXmlReader::Check& check)
+        {
+            switch (check.verdict)
+            {
+                case Verdict::tooDeep:
+                    return "it nests elements deeper than " + juce::String (ExternalXmlReader::maximumNesting)
+                           + " levels";
+                case Verdict::documentType:
+                    return "it carries a document type declaration";
+                case Verdict::markupInEntity:
+                    return "it hides markup in an entity";
+                case Verdict::runsPastEnd:
+                    return "it ends inside a character reference";
+                case Verdict::endless:
+                    return "it puts a processing instruction before text, which the parser reads for ever";
+                case Verdict::accepted:
+                    break;
+            }
+
+            return {};
+        }
+    } // namespace
+
+    ExternalXmlReader::Check ExternalXmlReader::check (const juce::String& text)
+    {
+        return NestingPass (text.getCharPointer()).run();
+    }
+
+    bool ExternalXmlReader::accepts (const juce::String& text, const juce::String& source)
+    {
+        const auto verdict = check (text);
+
+        if (verdict.verdict == Verdict::accepted)
+            return true;
+
+        juce::Logger::writeToLog ("Error: " + source + " was refused: " + describe (verdict));
+        return false;
+    }
+
+    std::unique_ptr<juce::XmlElement> ExternalXmlReader::parse (const juce::String& text, const juce::String& source)
+    {
+        return accepts (text, source) ? juce::parseXML (text) : nullptr;
+    }
+
+    std::unique_ptr<juce::XmlElement>
+    ExternalXmlReader::parseBinary (const void* data, int sizeInBytes, const juce::String& source)
+    {
+        // The framework's wrapper: "VC2!", the text's length, the text.
+        constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+            return {};
+
+        const auto stringLength = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+        if (stringLength <= 0)
+            return {};
+
+        return parse (
+            juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, stringLength)),
+            source);
+    }
+
+    bool ExternalXmlReader::isSafeToParse (const juce::File& file, const juce::String& source)
+    {
+        std::error_code error;
+        const auto path = file.getFullPathName().toStdString();
+
+        if (!std::filesystem::exists (path, error))
+            return true;
+
+        if (!std::filesystem::is_regular_file (path, error))
+        {
+            juce::Logger::writeToLog ("Error: " + source + " was refused: it is not a regular file");
+            return false;
+        }
+
+        juce::MemoryBlock data;
+
+        if (!file.loadFileAsData (data))
+            return true; // unreadable: the reader finds nothing either
+
+        // Decoded as the framework's file parser does, byte-order marks included.
+        return accepts (juce::String::createStringFromData (data.getData(), (int)data.getSize()), source);
+    }
+} // namespace hv
