@@ -289,6 +289,41 @@ namespace
         return std::make_pair (reader->sampleRate, reader->lengthInSamples);
     }
 
+    // The window is activated after the editor's first tick, as on a desktop: the window itself takes
+    // the focus then, and the record key must still reach the editor.
+    TEST (StandaloneRecorder, TheRecordKeyWorksOnceTheWindowIsActivated)
+    {
+        testing_support::ignoreXErrors();
+        ::setenv (hv::dummyAudioVariable, "1", 1);
+        const auto recordings = testing_support::scratchFile ("record-key-recordings");
+        recordings.deleteRecursively();
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
+        {
+            juce::PropertySet settings;
+            Window window ("Record key", juce::Colours::black, &settings, false);
+            window.setVisible (true);
+            auto& e = *dynamic_cast<hv::HalvaneEditorBase*> (window.getMainContent()->getEditor());
+            auto& recorder = dynamic_cast<HalvaneProcessorBase&> (*window.getAudioProcessor()).recorder;
+            testing_support::pumpMessages (200);
+
+            window.grabKeyboardFocus();
+            ASSERT_NE (window.getPeer(), nullptr);
+            ASSERT_TRUE (window.getPeer()->isFocused());
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_TRUE (focused == &e || e.isParentOf (focused)) << (focused != nullptr ? focused->getName() : "none");
+
+            window.getPeer()->handleKeyPress (juce::KeyPress ('r'));
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
+            window.getPeer()->handleKeyPress (juce::KeyPress ('r'));
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
+            e.recordingPopupWindow.saveButton.triggerClick();
+            testing_support::pumpMessagesUntil ([&] { return !e.recordingPopupWindow.isVisible(); });
+        }
+        ::unsetenv (hv::dummyAudioVariable);
+        hv::SettingsManager::resetForTests();
+        hv::HostEnvironment::resetForTests();
+    }
+
     // The user changes the device's rate while recording: the take ends there, complete at the rate
     // it was recorded at, and the save window opens as if stop had been pressed.
     TEST (StandaloneRecorder, ADeviceRateChangeEndsTheTakeAsIfStopWasPressed)

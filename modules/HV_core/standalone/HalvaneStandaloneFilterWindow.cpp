@@ -103,6 +103,15 @@ namespace juce
         JUCEApplicationBase::quit();
     }
 
+    void HalvaneStandaloneFilterWindow::focusGained (FocusChangeType)
+    {
+        // An activated window takes the keyboard focus itself, and the editor's request on its first
+        // tick comes before the window is active: pass it on, or the record key goes nowhere.
+        if (auto* content = getMainContent())
+            if (auto* editor = content->getEditor())
+                editor->grabKeyboardFocus();
+    }
+
     void HalvaneStandaloneFilterWindow::buttonClicked (Button*)
     {
         showOptionsMenu();

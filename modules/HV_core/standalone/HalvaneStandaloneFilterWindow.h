@@ -37,6 +37,7 @@ namespace juce
 
         void resized() override;
         void closeButtonPressed() override;
+        void focusGained (FocusChangeType cause) override;
         virtual HalvaneStandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
         void buttonClicked (Button* button) override;
 
