@@ -11,6 +11,9 @@ packages=(
     libfreetype-dev libasound2-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libxcomposite-dev
     libxtst-dev
+    libfontconfig-dev
+    # Fonts that draw what the product's own fonts lack: Greek (DejaVu) and CJK (WenQuanYi Micro Hei).
+    fonts-dejavu-core fonts-wqy-microhei
     xvfb xauth
     # Looking at and driving the standalone application on a virtual display by hand.
     xdotool imagemagick x11-utils

@@ -151,7 +151,18 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
 
     hv::WebsiteNewsManager::checkWebsiteNewsAsync (websiteNewsManager);
 
-    toneDialProcessor.guiState.addListener (this);
+    // The meter and channel reactions join the table only now that the editor is laid out. The
+    // listener runs them on the message thread: a bus-layout change on a host thread posts them.
+    for (const auto& property : { hv::ids::inputPeakL,
+                                  hv::ids::inputPeakR,
+                                  hv::ids::outputPeakL,
+                                  hv::ids::outputPeakR,
+                                  hv::ids::postGatePeakL,
+                                  hv::ids::monoInputMode,
+                                  hv::ids::numInputChannels,
+                                  hv::ids::numOutputChannels })
+        guiStateUpdateFunctions[property] = [this, property] (const juce::var&)
+        { valueTreePropertyChanged (toneDialProcessor.guiState, property); };
     addComponentListener (this);
 
     imageComponents.add (powerButton.get());
@@ -185,7 +196,6 @@ ToneDialEditorBase<Names, Colors>::~ToneDialEditorBase()
 
     juce::Logger::writeToLog ("ToneDialEditorBase destructor");
     productGuiStateListener.detach();
-    toneDialProcessor.guiState.removeListener (this);
     removeComponentListener (this);
 
     // The open list shows rows that wrap members of this editor: close it before they go.

@@ -90,6 +90,9 @@ public:
     virtual void setPowerIndicatorLevel (float level);
     virtual void updateChannelLed (float knobPosition);
     void timerCallback() override;
+    /** The meter and channel reactions to GuiState. productGuiStateListener calls it on the message
+        thread; the editor never listens to the tree itself, so a write on another thread cannot run it
+        there. */
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     virtual void updateLevelMeters (float inputL, float inputR, float outputL, float outputR, float postGateL);
     virtual void setResampledImagesReady (bool ready);

@@ -47,8 +47,9 @@ namespace
     }
 
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
-    const juce::ModifierKeys ctrlCmd { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
-                                       | juce::ModifierKeys::commandModifier };
+    const juce::ModifierKeys ctrl { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+    const juce::ModifierKeys filterChord =
+        testing_support::mouseFilterChord.withFlags (juce::ModifierKeys::leftButtonModifier);
 } // namespace
 
 //==============================================================================
@@ -338,12 +339,13 @@ TEST (GlacineCustomIRToggleButton, OnceOnItCannotBeClickedOff)
         juce::ModifierKeys mods;
         bool endOn;
     };
-    // On Linux Ctrl is the command key, so Ctrl+Cmd is Ctrl held.
+    // The kit's filter chord here is Ctrl+Alt; Ctrl alone clicks.
     const Case cases[] = {
         { "click while off", false, left, true },
-        { "Ctrl+Cmd click while off", false, ctrlCmd, false },
+        { "Ctrl click while off", false, ctrl, true },
+        { "Ctrl+Alt click while off", false, filterChord, false },
         { "click while on", true, left, true },
-        { "Ctrl+Cmd click while on", true, ctrlCmd, true },
+        { "Ctrl+Alt click while on", true, filterChord, true },
     };
     for (const auto& c : cases)
     {

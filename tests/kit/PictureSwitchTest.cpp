@@ -1,4 +1,4 @@
-// The picture switches: flicking by drag, clicking, Ctrl, and the press hook.
+// The picture switches: flicking by drag, clicking, the filter chord, and the press hook.
 #include "kit/BypassButton.h"
 #include "kit/SilverSwitchButton.h"
 #include "theme/TonedialColors.h"
@@ -19,6 +19,8 @@ namespace
 
     const juce::ModifierKeys plain { juce::ModifierKeys::leftButtonModifier };
     const juce::ModifierKeys ctrl { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+    const juce::ModifierKeys chord =
+        testing_support::mouseFilterChord.withFlags (juce::ModifierKeys::leftButtonModifier);
 
     juce::MouseEvent
     event (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt, juce::ModifierKeys mods, bool moved)
@@ -96,14 +98,15 @@ namespace
         // A wobble too small to count as a drag leaves it a click, whichever side it ends on.
         { "wobble below the middle is a click", true, plain, 48.0f, { { 53.0f, false } }, false, 1 },
         { "wobble above the middle is a click", false, plain, 52.0f, { { 47.0f, false } }, true, 1 },
-        { "Ctrl-click changes nothing", false, ctrl, 50.0f, {}, false, 0 },
-        { "Ctrl-click changes nothing when on", true, ctrl, 50.0f, {}, true, 0 },
-        { "Ctrl-drag still turns on", false, ctrl, 70.0f, { { 20.0f } }, true, 1 },
-        { "Ctrl-drag still turns off", true, ctrl, 30.0f, { { 80.0f } }, false, 1 },
+        { "Ctrl-click toggles like a plain click", false, ctrl, 50.0f, {}, true, 1 },
+        { "Ctrl+Alt click changes nothing", false, chord, 50.0f, {}, false, 0 },
+        { "Ctrl+Alt click changes nothing when on", true, chord, 50.0f, {}, true, 0 },
+        { "Ctrl+Alt drag still turns on", false, chord, 70.0f, { { 20.0f } }, true, 1 },
+        { "Ctrl+Alt drag still turns off", true, chord, 30.0f, { { 80.0f } }, false, 1 },
     };
 } // namespace
 
-TEST (PictureSwitch, FlickClickAndCtrl)
+TEST (PictureSwitch, FlickClickAndFilterChord)
 {
     for (const auto& kind : kinds)
         for (const auto& g : gestures)

@@ -47,8 +47,8 @@ namespace
 
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
     const juce::ModifierKeys ctrl { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
-    const juce::ModifierKeys ctrlCmd { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
-                                       | juce::ModifierKeys::commandModifier };
+    const juce::ModifierKeys filterChord =
+        testing_support::mouseFilterChord.withFlags (juce::ModifierKeys::leftButtonModifier);
 } // namespace
 
 TEST (SVGToggleButton, PictureFollowsHoverAndPressNotTheToggleState)
@@ -104,7 +104,7 @@ TEST (SVGToggleButton, ClicksEvenWithoutItsDrawings)
     EXPECT_TRUE (button.getToggleState());
 }
 
-TEST (MenuButton, CtrlPressRunsOnlyTheMouseDownHook)
+TEST (MenuButton, FilterChordPressRunsOnlyTheMouseDownHook)
 {
     struct Case
     {
@@ -112,8 +112,8 @@ TEST (MenuButton, CtrlPressRunsOnlyTheMouseDownHook)
         juce::ModifierKeys mods;
         bool clicks;
     };
-    // On Linux the command key is Ctrl: "Ctrl and Cmd" is Ctrl held.
-    const Case cases[] = { { "plain", left, true }, { "Ctrl", ctrl, false }, { "Ctrl and Cmd", ctrlCmd, false } };
+    // Ctrl alone is an ordinary click here; the kit's filter chord (Ctrl+Alt) stops the press.
+    const Case cases[] = { { "plain", left, true }, { "Ctrl", ctrl, true }, { "Ctrl+Alt", filterChord, false } };
 
     for (const auto& c : cases)
     {

@@ -22,11 +22,11 @@ namespace
         exit,
         press,
         altPress,
-        ctrlCmdPress,
+        chordPress,
         drag,
         release,
         altRelease,
-        ctrlCmdRelease,
+        chordRelease,
         doubleClick,
         hoverTimer, // the control's timer runs out
         labelTimer, // the label's timer runs out
@@ -124,8 +124,9 @@ namespace
           0.25,
           false,
           "0.25" },
-        { "Ctrl+Cmd press moves nothing but shows the value, and its release does nothing",
-          { { Ev::ctrlCmdPress, true, 0, 0 }, { Ev::ctrlCmdRelease, true, 0, 0 }, { Ev::release, false, 0, 0 } },
+        // Alt is part of the chord, so the value shows for a moment, as after any Alt press.
+        { "filter-chord press moves nothing but shows the value, and its release does nothing",
+          { { Ev::chordPress, true, 0, 400 }, { Ev::chordRelease, true, 0, 400 }, { Ev::labelTimer, false, 0, 0 } },
           Base::both,
           true,
           false,
@@ -156,8 +157,8 @@ namespace
 
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
     const juce::ModifierKeys alt { juce::ModifierKeys::altModifier };
-    // On Linux the command key is Ctrl: both flags are the same bit.
-    const juce::ModifierKeys ctrlCmd { juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::commandModifier };
+    // The kit's filter chord: Ctrl+Alt.
+    const juce::ModifierKeys chord = testing_support::mouseFilterChord;
 
     juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
     {
@@ -228,8 +229,8 @@ namespace
                 case Ev::altPress:
                     c.mouseDown (event (c, pressAt, left.withFlags (alt.getRawFlags())));
                     break;
-                case Ev::ctrlCmdPress:
-                    c.mouseDown (event (c, pressAt, left.withFlags (ctrlCmd.getRawFlags())));
+                case Ev::chordPress:
+                    c.mouseDown (event (c, pressAt, left.withFlags (chord.getRawFlags())));
                     break;
                 case Ev::drag:
                     c.mouseDrag (event (c, dragTo, left));
@@ -240,8 +241,8 @@ namespace
                 case Ev::altRelease:
                     c.mouseUp (event (c, pressAt, alt));
                     break;
-                case Ev::ctrlCmdRelease:
-                    c.mouseUp (event (c, pressAt, ctrlCmd));
+                case Ev::chordRelease:
+                    c.mouseUp (event (c, pressAt, chord));
                     break;
                 case Ev::doubleClick:
                     c.mouseDoubleClick (event (c, pressAt, left, 2));
@@ -281,7 +282,7 @@ namespace
             const auto& step = s.steps[i];
             SCOPED_TRACE ("step " + std::to_string (i + 1));
             rig.perform (step.event);
-            if (step.event == Ev::press || step.event == Ev::altPress || step.event == Ev::ctrlCmdPress)
+            if (step.event == Ev::press || step.event == Ev::altPress || step.event == Ev::chordPress)
                 ++expectedPresses;
 
             EXPECT_EQ (rig.label.isVisible(), step.visible);

@@ -4,6 +4,7 @@
 #include "recorder/RecRedCircleIndicator.h"
 #include "recorder/RecordingFolderButton.h"
 #include "recorder/RecordingPopupWindow.h"
+#include "theme/FallbackTypeface.h"
 
 #include "support/TestHelpers.h"
 
@@ -156,6 +157,56 @@ TEST (RecordingPopupWindow, SaveFollowsTheNameAndReturnSavesOnlyANameThatCanBeSa
         pumpMessages (20);
         EXPECT_EQ (discarded, 1);
     }
+}
+
+TEST (RecordingPopupWindow, TakeNameInJapaneseAndGreekShowsItsGlyphsNotBoxes)
+{
+    Hosted<RecordingPopupWindow> hosted;
+    auto& field = hosted.window.fileNameEditor;
+    const juce::String name = juce::CharPointer_UTF8 ("riff_\xe6\x97\xa5\xe6\x9c\xac\xe3\x81\xae "
+                                                      "\xce\x86\xce\xbb\xce\xbc\xce\xb1 \xe1\xbc\x80\xcf\x81\xcf\x87"
+                                                      "\xce\xae"); // riff_日本の Άλμα ἀρχή
+
+    field.setText ({});
+    type (field, name);
+    ASSERT_EQ (field.getText(), name);
+
+    // Each character comes from a font that has it: the field's own where it has it, an installed
+    // system font for the rest (the CJK and all but one of the Greek letters).
+    auto* typeface = dynamic_cast<FallbackTypeface*> (field.getFont().getTypefacePtr().get());
+    ASSERT_NE (typeface, nullptr);
+    const auto primary = typeface->getPrimary();
+    for (auto c : name)
+    {
+        SCOPED_TRACE ("U+" + juce::String::toHexString ((int)c).toUpperCase());
+        const auto source = typeface->typefaceFor (c);
+        EXPECT_TRUE (FallbackTypeface::hasGlyph (*source, c));
+        EXPECT_EQ (source == primary, FallbackTypeface::hasGlyph (*primary, c));
+    }
+
+    const auto shown = field.createComponentSnapshot (field.getLocalBounds());
+
+    // The same name typed with the field's font alone: what it showed before, boxes. (Fonts compare
+    // by name and size, so the field keeps text already typed in its old font.)
+    field.setText ({});
+    field.applyFontToAllText (juce::Font (primary).withHeight (field.getFont().getHeight()));
+    type (field, name);
+    ASSERT_EQ (field.getText(), name);
+    const auto boxes = field.createComponentSnapshot (field.getLocalBounds());
+    saveArtefact (shown, "take_name_fallback.png");
+    saveArtefact (boxes, "take_name_without_fallback.png");
+
+    const auto textPixels = [] (const juce::Image& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT (textPixels (shown), 100) << "the name is drawn";
+    EXPECT_GT (pixelMismatches (shown, boxes), 100) << "drawn no differently from the boxes";
 }
 
 TEST (RecordingPopupWindow, NewNameClearsAnEarlierMessage)

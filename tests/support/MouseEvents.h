@@ -4,6 +4,11 @@
 
 namespace testing_support
 {
+    /** The chord under which the kit's own sliders, toggles, switches and menu button drop the mouse
+        here: Ctrl+Alt, since Ctrl alone is the command key and the hosts' fine-adjustment gesture. */
+    inline const juce::ModifierKeys mouseFilterChord { juce::ModifierKeys::ctrlModifier
+                                                       | juce::ModifierKeys::altModifier };
+
     /** A synthetic mouse event on a component, from the desktop's main mouse source, for calling a
         widget's mouse handlers directly. Handlers that ask where the real pointer is (a button's
         "is over") still see the real pointer. */

@@ -179,10 +179,9 @@ TEST_F (TunerWidgetsTest, TunerButtonCallsItsPressHookFirstEvenWhenItIgnoresTheP
     };
 
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
-    const juce::ModifierKeys ctrlCmd { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
-                                       | juce::ModifierKeys::commandModifier };
+    const auto chord = mouseFilterChord.withFlags (juce::ModifierKeys::leftButtonModifier);
 
-    button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }, ctrlCmd, { 5.0f, 5.0f }));
+    button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }, chord, { 5.0f, 5.0f }));
     EXPECT_EQ (hooks, 1);
     EXPECT_FALSE (button.isDown());
 

@@ -21,7 +21,7 @@ namespace hv
             sourceImages.add (new juce::Image (getTonedialAsset ("BypassButtonOff")));
         }
 
-        /** Called first on every press, Ctrl held or not. */
+        /** Called first on every press, also one the switch drops. */
         std::function<void()> additionalOnMouseDown = [] {};
 
         /** Draws a source image into the rectangle: aspect kept, centred horizontally, at the top. */

@@ -29,11 +29,27 @@ namespace hv
         juce::Rectangle<float> floatLocalBounds;
         juce::Component* owner = nullptr;
 
-        /** Own sliders and toggle buttons drop mouse events while Ctrl and Cmd are both held. On Linux the
-            command key is Ctrl, so there this means Ctrl held. */
+        /** Own sliders and toggle buttons drop mouse events while Ctrl and Cmd are both held. Where the
+            command key is Ctrl (Linux, Windows) that test would swallow every plain Ctrl gesture, which
+            hosts use for fine adjustment, so there the chord is Ctrl+Alt. */
         static bool ignoresMouse (const juce::MouseEvent& e) noexcept
         {
+#if JUCE_MAC
             return e.mods.isCtrlDown() && e.mods.isCommandDown();
+#else
+            return e.mods.isCtrlDown() && e.mods.isAltDown();
+#endif
+        }
+
+        /** Presses the switches and the menu button drop: on the Mac a Ctrl-click, which stands for the
+            secondary click there; elsewhere the chord of ignoresMouse. */
+        static bool ignoresCtrlPress (const juce::MouseEvent& e) noexcept
+        {
+#if JUCE_MAC
+            return e.mods.isCtrlDown();
+#else
+            return ignoresMouse (e);
+#endif
         }
     };
 } // namespace hv

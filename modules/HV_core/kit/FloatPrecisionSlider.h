@@ -5,7 +5,8 @@
 namespace hv
 {
     /** The slider family's shared part: a slider without text box, placed on a fractional rectangle,
-        taking keyboard focus, and deaf to the mouse (double-clicks included) while Ctrl and Cmd are held.
+        taking keyboard focus, and deaf to the mouse (double-clicks included) under the filter chord of
+        ignoresMouse (Ctrl+Cmd on the Mac, Ctrl+Alt elsewhere).
         Use one of the named styles below. */
     class FloatPrecisionSlider : public juce::Slider, public FloatPrecisionPositioner
     {

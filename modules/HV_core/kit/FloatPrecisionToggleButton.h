@@ -4,7 +4,8 @@
 
 namespace hv
 {
-    /** A toggle button placed on a fractional rectangle, deaf to the mouse while Ctrl and Cmd are held. */
+    /** A toggle button placed on a fractional rectangle, deaf to the mouse under the filter chord
+        of ignoresMouse (Ctrl+Cmd on the Mac, Ctrl+Alt elsewhere). */
     class FloatPrecisionToggleButton : public juce::ToggleButton, public FloatPrecisionPositioner
     {
     public:

@@ -8,7 +8,7 @@ namespace hv
 {
     /** The custom impulse-response row's toggle: shows the current file's name and, once on, cannot
         be clicked off (the owner switches it off by choosing another cabinet). A press always runs
-        onPress, also one the Ctrl+Cmd filter keeps from the button. */
+        onPress, also one the mouse filter (ignoresMouse) keeps from the button. */
     template <typename Colors>
     class GlacineCustomIRToggleButton : public GlacineToggleButton<Colors>
     {

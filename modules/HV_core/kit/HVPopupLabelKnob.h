@@ -41,7 +41,7 @@ namespace hv
         void mouseUp (const juce::MouseEvent& e) override;
         void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-        /** Called on every press, also one the Ctrl+Cmd filter drops. */
+        /** Called on every press, also one the mouse filter (ignoresMouse) drops. */
         std::function<void()> additionalOnMouseDown = [] {};
         /** Called on every value change, with or without a bubble. */
         std::function<void()> onValueChangeExtra = [] {};

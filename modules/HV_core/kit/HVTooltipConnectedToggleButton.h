@@ -5,7 +5,7 @@
 namespace hv
 {
     /** The common layer of the kit's own toggle buttons: a toggle on a fractional rectangle, named by
-        its text, deaf to the mouse while Ctrl and Cmd are held, with the framework's hover handling. */
+        its text, deaf to the mouse under the filter chord of ignoresMouse, with the framework's hover handling. */
     class HVTooltipConnectedToggleButton : public FloatPrecisionToggleButton
     {
     public:

@@ -8,8 +8,8 @@
 namespace hv
 {
     /** The editor's menu button: the settings icon, with a red dot in its upper left corner while
-        there is news for the user. Every press runs onMouseDown first; a press with Ctrl held goes
-        no further (on Linux the command key is Ctrl). */
+        there is news for the user. Every press runs onMouseDown first; a press under ignoresCtrlPress
+        (Ctrl on the Mac, Ctrl+Alt elsewhere) goes no further. */
     template <typename Colors>
     class MenuButton : public SVGToggleButton
     {
@@ -26,7 +26,7 @@ namespace hv
         void mouseDown (const juce::MouseEvent& e) override
         {
             onMouseDown();
-            if (e.mods.isCtrlDown())
+            if (ignoresCtrlPress (e))
                 return;
             juce::Button::mouseDown (e);
         }

@@ -9,8 +9,8 @@ namespace hv
 {
     /** A switch drawn from two pictures (source image 0 on, 1 off) that can also be flicked: dragging
         sets it on above the middle of its drawn area and off below, at once and with notification.
-        A still click toggles it; with Ctrl held a press or release does nothing, a drag still works.
-        (On Linux the command key is Ctrl.) */
+        A still click toggles it; under ignoresCtrlPress (Ctrl on the Mac, Ctrl+Alt elsewhere) a press or
+        release does nothing, a drag still works. */
     template <typename Colors>
     class MonoturnImageToggleButton : public MonoturnToggleButton<Colors>, public HVImageAssetComponent
     {
@@ -21,7 +21,7 @@ namespace hv
             sourceImages.add (new juce::Image (offImage));
         }
 
-        /** Called first on every press, Ctrl held or not. */
+        /** Called first on every press, also one the switch drops. */
         std::function<void()> additionalOnMouseDown = [] {};
 
         void mouseDown (const juce::MouseEvent& e) override { this->switchMouseDown (e, additionalOnMouseDown); }

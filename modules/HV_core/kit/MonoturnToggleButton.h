@@ -12,10 +12,10 @@ namespace hv
         and the colour table it is drawn with.
 
         It also holds the mouse rules of the picture switches, for them to call from their own mouse
-        handlers: a press runs the caller's hook and then the framework's press unless Ctrl is held; once
-        the pointer has moved, every drag sets the state at once (on above the middle of the drawn area,
-        off below) with notification; a release does nothing after a drag or with Ctrl held, else it is
-        the framework's (a still click toggles). On Linux the command key is Ctrl.
+        handlers: a press runs the caller's hook and then the framework's press unless ignoresCtrlPress
+        (Ctrl on the Mac, Ctrl+Alt elsewhere); once the pointer has moved, every drag sets the state at
+        once (on above the middle of the drawn area, off below) with notification; a release does nothing
+        after a drag or under that chord, else it is the framework's (a still click toggles).
     */
     template <typename Colors>
     class MonoturnToggleButton : public FloatPrecisionToggleButton
@@ -28,7 +28,7 @@ namespace hv
         {
             if (beforePress)
                 beforePress();
-            if (!e.mods.isCtrlDown())
+            if (!ignoresCtrlPress (e))
                 juce::Button::mouseDown (e);
         }
 
@@ -43,7 +43,7 @@ namespace hv
 
         void switchMouseUp (const juce::MouseEvent& e)
         {
-            if (e.mouseWasDraggedSinceMouseDown() || e.mods.isCtrlDown())
+            if (e.mouseWasDraggedSinceMouseDown() || ignoresCtrlPress (e))
                 return;
             juce::Button::mouseUp (e);
         }

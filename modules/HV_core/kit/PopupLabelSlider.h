@@ -42,7 +42,7 @@ namespace hv
         void mouseUp (const juce::MouseEvent& e) override;
         void mouseDoubleClick (const juce::MouseEvent& e) override;
 
-        /** Called on every press, also one the Ctrl+Cmd filter drops. */
+        /** Called on every press, also one the mouse filter (ignoresMouse) drops. */
         std::function<void()> additionalOnMouseDown = [] {};
         std::shared_ptr<HVColors> colours;
         HVSliderValueLabel* valueLabel = nullptr;

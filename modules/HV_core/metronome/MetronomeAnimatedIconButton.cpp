@@ -13,7 +13,7 @@ namespace hv
 
     void MetronomeAnimatedIconButton::mouseDown (const juce::MouseEvent& e)
     {
-        // The base ignores the press itself while Ctrl and Cmd are held.
+        // The base ignores the press itself under the mouse filter's chord.
         if (!e.mods.isRightButtonDown())
             SVGToggleButton::mouseDown (e);
         additionalOnMouseDown();

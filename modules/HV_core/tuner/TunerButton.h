@@ -7,8 +7,8 @@
 namespace hv
 {
     /** The editor's button that opens the tuner: the tuning-fork drawing, brighter while the pointer
-        is over it or it is pressed. Every press first calls additionalOnMouseDown, also while Ctrl and
-        Cmd are held, when the button itself ignores the press. */
+        is over it or it is pressed. Every press first calls additionalOnMouseDown, also under the mouse
+        filter's chord, when the button itself ignores the press. */
     class TunerButton : public SVGToggleButton
     {
     public:
