@@ -22,6 +22,7 @@ else
     dir=build-sanitize
     sanitize="-fsanitize=address,undefined"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 flags="$sanitize -fno-omit-frame-pointer"
