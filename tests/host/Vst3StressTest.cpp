@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <random>
@@ -166,6 +167,12 @@ TEST (Vst3Stress, HostCallsMeetRenderingAndThePluginsMessageThread)
         if (pick (4) == 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+
+    // The audio thread must still be rendering after the storm; on a loaded machine it may have
+    // had fewer turns than the host thread, so give it time rather than demanding a ratio.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (audio.blocks.load() <= rounds && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     audio.stop();
     EXPECT_FALSE (audio.nonFinite.load());
