@@ -12,30 +12,16 @@ packages=(
     nodejs npm
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
 # A Node.js build that bundles npm satisfies both without Debian's packages.
 if command -v node >/dev/null && command -v npm >/dev/null; then
     kept=()
-    for p in "${missing[@]}"; do
+    for p in "${packages[@]}"; do
         [[ "$p" == nodejs || "$p" == npm ]] || kept+=("$p")
     done
-    missing=("${kept[@]}")
+    packages=("${kept[@]}")
 fi
 
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo_cmd=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$here/../../scripts/install-debian-packages.sh" "${packages[@]}"
 
 # package-lock.json pins the exact version; npm ci (which empties node_modules first) runs only when
 # the installed copy differs from it.
