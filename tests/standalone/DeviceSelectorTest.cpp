@@ -627,22 +627,36 @@ namespace
         }
     }
 
+    // The product's input/output page, in its shape in the settings window (0.79 w by 0.69 w), with
+    // the selector on a dummy device type.
+    struct InOutPage
+    {
+        explicit InOutPage (DummyAudioOptions options)
+        {
+            manager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (std::move (options)));
+            openError = manager.initialise (1, 2, nullptr, false, "Dummy");
+            page.setFloatBounds ({ 0.0f, 0.0f, 780.0f, 690.0f });
+            page.addDeviceSelector (manager, 2, 2, mute);
+            selector = dynamic_cast<HVAudioDeviceSelectorComponent*> (page.deviceSelector.get());
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::AudioDeviceManager manager;
+        juce::String openError;
+        juce::Value mute { true };
+        HVStandaloneInOutSettingsComponent page;
+        HVAudioDeviceSelectorComponent* selector = nullptr;
+    };
+
     // The input/output page puts the selector on the dummy device below its mute row, in its columns.
     TEST (InOutPageSelector, LinesUpWithTheMuteRowOnTheDummyDevice)
     {
-        juce::ScopedJuceInitialiser_GUI gui;
-        juce::AudioDeviceManager manager;
-        manager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (DummyAudioOptions {}));
-        ASSERT_EQ (manager.initialise (1, 2, nullptr, false, "Dummy"), juce::String());
-        juce::Value mute { true };
-
-        // The page's shape in the settings window (0.79 w by 0.69 w).
-        HVStandaloneInOutSettingsComponent page;
-        page.setFloatBounds ({ 0.0f, 0.0f, 780.0f, 690.0f });
-        page.addDeviceSelector (manager, 2, 2, mute);
-
-        auto* selector = dynamic_cast<HVAudioDeviceSelectorComponent*> (page.deviceSelector.get());
-        ASSERT_NE (selector, nullptr);
+        InOutPage inOut { DummyAudioOptions {} };
+        ASSERT_EQ (inOut.openError, juce::String());
+        ASSERT_NE (inOut.selector, nullptr);
+        auto& page = inOut.page;
+        auto& manager = inOut.manager;
+        auto* selector = inOut.selector;
         EXPECT_FLOAT_EQ (selector->controlX, 0.32f * 780.0f);
         EXPECT_FLOAT_EQ (selector->rowHeight, 1.5f * 0.03f * 780.0f);
         EXPECT_FLOAT_EQ (selector->textHeight, 0.03f * 780.0f);
@@ -692,17 +706,12 @@ namespace
     // such; a one-input device then opens with its input on.
     TEST (InOutPageSelector, NamesAnInputDeviceWithoutInputs)
     {
-        juce::ScopedJuceInitialiser_GUI gui;
-        juce::AudioDeviceManager manager;
-        manager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (devicesOfTwoOneAndNoInputs()));
-        ASSERT_EQ (manager.initialise (1, 2, nullptr, false, "Dummy"), juce::String());
-        juce::Value mute { true };
-        HVStandaloneInOutSettingsComponent page;
-        page.setFloatBounds ({ 0.0f, 0.0f, 780.0f, 690.0f });
-        page.addDeviceSelector (manager, 2, 2, mute);
-        auto* selector = dynamic_cast<HVAudioDeviceSelectorComponent*> (page.deviceSelector.get());
-        ASSERT_NE (selector, nullptr);
-        auto& p = *selector->audioDeviceSettingsComp;
+        InOutPage inOut { devicesOfTwoOneAndNoInputs() };
+        ASSERT_EQ (inOut.openError, juce::String());
+        ASSERT_NE (inOut.selector, nullptr);
+        auto& page = inOut.page;
+        auto& manager = inOut.manager;
+        auto& p = *inOut.selector->audioDeviceSettingsComp;
         ASSERT_NE (p.inputDeviceDropDown, nullptr);
 
         p.inputDeviceDropDown->setSelectedId (4, juce::sendNotificationSync);
