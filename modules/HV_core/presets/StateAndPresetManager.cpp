@@ -177,21 +177,31 @@ namespace hv
 
         const auto found = sortedNewestFirst (findPresetFiles (folder));
 
-        const juce::ScopedLock sl (presetListsLock);
-        userPresetCategoryFolders = categoryFolders;
-        userPresetCategoryNames = categoryNames;
-        userPresetCategoryFiles = categoryFiles;
-
-        if (found != allUserPresetFiles)
+        // The managers are refreshed after the shared lock is let go: each takes its own list lock
+        // first and the shared one inside it, and this order must hold everywhere.
+        juce::Array<juce::WeakReference<StateAndPresetManager>> toRefresh;
         {
-            allUserPresetFiles = found;
+            const juce::ScopedLock sl (presetListsLock);
+            userPresetCategoryFolders = categoryFolders;
+            userPresetCategoryNames = categoryNames;
+            userPresetCategoryFiles = categoryFiles;
 
-            for (auto* manager : allPresetManagers)
-                manager->refreshUserPresetList();
+            if (found != allUserPresetFiles)
+            {
+                allUserPresetFiles = found;
+
+                for (auto* manager : allPresetManagers)
+                    if (manager != this)
+                        toRefresh.add (manager);
+            }
+
+            if (!allPresetManagers.contains (this))
+                allPresetManagers.add (this);
         }
 
-        if (!allPresetManagers.contains (this))
-            allPresetManagers.add (this);
+        for (auto& manager : toRefresh)
+            if (manager != nullptr)
+                manager->refreshUserPresetList();
 
         refreshUserPresetList();
     }
