@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace
@@ -258,6 +260,17 @@ namespace
         EXPECT_TRUE (testing_support::passThrough (*holder).restored.empty());
         // The choice itself is remembered, before the file was tried.
         EXPECT_EQ (settings.getValue ("lastStateFile"), unusable.getFullPathName());
+
+        // A named pipe with no writer: opening it to read would wait for ever.
+        const auto pipe = testing_support::scratchFile ("state-pipe");
+        pipe.deleteFile();
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        answerChooserWith (*holder, pipe);
+        holder->askUserToLoadState();
+        EXPECT_EQ (warnings.size(), 3);
+        EXPECT_EQ (warnings[2], "Error whilst loading: Couldn't read from the specified file!");
+        EXPECT_TRUE (testing_support::passThrough (*holder).restored.empty());
+        pipe.deleteFile();
     }
 
     TEST_F (PluginHolderTest, FilePatternsFollowTheSuffix)

@@ -4,6 +4,8 @@
 #include "processor/ExternalXmlReader.h"
 #include "processor/HalvaneProcessorBase.h"
 
+#include <filesystem>
+
 namespace juce
 {
     //==============================================================================
@@ -474,7 +476,10 @@ namespace juce
 
                                 MemoryBlock data;
                                 // Only regular files: a FIFO or a device would hang the message thread.
-                                if (!file.existsAsFile() || !file.loadFileAsData (data))
+                                std::error_code error;
+                                const auto regular =
+                                    std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+                                if (!regular || !file.loadFileAsData (data))
                                 {
                                     dialogs.showWarning (TRANS ("Error whilst loading"),
                                                          TRANS ("Couldn't read from the specified file!"));
