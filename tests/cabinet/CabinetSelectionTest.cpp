@@ -364,7 +364,9 @@ TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
             << c.name;
         EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
         if (juce::String (c.name) == "long.wav")
+        {
             EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "cabinet_too_long_message.png"));
+        }
         e.irErrorPopup.setVisible (false);
     }
 }
@@ -525,7 +527,9 @@ TEST_F (CabinetFixture, SteppingPassesOverFilesThatDoNotLoadAndNamesEveryOne)
         e.timerCallback();
         EXPECT_EQ (e.irErrorPopup.isVisible(), juce::String (s.message).isNotEmpty());
         if (e.irErrorPopup.isVisible())
+        {
             EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), s.message);
+        }
         e.closeAllPopups();
     }
 

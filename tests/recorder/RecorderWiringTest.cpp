@@ -350,7 +350,9 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
     EXPECT_FALSE (processor->recorder.isRecording());
     juce::MemoryBlock take;
     if (param.phase != QuitCase::discarded)
+    {
         ASSERT_TRUE (takeFile().loadFileAsData (take));
+    }
 
     juce::StringArray keptLines;
     for (const auto& line : log.lines())
