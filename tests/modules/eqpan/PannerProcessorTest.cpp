@@ -320,8 +320,10 @@ namespace
                         for (int i = 0; i < blockSize; ++i)
                         {
                             const auto y = buffer.getSample (ch, i);
-                            // Ramps turned round mid-way gather a little rounding.
-                            if (!std::isfinite (y) || y < -1.0e-5f || y > hardPanGain + 1.0e-5f)
+                            // A gain ramp adds its float step 2400 times: up to 2400 half-ulps of
+                            // a gain near 1.41 (1.4e-4, 1e-4 after the -3 dB) of rounding.
+                            constexpr float rampRounding = 2.0e-4f;
+                            if (!std::isfinite (y) || y < -rampRounding || y > hardPanGain + rampRounding)
                                 withinLaw = false;
                         }
                     ++blocksRendered;
