@@ -63,12 +63,14 @@ namespace
                 });
         }
 
-        /** Arms the check and pumps until it has run and stopped waiting. */
+        /** Arms the check and pumps until it has taken the producer's result out of the record (the
+            delay and the polls run on timers, which a busy machine delays), then expects it to have
+            stopped waiting. */
         void runCheck()
         {
             WebsiteNewsManager::checkWebsiteNewsAsync (manager);
-            testing_support::pumpMessages (WebsiteNewsManager::checkDelayMs + 100);
-            ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return !manager->isWaitingForResult(); }));
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return !feed.valid(); }, 20000));
+            EXPECT_FALSE (manager->isWaitingForResult());
         }
 
         std::promise<NewsResult> promise;
@@ -206,14 +208,17 @@ TEST (WebsiteNewsManager, WithoutAResultNothingIsWritten)
         int dotCalls = 0;
         manager->setNotificationDotsVisible = [&dotCalls] (bool) { ++dotCalls; };
         WebsiteNewsManager::checkWebsiteNewsAsync (manager);
+        // The failed producer's line shows that the check has run; the rest must not happen at all.
+        const juce::String brokenPromise ("WebsiteNewsManager: no store news: std::future_error: Broken promise");
+        EXPECT_TRUE (
+            testing_support::pumpMessagesUntil ([&] { return log.count (brokenPromise) >= c.logLines; }, 20000));
         testing_support::pumpMessages (WebsiteNewsManager::checkDelayMs + 200);
 
         EXPECT_FALSE (manager->isWaitingForResult());
         EXPECT_EQ (dotCalls, 0);
         EXPECT_EQ (settingsFile().loadFileAsString(), before);
         EXPECT_EQ (settingsFile().getLastModificationTime(), modified);
-        EXPECT_EQ (log.count ("WebsiteNewsManager: no store news: std::future_error: Broken promise"), c.logLines)
-            << log.lines().joinIntoString ("\n");
+        EXPECT_EQ (log.count (brokenPromise), c.logLines) << log.lines().joinIntoString ("\n");
     }
 }
 
@@ -231,17 +236,16 @@ TEST (WebsiteNewsManager, AResultNeverReadyKeepsTheMessageLoopRunning)
     ticker.startTimer (20);
 
     WebsiteNewsManager::checkWebsiteNewsAsync (news.manager);
-    testing_support::pumpMessages (WebsiteNewsManager::checkDelayMs + 100);
-    ASSERT_TRUE (news.manager->isWaitingForResult());
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return news.manager->isWaitingForResult(); }, 20000));
 
     const auto waitStart = ticker.ticks;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !news.manager->isWaitingForResult(); }));
     const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
 
-    // The check gave up after its two seconds (less the 100 ms already pumped), and the other timer ran
-    // all along: at 20 ms it fires about 95 times in that span (fewer on a loaded machine); a blocking
-    // wait would have stopped it.
+    // The check gave up after its two seconds (less the moment it took to see it waiting), and the other
+    // timer ran all along: at 20 ms it fires about 100 times in that span (fewer on a loaded machine); a
+    // blocking wait would have stopped it.
     EXPECT_GT (waited, WebsiteNewsManager::resultTimeoutMs - 200);
     EXPECT_GT (ticker.ticks - waitStart, 10);
     EXPECT_TRUE (news.feed.valid()); // left in place
