@@ -304,7 +304,9 @@ namespace
             window.setVisible (true);
             auto& e = *dynamic_cast<hv::HalvaneEditorBase*> (window.getMainContent()->getEditor());
             auto& recorder = dynamic_cast<HalvaneProcessorBase&> (*window.getAudioProcessor()).recorder;
-            testing_support::pumpMessages (200);
+            // The first tick adds the device selector and asks for the focus.
+            ASSERT_TRUE (testing_support::pumpMessagesUntil (
+                [&] { return e.settingsWindow.inOutSettingsComponent->deviceSelector != nullptr; }));
 
             window.grabKeyboardFocus();
             ASSERT_NE (window.getPeer(), nullptr);
@@ -346,7 +348,9 @@ namespace
             auto& recorder = dynamic_cast<HalvaneProcessorBase&> (*window.getAudioProcessor()).recorder;
             e.startRecordingButton.triggerClick();
             ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
-            testing_support::pumpMessages (500); // the device plays in real time
+            // The device plays in real time: half a second of the take on disk (16-bit mono).
+            const auto takeFile = e.recordingFileHandler.getTempFile();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return takeFile.getSize() >= 44 + 44100; }, 20000));
 
             auto setup = devices.getAudioDeviceSetup();
             setup.sampleRate = 48000.0;
