@@ -91,6 +91,16 @@ namespace
         return {};
     }
 
+    /** Waits until the file holds at least the given number of bytes, the application still running;
+        false when the time runs out first. */
+    bool waitForFileSize (app_test::AppProcess& app, const juce::File& file, juce::int64 bytes, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (file.getSize() < bytes && juce::Time::getMillisecondCounter() < end && app.isRunning())
+            juce::Thread::sleep (100);
+        return file.getSize() >= bytes;
+    }
+
     void saveArtefact (const juce::Image& image, const juce::String& name)
     {
         const auto file = juce::File (TONEDIAL_ARTEFACT_DIR).getChildFile (name);
@@ -391,7 +401,10 @@ namespace
             env.set ("TONEDIAL_DUMMY_OUTPUT", output.getFullPathName());
             auto app = run.start (env);
             ASSERT_TRUE (waitForAppWindow (*app).has_value());
-            juce::Thread::sleep (3000);
+            // The dummy device plays in real time: two and a half seconds of output on disk (stereo,
+            // 24 bits), so the measure after the first half second covers two.
+            EXPECT_TRUE (waitForFileSize (*app, output, 44 + (juce::int64) (2.5 * 44100) * 2 * 3))
+                << "the output holds " << output.getSize() << " bytes";
 
             ASSERT_TRUE (app->sendSignal (SIGTERM));
             EXPECT_EQ (app->waitForExit (30000), 0);
@@ -475,8 +488,16 @@ namespace
             auto app = run.start (env);
             const auto window = waitForAppWindow (*app);
             ASSERT_TRUE (window.has_value());
-            juce::Thread::sleep (1500);
-            const auto before = host::captureScreenArea (window->area);
+            // The record button drawn, at the same place in two captures in a row (the meters move).
+            std::optional<juce::Point<int>> lastDot;
+            const auto before = captureWhen (window->area,
+                                             [&] (const juce::Image& image)
+                                             {
+                                                 const auto found = findRecordDot (image);
+                                                 const auto steady = found.has_value() && found == lastDot;
+                                                 lastDot = found;
+                                                 return steady;
+                                             });
             const auto dot = findRecordDot (before);
             ASSERT_TRUE (dot.has_value()) << "no record button in the tool row";
             // The stop button takes the record button's place; the pointer rests on the title bar.
