@@ -136,10 +136,19 @@ TEST (Vst3Screenshot, FaceOnTheDesktopMatchesTheInProcessPicturesInBothPanelStat
             juce::Image picture;
         };
         std::vector<Capture> captures;
+        // Captures until the face looks as in process (a busy machine paints late, and a click comes
+        // through the server); the last capture either way.
         const auto capture = [&] (const juce::String& name)
         {
-            pump (700);
-            auto picture = host::captureScreenArea (view->getScreenBounds());
+            const auto reference = inProcessPicture ("inprocess_" + name + ".png");
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            juce::Image picture;
+            do
+            {
+                pump (200);
+                picture = host::captureScreenArea (view->getScreenBounds());
+            } while (reference.isValid() && juce::Time::getMillisecondCounter() < end
+                     && !(picture.isValid() && differingShare (picture, reference, picture.getBounds(), 16) < 0.01));
             ASSERT_TRUE (picture.isValid()) << name;
             save (picture, "host_" + name + ".png");
             captures.push_back ({ name, picture });
