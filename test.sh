@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (product, tests, benchmarks) and runs the whole test suite under a virtual display.
+# Builds everything (product, tests, benchmarks) and runs the whole test suite; each test process gets a
+# virtual display of its own (tests/support/own-display.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,4 +10,4 @@ cmake --build build
 
 cd build
 jobs=$(nproc 2>/dev/null || echo 2)
-xvfb-run -a -s "-screen 0 3840x2160x24" ctest --output-on-failure --timeout 900 -j "$jobs"
+ctest --output-on-failure --timeout 900 -j "$jobs"

@@ -48,4 +48,4 @@ cmake --build "$dir" --target "${targets[@]}"
 
 cd "$dir"
 labels=$(IFS='|'; echo "${targets[*]}")
-xvfb-run -a -s "-screen 0 3840x2160x24" ctest --output-on-failure -L "$labels" "$@"
+ctest --output-on-failure -L "$labels" "$@"
