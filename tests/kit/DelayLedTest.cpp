@@ -286,8 +286,11 @@ TEST (DelayLed, ReadsTheTempoWhileBlockProcessingWritesIt)
                 rig.runBlock();
         });
 
-    const auto end = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < end)
+    // At least 300 ms side by side, and on until the blocks have changed the tempo many times: a busy
+    // machine may give the block thread few turns in that time.
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounter() - start; };
+    while (elapsed() < 300 || (head.calls.load() < 100 && elapsed() < 20000))
     {
         pumpMessages (5);
         lamp.updateTimer();
@@ -300,7 +303,7 @@ TEST (DelayLed, ReadsTheTempoWhileBlockProcessingWritesIt)
     pumpMessages (100);
     const auto interval = lamp.getTimerInterval();
     EXPECT_TRUE (interval == 333 || interval == 200) << interval; // 1/4 at 90 or at 150 BPM
-    EXPECT_GT (head.calls.load(), 0);
+    EXPECT_GE (head.calls.load(), 100);
 }
 
 TEST (DelayLed, WithoutModuleOrParameterStaysDark)
