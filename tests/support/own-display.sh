@@ -62,9 +62,10 @@ if ! xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie" 2> "$work/xau
 fi
 
 # The server picks a free display number and writes it to the pipe once it accepts connections.
+# Nothing here draws with OpenGL: leaving GLX out halves the server's start-up, paid by every test.
 mkfifo "$work/ready"
 setpriv --pdeathsig TERM \
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$XAUTHORITY" \
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -extension GLX -auth "$XAUTHORITY" \
     3> "$work/ready" > "$work/Xvfb.log" 2>&1 < /dev/null &
 server=$!
 
