@@ -9,5 +9,6 @@ scripts/configure.sh
 cmake --build build
 
 cd build
-jobs=$(nproc 2>/dev/null || echo 2)
+# Twice as many tests as cores: many of them spend their time waiting for timers and their display.
+jobs=$((2 * $(nproc 2>/dev/null || echo 2)))
 ctest --output-on-failure --timeout 900 -j "$jobs"
