@@ -191,6 +191,36 @@ namespace
         }
     }
 
+    struct DeviceListCase
+    {
+        const char* list;
+        juce::StringArray names;
+        std::vector<int> inputs; // per name
+    };
+
+    // The environment's device list: names with their input counts, the single device when it names none.
+    TEST (DummyAudioOptions, ReadsTheDeviceListOfTheEnvironment)
+    {
+        const DeviceListCase cases[] = {
+            { "Dummy,Mono:1,No inputs:0", { "Dummy", "Mono", "No inputs" }, { 2, 1, 0 } },
+            { " Two : 2 , One:1 ", { "Two", "One" }, { 2, 1 } },
+            { "Studio: Desk,Desk:1", { "Studio: Desk", "Desk" }, { 2, 1 } },
+            { "Mono:1,Mono:1,,", { "Mono" }, { 1 } },
+            { "Many:7", { "Many" }, { 2 } },
+            { "", { "Dummy" }, { 2 } },
+            { " , :1", { "Dummy" }, { 2 } },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.list);
+            const testing_support::ScopedEnvironmentVariable devices ("TONEDIAL_DUMMY_DEVICES", c.list);
+            const auto options = DummyAudioOptions::fromEnvironment();
+            EXPECT_EQ (options.deviceNames, c.names);
+            for (int i = 0; i < c.names.size(); ++i)
+                EXPECT_EQ (options.numInputsOf (c.names[i]), c.inputs[(size_t)i]) << c.names[i];
+        }
+    }
+
     struct OpenCase
     {
         double askedRate;

@@ -48,7 +48,37 @@ namespace hv
         DummyAudioOptions options;
         options.inputFile = fileFromEnvironment ("TONEDIAL_DUMMY_INPUT");
         options.outputFile = fileFromEnvironment ("TONEDIAL_DUMMY_OUTPUT");
+        options.readDeviceList (juce::SystemStats::getEnvironmentVariable ("TONEDIAL_DUMMY_DEVICES", {}));
         return options;
+    }
+
+    void DummyAudioOptions::readDeviceList (const juce::String& list)
+    {
+        juce::StringArray names;
+        std::map<juce::String, int> counts;
+
+        for (auto entry : juce::StringArray::fromTokens (list, ",", {}))
+        {
+            entry = entry.trim();
+            // "Name:1": the part after the last colon is an input count only when it is all digits.
+            const auto count = entry.fromLastOccurrenceOf (":", false, false).trim();
+            if (entry.containsChar (':') && count.isNotEmpty() && count.containsOnly ("0123456789"))
+            {
+                const auto name = entry.upToLastOccurrenceOf (":", false, false).trim();
+                if (name.isNotEmpty())
+                    counts[name] = count.getIntValue();
+                entry = name;
+            }
+
+            if (entry.isNotEmpty())
+                names.addIfNotAlreadyThere (entry);
+        }
+
+        if (names.isEmpty())
+            return;
+
+        deviceNames = names;
+        inputCounts = counts;
     }
 
     int DummyAudioOptions::numInputsOf (const juce::String& deviceName) const

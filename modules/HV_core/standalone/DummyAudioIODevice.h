@@ -27,8 +27,13 @@ namespace hv
         int numInputsOf (const juce::String& deviceName) const;
 
         /** Files from TONEDIAL_DUMMY_INPUT and TONEDIAL_DUMMY_OUTPUT (relative paths are taken from the
-            working folder); the rest as above. */
+            working folder), and devices from TONEDIAL_DUMMY_DEVICES: names separated by commas, each
+            with ":1" or ":0" when it has fewer inputs ("Dummy,Mono:1,No inputs:0"); the rest as above. */
         static DummyAudioOptions fromEnvironment();
+
+        /** Reads a device list of the form TONEDIAL_DUMMY_DEVICES takes into the options. Nothing
+            changes when the list names no device. */
+        void readDeviceList (const juce::String& list);
     };
 
     /** An audio device without hardware, for machines without a sound card and for tests.
