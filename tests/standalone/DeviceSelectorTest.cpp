@@ -109,6 +109,59 @@ namespace
         EXPECT_EQ (sampleRateText (47999.6), "48000 Hz");
     }
 
+    /** A dummy device whose first input another program holds: it will not open with it. */
+    struct BusyFirstInputDevice : DummyAudioIODevice
+    {
+        using DummyAudioIODevice::DummyAudioIODevice;
+
+        juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int size) override
+        {
+            if (ins[0])
+                return "Input 1 is busy";
+            return DummyAudioIODevice::open (ins, outs, rate, size);
+        }
+    };
+
+    struct BusyFirstInputType : DummyAudioIODeviceType
+    {
+        BusyFirstInputType()
+            : DummyAudioIODeviceType (DummyAudioOptions {})
+        {
+        }
+
+        juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
+        {
+            return new BusyFirstInputDevice (out, in, getTypeName(), DummyAudioOptions {});
+        }
+    };
+
+    // A device that will not open its first input keeps playing as it did, instead of being closed.
+    TEST (DeviceSelectorRules, ADeviceRefusingItsFirstInputKeepsPlaying)
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<BusyFirstInputType>());
+        juce::AudioDeviceManager::AudioDeviceSetup withoutInputs;
+        withoutInputs.inputDeviceName = withoutInputs.outputDeviceName = "Dummy";
+        withoutInputs.useDefaultInputChannels = false;
+        ASSERT_EQ (manager.initialise (2, 2, nullptr, false, {}, &withoutInputs), juce::String());
+        ASSERT_EQ (describe (manager.getCurrentAudioDevice()->getActiveInputChannels()), "{}");
+
+        testing_support::ScopedLogCapture log;
+        AudioDeviceSetupDetails details;
+        details.maxNumInputChannels = 2;
+        EXPECT_EQ (openFirstInputsIfNoneOpened (manager, {}, 1, details), "Input 1 is busy");
+
+        auto* device = manager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_TRUE (device->isPlaying());
+        EXPECT_EQ (describe (device->getActiveOutputChannels()), "{1, 2}");
+        EXPECT_EQ (describe (device->getActiveInputChannels()), "{}");
+        EXPECT_TRUE (log.contains (
+            "Audio device \"Dummy\" refused its first inputs (Input 1 is busy); it keeps the setup it had"))
+            << log.lines().joinIntoString ("\n");
+    }
+
     //==============================================================================
     /** A dummy device that can claim a control panel of its own and refuse one sample rate. */
     struct TestDevice : DummyAudioIODevice

@@ -366,25 +366,10 @@ namespace hv
 
     juce::String AudioDeviceSettingsPanel::keepAnInputChannel (const juce::BigInteger& askedFor)
     {
-        auto* device = setup.manager->getCurrentAudioDevice();
-        auto config = setup.manager->getAudioDeviceSetup();
-        if (device == nullptr || setup.maxNumInputChannels <= 0 || config.inputDeviceName.isEmpty())
-            return {};
-
         // After "<< none >>" the manager has dropped the channels; otherwise they may lie beyond this
         // device's inputs. Either way the device would open deaf.
-        const auto numInputs = device->getInputChannelNames().size();
-        if (numInputs == 0 || anyChannelBelow (askedFor, numInputs))
-            return {};
-
         const auto inUse = askedFor.isZero() ? inputChannelsInUse : askedFor.countNumberOfSetBits();
-        config.useDefaultInputChannels = false;
-        config.inputChannels = firstInputChannels (numInputs, inUse, setup);
-        const auto count = config.inputChannels.countNumberOfSetBits();
-        juce::Logger::writeToLog (
-            "Audio device \"" + config.inputDeviceName + "\" has none of the chosen input channels; it opens with "
-            + (count == 1 ? juce::String ("input 1") : "its first " + juce::String (count) + " inputs"));
-        return setup.manager->setAudioDeviceSetup (config, true);
+        return openFirstInputsIfNoneOpened (*setup.manager, askedFor, inUse, setup);
     }
 
     void AudioDeviceSettingsPanel::reportError (const juce::String& error)

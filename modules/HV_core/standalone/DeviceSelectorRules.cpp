@@ -70,6 +70,39 @@ namespace hv
         return lowest >= 0 && lowest < numChannels;
     }
 
+    juce::String openFirstInputsIfNoneOpened (juce::AudioDeviceManager& manager,
+                                              const juce::BigInteger& askedFor,
+                                              int channelsInUse,
+                                              const AudioDeviceSetupDetails& details)
+    {
+        auto* device = manager.getCurrentAudioDevice();
+        auto config = manager.getAudioDeviceSetup();
+        if (device == nullptr || details.maxNumInputChannels <= 0 || config.inputDeviceName.isEmpty())
+            return {};
+
+        const auto numInputs = device->getInputChannelNames().size();
+        if (numInputs == 0 || anyChannelBelow (askedFor, numInputs))
+            return {};
+
+        const auto before = config;
+        config.useDefaultInputChannels = false;
+        config.inputChannels = firstInputChannels (numInputs, channelsInUse, details);
+        const auto count = config.inputChannels.countNumberOfSetBits();
+        juce::Logger::writeToLog (
+            "Audio device \"" + config.inputDeviceName + "\" has none of the chosen input channels; it opens with "
+            + (count == 1 ? juce::String ("input 1") : "its first " + juce::String (count) + " inputs"));
+
+        // A device that will not open so is closed by the manager: better deaf than silent both ways.
+        const auto error = manager.setAudioDeviceSetup (config, true);
+        if (error.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Audio device \"" + config.inputDeviceName + "\" refused its first inputs ("
+                                      + error + "); it keeps the setup it had");
+            manager.setAudioDeviceSetup (before, true);
+        }
+        return error;
+    }
+
     juce::String channelPairName (const juce::String& first, const juce::String& second)
     {
         juce::String common;

@@ -27,6 +27,16 @@ namespace hv
     /** Whether any of the channels lies below numChannels. */
     bool anyChannelBelow (const juce::BigInteger& channels, int numChannels);
 
+    /** Once the manager has opened a device: when the device has inputs but none of the channels asked
+        for is among them (none was asked for, or only channels it lacks), opens its first inputs instead
+        (firstInputChannels, as many as channelsInUse) as the user's choice, and logs one line. A device
+        without inputs, no input device and details without inputs leave everything as it is. Returns
+        the manager's error; empty also when nothing needed doing. */
+    juce::String openFirstInputsIfNoneOpened (juce::AudioDeviceManager& manager,
+                                              const juce::BigInteger& askedFor,
+                                              int channelsInUse,
+                                              const AudioDeviceSetupDetails& details);
+
     /** The name of a channel pair: "Input 1" and "Input 2" give "Input 1 + 2". The second name loses
         only the words the two share, so "Input 11" and "Input 12" give "Input 11 + 12". */
     juce::String channelPairName (const juce::String& first, const juce::String& second);
