@@ -58,11 +58,14 @@ namespace testing_support
                                 juce::Time::currentTimeMillis());
     }
 
-    /** A left click through the peer: a press and its release at the point. */
-    inline void clickThroughPeer (juce::Component& onDesktop, juce::Point<float> local)
+    /** A left click through the peer: a press and its release at the point, with the keys held (Ctrl,
+        Shift...) down through the click and let go after it. */
+    inline void clickThroughPeer (juce::Component& onDesktop, juce::Point<float> local, juce::ModifierKeys held = {})
     {
-        pointerThroughPeer (onDesktop, local);
-        pointerThroughPeer (onDesktop, local, juce::ModifierKeys::leftButtonModifier);
-        pointerThroughPeer (onDesktop, local);
+        pointerThroughPeer (onDesktop, local, held);
+        pointerThroughPeer (onDesktop, local, held.withFlags (juce::ModifierKeys::leftButtonModifier));
+        pointerThroughPeer (onDesktop, local, held);
+        if (held.isAnyModifierKeyDown())
+            pointerThroughPeer (onDesktop, local);
     }
 } // namespace testing_support

@@ -48,13 +48,15 @@ namespace hv
             maxOutputs = juce::jmax (0, (int)config.numOuts);
         }
 
+        // What the buses can take, not what they hold: the player narrows them to the device's channels,
+        // and a limit read from one mono choice would never let a second input in again.
         auto& p = *getAudioProcessor();
 
         if (auto* bus = p.getBus (true, 0))
-            maxInputs = bus->getNumberOfChannels();
+            maxInputs = juce::jmax (0, bus->getMaxSupportedChannels());
 
         if (auto* bus = p.getBus (false, 0))
-            maxOutputs = bus->getNumberOfChannels();
+            maxOutputs = juce::jmax (0, bus->getMaxSupportedChannels());
 
         settingsWindow.inOutSettingsComponent->addDeviceSelector (
             holder->deviceManager, maxInputs, maxOutputs, holder->shouldMuteInput);

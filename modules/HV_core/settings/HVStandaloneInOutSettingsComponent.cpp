@@ -42,8 +42,16 @@ namespace hv
     std::unique_ptr<juce::Component> HVStandaloneInOutSettingsComponent::createDeviceSelector (
         juce::AudioDeviceManager& deviceManager, int maxInputChannels, int maxOutputChannels)
     {
-        return std::make_unique<HVAudioDeviceSelectorComponent> (
-            deviceManager, 0, maxInputChannels, 0, maxOutputChannels, false, false, false, false);
+        // At least one channel each way wherever there can be any: a click never leaves the amp deaf or mute.
+        return std::make_unique<HVAudioDeviceSelectorComponent> (deviceManager,
+                                                                 juce::jmin (1, maxInputChannels),
+                                                                 maxInputChannels,
+                                                                 juce::jmin (1, maxOutputChannels),
+                                                                 maxOutputChannels,
+                                                                 false,
+                                                                 false,
+                                                                 false,
+                                                                 false);
     }
 
     void HVStandaloneInOutSettingsComponent::paint (juce::Graphics& g)

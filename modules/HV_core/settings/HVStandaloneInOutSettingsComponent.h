@@ -23,9 +23,10 @@ namespace hv
         HVStandaloneInOutSettingsComponent();
         ~HVStandaloneInOutSettingsComponent() override;
 
-        /** Puts a device selector for the device manager on the page (minimum 0 channels each way, the
-            given maxima), replacing any earlier one, and binds the mute switch to the value: the switch
-            then shows and writes it (true = muted), and a change made elsewhere redraws it. */
+        /** Puts a device selector for the device manager on the page (1 channel at least each way, or 0
+            where the maximum is 0, up to the given maxima), replacing any earlier one, and binds the mute
+            switch to the value: the switch then shows and writes it (true = muted), and a change made
+            elsewhere redraws it. */
         void addDeviceSelector (juce::AudioDeviceManager& deviceManager,
                                 int maxInputChannels,
                                 int maxOutputChannels,
@@ -58,8 +59,9 @@ namespace hv
         SelectorLayout selectorLayout;
 
     protected:
-        /** Builds the device selector that addDeviceSelector puts on the page: MIDI, stereo pairs and
-            the advanced-options button all off. Null leaves the page without one. */
+        /** Builds the device selector that addDeviceSelector puts on the page: 1 channel at least each
+            way where there can be any; MIDI, stereo pairs and the advanced-options button all off. Null
+            leaves the page without one. */
         virtual std::unique_ptr<juce::Component>
         createDeviceSelector (juce::AudioDeviceManager& deviceManager, int maxInputChannels, int maxOutputChannels);
 

@@ -66,7 +66,9 @@ namespace hv
 
         if (auto* device = setup.manager->getCurrentAudioDevice())
         {
-            if (setup.maxNumOutputChannels > 0 && setup.minNumOutputChannels < device->getOutputChannelNames().size())
+            // A list shows whenever the device has such channels, also where the minimum leaves no choice:
+            // a one-input device shows its one input ticked rather than no input row at all.
+            if (setup.maxNumOutputChannels > 0 && !device->getOutputChannelNames().isEmpty())
             {
                 if (outputChanList == nullptr)
                 {
@@ -87,7 +89,7 @@ namespace hv
             const auto numInputs = device->getInputChannelNames().size();
             const auto inputWithoutChannels =
                 numInputs == 0 && setup.manager->getAudioDeviceSetup().inputDeviceName.isNotEmpty();
-            if (setup.maxNumInputChannels > 0 && (setup.minNumInputChannels < numInputs || inputWithoutChannels))
+            if (setup.maxNumInputChannels > 0 && (numInputs > 0 || inputWithoutChannels))
             {
                 if (inputChanList == nullptr)
                 {

@@ -1,5 +1,6 @@
 #include "HalvaneStandalonePluginHolder.h"
 
+#include "DeviceSelectorRules.h"
 #include "StandaloneDeviceTypes.h"
 #include "processor/ExternalXmlReader.h"
 #include "processor/HalvaneProcessorBase.h"
@@ -349,6 +350,16 @@ namespace juce
                                   true,
                                   preferredDefaultDeviceName,
                                   preferredSetupOptions);
+
+        // A stored setup may name no input channel, or only ones the device no longer has: the amp would
+        // start deaf, and stay so at every start. Its first input then.
+        if (enableAudioInput && inputs > 0)
+        {
+            hv::AudioDeviceSetupDetails details;
+            details.maxNumInputChannels = inputs;
+            hv::openFirstInputsIfNoneOpened (
+                deviceManager, deviceManager.getAudioDeviceSetup().inputChannels, 1, details);
+        }
     }
 
     void HalvaneStandalonePluginHolder::saveAudioDeviceState()

@@ -107,6 +107,8 @@ namespace juce
         void setupAudioDevices (bool enableAudioInput,
                                 const String& preferredDefaultDeviceName,
                                 const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
+        /** Opens the devices of the stored setup, else of the one given. A device with inputs never
+            starts with none of them open: where the setup has none it has, the first is opened. */
         void reloadAudioDeviceState (bool enableAudioInput,
                                      const String& preferredDefaultDeviceName,
                                      const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
