@@ -801,4 +801,45 @@ namespace
         EXPECT_TRUE (testing_support::saveArtefact (page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f),
                                                     "standalone-inout-page-one-input.png"));
     }
+    // On the product's page a device type that would open without an input (the manager asks for as
+    // many as the last setup had: none after a device without inputs) gets its default input device
+    // with its first input, and the input rows with them.
+    TEST (InOutPageSelector, ANewDeviceTypeOpensAnInput)
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        juce::AudioDeviceManager manager;
+        DummyAudioOptions withoutInputs;
+        withoutInputs.deviceNames = { "No inputs" };
+        withoutInputs.inputCounts = { { "No inputs", 0 } };
+        manager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (withoutInputs));
+        manager.addAudioDeviceType (std::make_unique<TestDeviceType> ("Other", juce::StringArray ("Desk")));
+        ASSERT_EQ (manager.initialise (0, 2, nullptr, false, "No inputs"), juce::String());
+
+        juce::Value mute { true };
+        HVStandaloneInOutSettingsComponent page;
+        page.setFloatBounds ({ 0.0f, 0.0f, 780.0f, 690.0f });
+        page.addDeviceSelector (manager, 2, 2, mute);
+        auto* selector = dynamic_cast<HVAudioDeviceSelectorComponent*> (page.deviceSelector.get());
+        ASSERT_NE (selector, nullptr);
+        ASSERT_NE (selector->deviceTypeDropDown, nullptr);
+        ASSERT_EQ (describe (manager.getCurrentAudioDevice()->getActiveInputChannels()), "{}");
+
+        testing_support::ScopedLogCapture log;
+        selector->deviceTypeDropDown->setSelectedId (2, juce::sendNotificationSync);
+
+        ASSERT_EQ (manager.getCurrentAudioDeviceType(), "Other");
+        EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, "Desk");
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (describe (manager.getCurrentAudioDevice()->getActiveInputChannels()), "{1}");
+        EXPECT_TRUE (
+            log.contains ("Audio device type \"Other\" opened without an input; it opens \"Desk\" with input 1"))
+            << log.lines().joinIntoString ("\n");
+
+        auto& p = *selector->audioDeviceSettingsComp;
+        ASSERT_TRUE (testing_support::pumpMessagesUntil (
+            [&p] { return p.inputChanList != nullptr && p.inputChanList->items.size() == 2; }));
+        EXPECT_EQ (p.inputDeviceDropDown->getText(), "Desk");
+        ASSERT_NE (p.inputChanLabel, nullptr);
+        EXPECT_TRUE (p.inputChanLabel->isVisible());
+    }
 } // namespace

@@ -1,5 +1,7 @@
 #include "HVDeviceSelector.h"
 
+#include "DeviceSelectorRules.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace hv
@@ -161,9 +163,51 @@ namespace hv
         {
             audioDeviceSettingsComp.reset();
             deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+            if (minInputChannels > 0)
+                openAnInputOnTheNewType();
             // Also when the type did not change: the panel was just deleted.
             updateAllControls();
         }
+    }
+
+    void HVDeviceSelector::openAnInputOnTheNewType()
+    {
+        // The manager opens a new type with as many inputs as the last setup had on: none after a device
+        // without inputs, and then not even an input device.
+        auto config = deviceManager.getAudioDeviceSetup();
+        auto* type = deviceManager.getCurrentDeviceTypeObject();
+        if (deviceManager.getCurrentAudioDevice() == nullptr || type == nullptr)
+            return;
+
+        if (config.inputDeviceName.isEmpty())
+        {
+            const auto names = type->getDeviceNames (true);
+            if (names.isEmpty())
+                return;
+
+            config.inputDeviceName = type->hasSeparateInputsAndOutputs()
+                                         ? names[juce::jlimit (0, names.size() - 1, type->getDefaultDeviceIndex (true))]
+                                         : config.outputDeviceName;
+            if (config.inputDeviceName.isEmpty())
+                return;
+
+            config.useDefaultInputChannels = false;
+            config.inputChannels.clear();
+            config.inputChannels.setBit (0);
+            juce::Logger::writeToLog ("Audio device type \"" + type->getTypeName()
+                                      + "\" opened without an input; it opens \"" + config.inputDeviceName
+                                      + "\" with input 1");
+            if (const auto error = deviceManager.setAudioDeviceSetup (config, true); error.isNotEmpty())
+            {
+                showErrorBox (TRANS ("Error when trying to open audio device!"), error);
+                return;
+            }
+        }
+
+        AudioDeviceSetupDetails details;
+        details.maxNumInputChannels = maxInputChannels;
+        details.useStereoPairs = showChannelsAsStereoPairs;
+        openFirstInputsIfNoneOpened (deviceManager, deviceManager.getAudioDeviceSetup().inputChannels, 1, details);
     }
 
     void HVDeviceSelector::updateMidiOutput()

@@ -36,6 +36,8 @@ namespace hv
 
         /** Brings the type row and the settings panel in line with the device manager. */
         void updateAllControls();
+        /** Makes the type chosen in the type row current. With a minimum of one input or more, a type
+            that opens without an input gets its default input device and first input. */
         void updateDeviceType();
         void updateMidiOutput();
         void handleBluetoothButton();
@@ -104,6 +106,7 @@ namespace hv
     private:
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
         void timerCallback() override;
+        void openAnInputOnTheNewType();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HVDeviceSelector)
     };
