@@ -24,8 +24,6 @@ using testing_support::pumpMessagesUntil;
 
 namespace
 {
-    const juce::String unset { "DIRECTORY_PATH" };
-
     /** Each test starts with no settings manager, no settings folder and no recordings folder. */
     class RecordingRowsTest : public ::testing::Test
     {
@@ -160,7 +158,8 @@ TEST_F (RecordingRowsTest, StartsFromTheStoredFolder)
         // Saved on another system, or by hand: not a place here.
         { "relative", "rec-folder-dir=\"Takes/mine\"", false, false, {}, 1 },
         { "other system's path", "rec-folder-dir=\"C:\\Users\\me\\Takes\"", false, false, {}, 1 },
-        { "unreadable file", "rec-folder-dir=\"/nowhere/My Takes\"", true, true, unset, 0 },
+        // Nothing read: the default folder is shown and held for the run, the file stays as it was.
+        { "unreadable file", "rec-folder-dir=\"/nowhere/My Takes\"", true, true, {}, 0 },
     };
 
     for (const auto& c : cases)
@@ -190,6 +189,30 @@ TEST_F (RecordingRowsTest, StartsFromTheStoredFolder)
             EXPECT_EQ (storedFolder(), defaultPath());
         }
     }
+}
+
+TEST_F (RecordingRowsTest, SettingsFileThatIsAFolderShowsTheDefaultAndKeepsTheChoiceForTheRun)
+{
+    const auto file = ProductPaths::getSettingsFile();
+    ASSERT_TRUE (file.createDirectory());
+
+    HVLocationSelectorComponent row ("Save to:");
+    EXPECT_EQ (row.pathLabel.getText(), defaultPath());
+
+    ChooserStandIn chooser;
+    chooser.attachTo (row);
+    clickBrowse (row, chooser);
+    EXPECT_EQ (chooser.startFolder, row.defaultFolder);
+    const auto chosen = scratch().getChildFile ("Takes");
+    chooser.answer (chosen);
+
+    EXPECT_EQ (row.pathLabel.getText(), chosen.getFullPathName());
+    EXPECT_EQ (storedFolder(), chosen.getFullPathName());
+
+    // The recorder, the settings page opened again: the same folder while the application runs.
+    HVLocationSelectorComponent reopened ("Save to:");
+    EXPECT_EQ (reopened.pathLabel.getText(), chosen.getFullPathName());
+    EXPECT_TRUE (file.isDirectory());
 }
 
 TEST_F (RecordingRowsTest, ChooserStartsInTheStoredFolderAndStoresTheChoiceAsChosen)

@@ -1,6 +1,7 @@
 #include "settings/SettingsManager.h"
 #include "identifiers/CoreIdentifiers.h"
 #include "settings/ProductPaths.h"
+#include "settings/SettingsSaveReporter.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ namespace
         static void clean()
         {
             hv::SettingsManager::resetForTests();
+            hv::SettingsSaveReporter::resetForTests();
             hv::ProductPaths::getSettingsFolder().deleteRecursively();
         }
 
@@ -300,7 +302,7 @@ namespace
         EXPECT_EQ (log.lines().size(), 1);
     }
 
-    TEST_F (SettingsManagerTest, UnreadableFileIsLeftAlone)
+    TEST_F (SettingsManagerTest, UnreadableFileIsLeftAloneAndChangesAreKeptInMemory)
     {
         const juce::String original = header + "<TonedialVesperVovi rec-ogg-format=\"1\"/>\r\n";
         writeText (original);
@@ -312,10 +314,16 @@ namespace
         settings().setBool ("other", true);
         settings().removeKey (hv::ids::recOggFormat);
 
+        EXPECT_TRUE (settings().getBool ("other"));
         EXPECT_EQ (textOf (settingsFile()), original);
         EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml" }));
-        ASSERT_EQ (log.lines().size(), 1);
-        EXPECT_TRUE (log.lines()[0].contains (settingsFile().getFullPathName())) << log.lines()[0];
+        // Reading at the start, writing the set: each says why.
+        ASSERT_EQ (log.lines().size(), 2);
+        for (const auto& line : log.lines())
+        {
+            EXPECT_TRUE (line.contains (settingsFile().getFullPathName())) << line;
+            EXPECT_TRUE (line.contains ("(Permission denied)")) << line;
+        }
     }
 
     TEST_F (SettingsManagerTest, FailedWriteKeepsTheValueForTheNextWrite)
@@ -337,6 +345,90 @@ namespace
         settings().setString ("c", "3");
         EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi b=\"2\" c=\"3\"/>\r\n");
         EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml" }));
+    }
+
+    TEST_F (SettingsManagerTest, SettingsThatCannotBeSavedAreKeptForTheRunLoggedEachTimeAndToldOnce)
+    {
+        enum class Fault
+        {
+            folderInPlace,
+            settingsFolderIsAFile,
+            fullDisk
+        };
+
+        const struct
+        {
+            const char* name;
+            Fault fault;
+            const char* reason;
+        } cases[] = {
+            { "a folder where the file should be", Fault::folderInPlace, "Is a directory" },
+            { "the settings folder is a file", Fault::settingsFolderIsAFile, "Not a directory" },
+            { "full disk", Fault::fullDisk, "No space left on device" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            clean();
+
+            const auto folder = hv::ProductPaths::getSettingsFolder();
+            switch (c.fault)
+            {
+                case Fault::folderInPlace:
+                    ASSERT_TRUE (settingsFile().createDirectory());
+                    break;
+                case Fault::settingsFolderIsAFile:
+                    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+                    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+                    break;
+                case Fault::fullDisk:
+                    hv::SettingsManager::injectFaultsForTests ({ false, true });
+                    break;
+            }
+
+            juce::StringArray shown;
+            hv::SettingsSaveReporter::setMessageShower (&shown, [&] (const juce::String& m) { shown.add (m); });
+
+            testing_support::ScopedLogCapture log;
+            settings().setString ("a", "1");
+            settings().setBool ("b", true);
+
+            EXPECT_EQ (settings().getString ("a"), "1");
+            EXPECT_TRUE (settings().getBool ("b"));
+
+            // The first read or write, then each of the two sets.
+            const auto lines = log.lines();
+            EXPECT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+            for (const auto& line : lines)
+            {
+                EXPECT_TRUE (line.contains (settingsFile().getFullPathName())) << line;
+                EXPECT_TRUE (line.contains ("(" + juce::String (c.reason) + ")")) << line;
+            }
+
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !shown.isEmpty(); }));
+            settings().setString ("a", "2");
+            testing_support::pumpMessages (100);
+            ASSERT_EQ (shown.size(), 1);
+            EXPECT_TRUE (shown[0].contains (folder.getFullPathName())) << shown[0];
+            EXPECT_TRUE (shown[0].contains (c.reason)) << shown[0];
+
+            // Nothing was written over or beside what stood there.
+            if (c.fault == Fault::folderInPlace)
+            {
+                EXPECT_TRUE (settingsFile().isDirectory());
+                EXPECT_EQ (settingsFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            }
+            if (c.fault == Fault::settingsFolderIsAFile)
+            {
+                EXPECT_EQ (textOf (folder), "not a folder");
+            }
+            if (c.fault == Fault::fullDisk)
+            {
+                EXPECT_FALSE (settingsFile().exists());
+            }
+            hv::SettingsSaveReporter::removeMessageShower (&shown);
+        }
     }
 
     //==============================================================================

@@ -3,7 +3,12 @@
 #include "editor/HalvaneEditorBase.h"
 #include "identifiers/CoreIdentifiers.h"
 #include "platform/HostEnvironment.h"
+#include "settings/HVLocationSelectorComponent.h"
+#include "settings/HVSettingsSectionComponent.h"
+#include "settings/HVToggleSettingComponent.h"
+#include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
+#include "settings/SettingsSaveReporter.h"
 #include "standalone/StandaloneDeviceTypes.h"
 #include "support/TestHelpers.h"
 
@@ -381,5 +386,58 @@ namespace
         ::unsetenv (hv::dummyAudioVariable);
         hv::SettingsManager::resetForTests();
         hv::HostEnvironment::resetForTests();
+    }
+} // namespace
+
+namespace
+{
+    TEST_F (StandaloneEditorTest, SettingsThatCannotBeSavedAreToldOnceInTheEditorsMessageBox)
+    {
+        // The settings file is a folder before the editor is built.
+        window.reset();
+        const auto settingsFile = hv::ProductPaths::getSettingsFile();
+        settingsFile.deleteRecursively();
+        ASSERT_TRUE (settingsFile.createDirectory());
+        hv::SettingsManager::resetForTests();
+        hv::SettingsSaveReporter::resetForTests();
+
+        testing_support::ScopedLogCapture log;
+        SetUp();
+        auto& e = editor();
+        auto& box = e.recordingMessagePopup;
+
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return box.isVisible(); }));
+        const auto text = box.messageLabel.getText();
+        EXPECT_TRUE (text.contains (settingsFile.getParentDirectory().getFullPathName())) << text;
+        EXPECT_TRUE (text.contains ("Settings.xml: Is a directory")) << text;
+        EXPECT_EQ (box.getParentComponent(), &e);
+        EXPECT_FALSE (box.getBounds().isEmpty());
+        EXPECT_TRUE (e.backgroundVeil.isVisible());
+
+        // The settings page says where takes go, not a placeholder.
+        auto* section = e.settingsWindow.settingsComponent.getRecordingSection();
+        ASSERT_NE (section, nullptr);
+        auto* row = dynamic_cast<hv::HVLocationSelectorComponent*> (section->findRow ("Save to:"));
+        ASSERT_NE (row, nullptr);
+        EXPECT_EQ (row->pathLabel.getText(), hv::ProductPaths::getDefaultRecordingsFolder().getFullPathName());
+
+        box.okButton.triggerClick();
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !box.isVisible(); }));
+
+        // A choice made now holds for the run and is logged, but the user is not told again.
+        auto* format = dynamic_cast<hv::HVToggleSettingComponent*> (section->findRow ("Format:"));
+        ASSERT_NE (format, nullptr);
+        log.clear();
+        format->secondButton.triggerClick();
+        ASSERT_TRUE (testing_support::pumpMessagesUntil (
+            [] { return hv::SettingsManager::getInstance()->getBool (hv::ids::recOggFormat); }));
+        testing_support::pumpMessages (200);
+        EXPECT_FALSE (box.isVisible());
+        EXPECT_TRUE (log.lines().joinIntoString ("\n").contains (settingsFile.getFullPathName() + " (Is a directory)"))
+            << log.lines().joinIntoString ("\n");
+
+        window.reset();
+        settingsFile.deleteRecursively();
+        hv::SettingsManager::resetForTests();
     }
 } // namespace

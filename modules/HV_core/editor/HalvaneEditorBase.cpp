@@ -4,6 +4,7 @@
 #include "platform/ExternalOpener.h"
 #include "platform/HostEnvironment.h"
 #include "settings/ProductPaths.h"
+#include "settings/SettingsSaveReporter.h"
 
 namespace hv
 {
@@ -74,6 +75,7 @@ namespace hv
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
         dspQualityPoll.stopTimer();
         recordingPoll.stopTimer();
+        SettingsSaveReporter::removeMessageShower (this);
         if (isStandalone)
             keepPendingTake();
         guiStateListener.detach();

@@ -1,5 +1,6 @@
 #include "editor/HalvaneEditorBase.h"
 
+#include "settings/SettingsSaveReporter.h"
 #include "standalone/HalvaneStandaloneFilterWindow.h"
 
 // The standalone application's settings window wiring and one-time set-up.
@@ -77,6 +78,15 @@ namespace hv
             setPopupFlag (settingsWindowBit, false);
             hideBackgroundVeil();
         };
+
+        // Settings that cannot be saved: told once a run, in this editor's message box.
+        SettingsSaveReporter::setMessageShower (
+            this,
+            [safeThis = juce::Component::SafePointer<HalvaneEditorBase> (this)] (const juce::String& message)
+            {
+                if (safeThis != nullptr)
+                    safeThis->showRecordingMessage (message);
+            });
 
         if (auto* window = findStandaloneWindow())
         {

@@ -37,14 +37,15 @@ namespace hv
             juce::Logger::writeToLog ("Recordings folder \"" + stored + "\" is not an absolute path; using "
                                       + defaultFolder.getFullPathName());
 
-        // An unreadable settings file stores nothing and shows no path.
         if (storedFolderPath().isEmpty())
             settings->setString (ids::recFolderDir, defaultFolder.getFullPathName());
 
         browseButton.onClick = [this] { openRecFolderPicker(); };
 
+        // Whatever the settings file allowed, the row shows where takes will go: the default folder
+        // stands in for a stored value that is missing or unusable.
         const auto shown = storedFolderPath();
-        pathLabel.setText (shown.isNotEmpty() ? shown : juce::String ("DIRECTORY_PATH"), juce::dontSendNotification);
+        pathLabel.setText (shown.isNotEmpty() ? shown : defaultFolder.getFullPathName(), juce::dontSendNotification);
 
         browseButton.setName (componentNames->recordingFolder.name);
         browseButton.setDescription (componentNames->recordingFolder.description);

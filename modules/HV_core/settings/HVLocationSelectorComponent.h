@@ -17,8 +17,9 @@ namespace hv
 
         On construction the default folder (Documents/Halvane Digital/_Riff ideas) is created and, when
         nothing usable is stored, stored. A stored value that is not an absolute path (one saved on
-        another system) counts as nothing. A folder chosen in the chooser is stored and shown as
-        chosen; a cancelled chooser changes nothing.
+        another system) counts as nothing. The row shows the stored folder, else the default one. A
+        folder chosen in the chooser is stored and shown as chosen; a cancelled chooser changes
+        nothing.
     */
     class HVLocationSelectorComponent : public HVBaseSettingsComponent
     {

@@ -1,10 +1,13 @@
 #include "SettingsManager.h"
 
 #include "ProductPaths.h"
+#include "SettingsSaveReporter.h"
+#include "platform/AtomicFileWriter.h"
 #include "processor/ExternalXmlReader.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -95,7 +98,13 @@ namespace hv
         {
             DiskState state;
             std::unique_ptr<juce::XmlElement> root;
+            juce::String reason; // why an unreadable file could not be read
         };
+
+        DiskContent unreadable (const juce::String& reason)
+        {
+            return { DiskState::unreadable, nullptr, reason };
+        }
 
         DiskContent readSettingsFile (const juce::File& file)
         {
@@ -105,21 +114,30 @@ namespace hv
             const auto type = fs::status (file.getFullPathName().toStdString(), error).type();
 
             if (type == fs::file_type::not_found)
-                return { DiskState::missing, nullptr };
+                return { DiskState::missing, nullptr, {} };
+
+            if (error)
+                return unreadable (error.message());
 
             // A folder, FIFO or device in its place is left alone: opening a FIFO would hang.
-            if (error || type != fs::file_type::regular || injectedFaults.unreadable)
-                return { DiskState::unreadable, nullptr };
+            if (type == fs::file_type::directory)
+                return unreadable (AtomicFileWriter::describeError (EISDIR));
+
+            if (type != fs::file_type::regular)
+                return unreadable ("not a regular file");
+
+            if (injectedFaults.unreadable)
+                return unreadable (AtomicFileWriter::describeError (EACCES));
 
             juce::FileInputStream in (file);
 
             if (!in.openedOk())
-                return { DiskState::unreadable, nullptr };
+                return unreadable (in.getStatus().getErrorMessage());
 
             const auto text = in.readEntireStreamAsString();
 
             if (in.getStatus().failed())
-                return { DiskState::unreadable, nullptr };
+                return unreadable (in.getStatus().getErrorMessage());
 
             // JUCE's parser accepts a document cut off inside the root's tag (<Root a="1"): a whole
             // one ends with the tag's '>'.
@@ -127,49 +145,47 @@ namespace hv
                 text.trimEnd().endsWithChar ('>') ? ExternalXmlReader::parse (text, "The settings file") : nullptr;
 
             if (root == nullptr)
-                return { DiskState::unparseable, nullptr };
+                return { DiskState::unparseable, nullptr, {} };
 
-            return { DiskState::parsed, std::move (root) };
+            return { DiskState::parsed, std::move (root), {} };
         }
 
-        /** XmlElement::writeTo (File) with its default format: a temporary file beside the target,
-            flushed (fsync) and renamed over it, so a reader sees the old file or the new one. The
-            temporary file goes when it is not renamed. */
-        bool writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
+        /** The root element in XmlElement::writeTo's default format, replacing the file as a whole. */
+        juce::Result writeSettingsFile (const juce::XmlElement& root, const juce::File& file)
         {
-            juce::TemporaryFile temp (file);
+            if (injectedFaults.failWrites)
+                return juce::Result::fail (AtomicFileWriter::describeError (ENOSPC));
 
-            {
-                juce::FileOutputStream out (temp.getFile());
-
-                if (!out.openedOk())
-                    return false;
-
-                root.writeTo (out);
-                out.flush();
-
-                if (out.getStatus().failed() || injectedFaults.failWrites)
-                    return false;
-            }
-
-            return temp.overwriteTargetFileWithTemporary();
+            return AtomicFileWriter::writeText (file, root.toString());
         }
 
-        /** Moves a file that does not parse out of the way, replacing an older copy. */
-        bool moveAside (const juce::File& file)
+        /** Every failure to keep the settings on disk: the line each time, and the user is told once. */
+        void reportNotSaved (const juce::File& file, const juce::String& reason, const juce::String& line)
+        {
+            log (line);
+            SettingsSaveReporter::report (file, reason);
+        }
+
+        /** Moves a file that does not parse out of the way, replacing an older copy; the reason when
+            it could not. */
+        juce::Result moveAside (const juce::File& file)
         {
             const auto bad = file.getSiblingFile (file.getFileName() + ".bad");
 
-            if (file.moveFileTo (bad))
+            if (std::rename (file.getFullPathName().toRawUTF8(), bad.getFullPathName().toRawUTF8()) == 0)
             {
                 log (file.getFullPathName() + " is not a valid settings file; moved it to " + bad.getFullPathName()
                      + " and started a fresh one");
-                return true;
+                return juce::Result::ok();
             }
 
-            log (file.getFullPathName() + " is not a valid settings file and could not be moved to "
-                 + bad.getFullPathName() + "; leaving it alone");
-            return false;
+            const auto reason = AtomicFileWriter::describeError (errno);
+            reportNotSaved (file,
+                            reason,
+                            file.getFullPathName() + " is not a valid settings file and could not be moved to "
+                                + bad.getFullPathName() + " (" + reason
+                                + "); leaving it alone, and changes are kept only in memory");
+            return juce::Result::fail (reason);
         }
 
         // Keys are attribute names of the file's root element.
@@ -198,26 +214,30 @@ namespace hv
                 return;
 
             case DiskState::unreadable:
-                log ("cannot read " + settingsFile.getFullPathName() + "; using defaults and leaving it alone");
-                loadError = true;
+                // The defaults, changed in memory: the file is never written over unread.
+                rootElement = std::make_unique<juce::XmlElement> (rootName);
+                reportNotSaved (settingsFile,
+                                disk.reason,
+                                "cannot read " + settingsFile.getFullPathName() + " (" + disk.reason
+                                    + "); using defaults, and changes are kept only in memory");
                 return;
 
             case DiskState::unparseable:
-                if (!moveAside (settingsFile))
-                {
-                    loadError = true;
+                rootElement = std::make_unique<juce::XmlElement> (rootName);
+
+                if (moveAside (settingsFile).failed())
                     return;
-                }
                 break;
 
             case DiskState::missing:
+                rootElement = std::make_unique<juce::XmlElement> (rootName);
                 break;
         }
 
-        rootElement = std::make_unique<juce::XmlElement> (rootName);
+        const auto written = writeSettingsFile (*rootElement, settingsFile);
 
-        if (!writeSettingsFile (*rootElement, settingsFile))
-            log ("could not write " + settingsFile.getFullPathName() + "; settings are kept until a write succeeds");
+        if (written.failed())
+            reportWriteFailure (written.getErrorMessage());
     }
 
     SettingsManager::~SettingsManager()
@@ -294,9 +314,6 @@ namespace hv
 
     void SettingsManager::store (const juce::String& key, const juce::String* value)
     {
-        if (loadError)
-            return;
-
         if (!isValidKey (key))
         {
             log ("\"" + key + "\" is not a valid key; not stored");
@@ -337,11 +354,14 @@ namespace hv
                 break;
 
             case DiskState::unreadable:
-                log ("cannot read " + settingsFile.getFullPathName() + "; the change is kept until a write succeeds");
+                reportNotSaved (settingsFile,
+                                disk.reason,
+                                "cannot read " + settingsFile.getFullPathName() + " (" + disk.reason
+                                    + "); the change is kept in memory until the file can be written");
                 return;
 
             case DiskState::unparseable:
-                if (!moveAside (settingsFile))
+                if (moveAside (settingsFile).failed())
                     return;
 
                 // Nothing on disk to merge with: what this process holds is the best there is.
@@ -353,12 +373,23 @@ namespace hv
                 break;
         }
 
-        if (writeSettingsFile (*merged, settingsFile))
+        const auto written = writeSettingsFile (*merged, settingsFile);
+
+        if (written.wasOk())
             pendingKeys.clear();
         else
-            log ("could not write " + settingsFile.getFullPathName() + "; the change is kept until a write succeeds");
+            reportWriteFailure (written.getErrorMessage());
 
         rootElement = std::move (merged);
+    }
+
+    //==============================================================================
+    void SettingsManager::reportWriteFailure (const juce::String& reason) const
+    {
+        reportNotSaved (settingsFile,
+                        reason,
+                        "could not write " + settingsFile.getFullPathName() + " (" + reason
+                            + "); the change is kept in memory until a write succeeds");
     }
 
     //==============================================================================

@@ -24,8 +24,11 @@ namespace hv
         the merged document replaces the file atomically and becomes the one the getters read.
 
         A file that does not parse is moved aside as "Settings.xml.bad" and a fresh one is written. A
-        file that cannot be read is left alone: the getters give defaults and nothing is written. A
-        failed write keeps the value in memory; it goes with the next write that succeeds.
+        file that cannot be read (a folder in its place, no permission) is left alone: the getters
+        start from defaults, changes are kept in memory for the run and nothing is written over it. A
+        failed write keeps the value in memory; it goes with the next write that succeeds. Each
+        failure to keep the settings on disk writes a line with the system's reason and goes to
+        SettingsSaveReporter, which tells the user once a run.
 
         Message thread only (creation may happen on any thread). */
     class SettingsManager : public juce::DeletedAtShutdown
@@ -72,7 +75,7 @@ namespace hv
         struct InjectedFaults
         {
             bool unreadable = false; // the file exists but cannot be opened for reading
-            bool failWrites = false; // every write of the file fails after its temporary file was written
+            bool failWrites = false; // every write of the file fails as on a full disk
         };
 
         /** Deletes the manager, so the next use starts from the file again, and clears any injected
@@ -86,11 +89,11 @@ namespace hv
 
         void store (const juce::String& key, const juce::String* value);
         void writeChanges();
+        void reportWriteFailure (const juce::String& reason) const;
 
         juce::File settingsFile;
         std::unique_ptr<juce::XmlElement> rootElement;
         std::map<juce::String, std::vector<SettingsListener>> listeners;
-        bool loadError = false;
 
         // Keys changed in memory that no write has carried to the file yet.
         juce::StringArray pendingKeys;

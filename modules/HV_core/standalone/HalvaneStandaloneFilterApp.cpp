@@ -49,6 +49,8 @@ namespace juce
         options.osxLibrarySubFolder = "Application Support";
         // An absolute folder: on Linux the framework would otherwise put a relative one under ~/.
         options.folderName = hv::ProductPaths::getSettingsFolder().getFullPathName();
+        // Saved by a PropertiesFileSaver, which can say why a save failed.
+        options.millisecondsBeforeSaving = -1;
         return options;
     }
 
@@ -87,12 +89,17 @@ namespace juce
         signalWatcher.startTimer (100);
 
         setAsideUnsafePropertiesFile (propertiesOptions().getDefaultFile());
+        propertiesSaver = std::make_unique<hv::PropertiesFileSaver> (*appProperties.getUserSettings());
         mainWindow.reset (createWindow());
 
         // The framework's own title bar: it carries the Options button, and its close and minimise
         // buttons work with no window manager drawing decorations.
         mainWindow->setUsingNativeTitleBar (false);
         mainWindow->setVisible (true);
+
+        // Else the first save comes at quit, too late to tell anyone: writing back what was just read
+        // finds out now, while the editor can show why.
+        propertiesSaver->save();
     }
 
     void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
@@ -114,7 +121,8 @@ namespace juce
     {
         signalWatcher.stopTimer();
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        // Its last save, reported like any other.
+        propertiesSaver = nullptr;
     }
 
     void HalvaneStandaloneFilterApp::anotherInstanceStarted (const String&) {}

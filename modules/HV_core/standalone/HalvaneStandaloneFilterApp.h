@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvaneStandaloneFilterWindow.h"
+#include "PropertiesFileSaver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,9 @@ namespace juce
 {
     /** The standalone application: one instance, the properties file in the product's settings
         folder, the main window, and a quit that stores the processor state first. SIGTERM and SIGINT
-        ask for that same quit. */
+        ask for that same quit. The properties file is saved by a PropertiesFileSaver, once at start
+        (so a folder that will not take it is reported while the user can still act), after changes
+        and at quit. */
     class HalvaneStandaloneFilterApp : public JUCEApplication
     {
     public:
@@ -27,7 +30,8 @@ namespace juce
 
         virtual HalvaneStandaloneFilterWindow* createWindow();
 
-        /** The storage options of the application's properties file. */
+        /** The storage options of the application's properties file: the framework never saves it
+            itself (see PropertiesFileSaver). */
         static PropertiesFile::Options propertiesOptions();
 
         /** Moves a properties file the framework's parser would not survive to a ".bad" file beside
@@ -37,6 +41,7 @@ namespace juce
     protected:
         ApplicationProperties appProperties;
         std::unique_ptr<HalvaneStandaloneFilterWindow> mainWindow;
+        std::unique_ptr<hv::PropertiesFileSaver> propertiesSaver;
 
     private:
         /** Polls the flag the signal handler raises, on the message thread. */

@@ -455,6 +455,52 @@ namespace
         EXPECT_DOUBLE_EQ (parameterValue (*stored, "Amp-Gain").getDoubleValue(), changedGain.getDoubleValue());
     }
 
+    /** How many lines of the text contain the part. */
+    int linesContaining (const juce::String& text, const juce::String& part)
+    {
+        auto n = 0;
+        for (const auto& line : juce::StringArray::fromLines (text))
+            n += line.contains (part) ? 1 : 0;
+        return n;
+    }
+
+    // A settings folder that is a file (root, as the tests run, writes into any folder): the
+    // application says from the start that neither its state file nor "Settings.xml" can be saved,
+    // keeps running, and says so again for the save at quit.
+    TEST_F (StandaloneAppTest, SettingsThatCannotBeSavedAreReportedFromTheStartAndAgainAtQuit)
+    {
+        AppRun run ("unsaved-settings");
+        const auto folder = run.propertiesFile().getParentDirectory();
+        ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+        ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+
+        const auto logFile = run.home.getChildFile ("app-1.log");
+        const auto stateLine = "could not save " + run.propertiesFile().getFullPathName() + " (Not a directory)";
+        const auto settingsLine = folder.getChildFile ("Settings.xml").getFullPathName() + " (Not a directory)";
+        const auto end = juce::Time::getMillisecondCounter() + 30000u;
+        while (linesContaining (logFile.loadFileAsString(), stateLine) == 0 && juce::Time::getMillisecondCounter() < end
+               && app->isRunning())
+            juce::Thread::sleep (100);
+
+        // For the eye: the message box over the editor.
+        juce::Thread::sleep (1000);
+        saveArtefact (host::captureScreenArea (window->area), "standalone_settings_not_saved.png");
+        const auto whileRunning = logFile.loadFileAsString();
+        EXPECT_EQ (linesContaining (whileRunning, stateLine), 1) << whileRunning;
+        EXPECT_GE (linesContaining (whileRunning, settingsLine), 1) << whileRunning;
+        EXPECT_TRUE (app->isRunning());
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+        const auto afterQuit = logFile.loadFileAsString();
+        EXPECT_EQ (linesContaining (afterQuit, stateLine), 2) << afterQuit;
+        EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    }
+
     // Quitting with a take running or waiting in the save window, by the window's close button and
     // by SIGTERM: the take is kept, complete, in the recordings folder, and the log says where.
     TEST_F (StandaloneAppTest, QuitKeepsARunningOrWaitingTakeInTheRecordingsFolder)

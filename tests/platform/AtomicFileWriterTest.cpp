@@ -1,0 +1,128 @@
+// Whole-file writes: the target holds the old bytes or the new, nothing is left beside it, and a
+// failure says why in the system's words.
+#include "platform/AtomicFileWriter.h"
+
+#include "support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using hv::AtomicFileWriter;
+
+namespace
+{
+    struct AtomicFileWriterTest : ::testing::Test
+    {
+        void SetUp() override { folder().deleteRecursively(); }
+        void TearDown() override
+        {
+            AtomicFileWriter::failWritesForTests (0);
+            ::chmod (folder().getFullPathName().toRawUTF8(), 0755);
+            folder().deleteRecursively();
+        }
+
+        static juce::File folder() { return testing_support::scratchFile ("atomic-writes"); }
+
+        /** Every entry of the folder, hidden ones too. */
+        static juce::StringArray entries (const juce::File& dir)
+        {
+            juce::StringArray names;
+            for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (f.getFileName());
+            names.sort (false);
+            return names;
+        }
+    };
+
+    TEST_F (AtomicFileWriterTest, ReplacesTheContentAndCreatesMissingFolders)
+    {
+        const auto target = folder().getChildFile ("a/b/Settings.xml");
+
+        ASSERT_TRUE (AtomicFileWriter::writeText (target, "first, longer content").wasOk());
+        EXPECT_EQ (target.loadFileAsString(), "first, longer content");
+
+        ASSERT_TRUE (AtomicFileWriter::writeText (target, juce::CharPointer_UTF8 ("zw\xc3\xb6lf")).wasOk());
+        EXPECT_EQ (target.loadFileAsString(), juce::CharPointer_UTF8 ("zw\xc3\xb6lf"));
+        EXPECT_EQ (target.getSize(), 6);
+        EXPECT_EQ (entries (target.getParentDirectory()), juce::StringArray ({ "Settings.xml" }));
+
+        // A new file's mode is the one the user's umask gives any new file.
+        const auto mask = ::umask (022);
+        ::umask (mask);
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 0777, 0666 & ~mask);
+    }
+
+    TEST_F (AtomicFileWriterTest, FailureKeepsTheOldFileLeavesNothingBesideItAndSaysWhy)
+    {
+        enum class Fault
+        {
+            targetIsAFolder,
+            parentIsAFile,
+            fullDisk,
+            readOnlyFolder
+        };
+
+        const struct
+        {
+            const char* name;
+            Fault fault;
+            const char* reason;
+        } cases[] = {
+            { "target is a folder", Fault::targetIsAFolder, "Is a directory" },
+            { "parent is a regular file", Fault::parentIsAFile, "Not a directory" },
+            { "full disk", Fault::fullDisk, "No space left on device" },
+            // Root writes into any folder: this row only runs for other users.
+            { "read-only folder", Fault::readOnlyFolder, "Permission denied" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            TearDown();
+            ASSERT_TRUE (folder().createDirectory());
+
+            auto target = folder().getChildFile ("Settings.xml");
+            ASSERT_TRUE (target.replaceWithText ("old"));
+
+            switch (c.fault)
+            {
+                case Fault::targetIsAFolder:
+                    ASSERT_TRUE (target.deleteFile());
+                    ASSERT_TRUE (target.getChildFile ("inside").createDirectory());
+                    break;
+                case Fault::parentIsAFile:
+                    target = target.getChildFile ("Settings.xml");
+                    break;
+                case Fault::fullDisk:
+                    AtomicFileWriter::failWritesForTests (ENOSPC);
+                    break;
+                case Fault::readOnlyFolder:
+                    if (::geteuid() == 0)
+                        continue;
+                    ASSERT_EQ (::chmod (folder().getFullPathName().toRawUTF8(), 0555), 0);
+                    break;
+            }
+
+            const auto before = entries (folder());
+            const auto result = AtomicFileWriter::writeText (target, "new");
+
+            ASSERT_TRUE (result.failed());
+            EXPECT_EQ (result.getErrorMessage(), c.reason);
+            EXPECT_EQ (entries (folder()), before);
+            if (c.fault == Fault::targetIsAFolder)
+            {
+                EXPECT_TRUE (target.getChildFile ("inside").isDirectory());
+            }
+            else
+            {
+                EXPECT_EQ (folder().getChildFile ("Settings.xml").loadFileAsString(), "old");
+            }
+        }
+    }
+} // namespace
