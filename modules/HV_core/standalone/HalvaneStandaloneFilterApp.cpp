@@ -31,6 +31,21 @@ namespace juce
             sigaction (SIGTERM, &action, nullptr);
             sigaction (SIGINT, &action, nullptr);
         }
+        /** Why no window can be shown, or empty when the display opened. */
+        String displayProblem()
+        {
+            // Xlib's rule; the framework would try ":0.0" instead.
+            const auto name = SystemStats::getEnvironmentVariable ("DISPLAY", {});
+            if (name.isEmpty())
+                return "cannot open a display: DISPLAY is not set";
+
+            // The framework opens the display when the desktop is first asked for; when that fails it
+            // has no screens, and the first window would crash.
+            if (Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                return "cannot open display '" + name + "'";
+
+            return {};
+        }
     } // namespace
 
     HalvaneStandaloneFilterApp::HalvaneStandaloneFilterApp()
@@ -82,6 +97,14 @@ namespace juce
 
     void HalvaneStandaloneFilterApp::initialise (const String&)
     {
+        if (const auto problem = displayProblem(); problem.isNotEmpty())
+        {
+            Logger::writeToLog (getApplicationName() + ": " + problem);
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         // After the framework's own handler (its SIGINT quit would skip storing the state).
         installQuitSignalHandlers();
         signalWatcher.startTimer (100);

@@ -10,7 +10,7 @@ namespace juce
 {
     /** The standalone application: one instance, the properties file in the product's settings
         folder, the main window, and a quit that stores the processor state first. SIGTERM and SIGINT
-        ask for that same quit. */
+        ask for that same quit. Without a display it says so and ends before any window is made. */
     class HalvaneStandaloneFilterApp : public JUCEApplication
     {
     public:

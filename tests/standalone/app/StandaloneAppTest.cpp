@@ -558,4 +558,42 @@ namespace
             EXPECT_TRUE (log.contains ("Recording kept: " + file.getFullPathName())) << log;
         }
     }
+
+    /** A display number no X server answers on: no socket and no lock file for it. */
+    juce::String displayWithNoServer()
+    {
+        for (int n = 97; n < 400; ++n)
+            if (!juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists()
+                && !juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                return ":" + juce::String (n);
+        return {};
+    }
+
+    TEST_F (StandaloneAppTest, WithoutAUsableDisplayItSaysSoInOneLineAndEndsWithStatusOne)
+    {
+        struct Case
+        {
+            const char* name;
+            juce::String display; // empty: DISPLAY is not set
+            juce::String line;
+        };
+
+        const auto noServer = displayWithNoServer();
+        ASSERT_TRUE (noServer.isNotEmpty());
+
+        for (const auto& c : { Case { "unset", {}, appTitle + ": cannot open a display: DISPLAY is not set" },
+                               Case { "no-server", noServer, appTitle + ": cannot open display '" + noServer + "'" } })
+        {
+            SCOPED_TRACE (c.name);
+            AppRun run (juce::String ("no-display-") + c.name);
+            juce::StringPairArray env;
+            env.set ("DISPLAY", c.display);
+            auto app = run.start (env);
+
+            EXPECT_EQ (app->waitForExit (30000), 1);
+            const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
+            EXPECT_EQ (log.trim(), c.line) << log;
+        }
+    }
+
 } // namespace
