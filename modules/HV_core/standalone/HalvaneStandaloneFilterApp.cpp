@@ -31,6 +31,7 @@ namespace juce
             sigaction (SIGTERM, &action, nullptr);
             sigaction (SIGINT, &action, nullptr);
         }
+
         /** Why no window can be shown, or empty when the display opened. */
         String displayProblem()
         {
@@ -79,7 +80,9 @@ namespace juce
 
     bool HalvaneStandaloneFilterApp::moreThanOneInstanceAllowed()
     {
-        return false;
+        // The framework's own lock is machine-wide (in /var/tmp), and its hand-over to the running
+        // copy does nothing here: initialise keeps one copy per user instead.
+        return true;
     }
 
     HalvaneStandaloneFilterWindow* HalvaneStandaloneFilterApp::createWindow()
@@ -105,6 +108,12 @@ namespace juce
             return;
         }
 
+        if (!takeSingleInstance())
+        {
+            quit();
+            return;
+        }
+
         // After the framework's own handler (its SIGINT quit would skip storing the state).
         installQuitSignalHandlers();
         signalWatcher.startTimer (100);
@@ -116,6 +125,40 @@ namespace juce
         // buttons work with no window manager drawing decorations.
         mainWindow->setUsingNativeTitleBar (false);
         mainWindow->setVisible (true);
+    }
+
+    bool HalvaneStandaloneFilterApp::takeSingleInstance()
+    {
+        singleInstance = std::make_unique<hv::SingleInstance> (hv::ProductPaths::getSettingsFolder(),
+                                                               hv::ProductPaths::getRuntimeFolder());
+        const auto& problem = singleInstance->getProblem();
+
+        switch (singleInstance->getRole())
+        {
+            case hv::SingleInstance::Role::alreadyRunning:
+            {
+                const auto answered = singleInstance->askRunningCopyToComeForward (3000);
+                Logger::writeToLog (getApplicationName() + " is already running");
+                if (!answered)
+                    Logger::writeToLog ("Standalone: the running copy could not be asked to come forward: "
+                                        + singleInstance->getProblem());
+                singleInstance = nullptr;
+                return false;
+            }
+
+            case hv::SingleInstance::Role::unguarded:
+                Logger::writeToLog ("Standalone: starting without the one-copy lock: " + problem);
+                break;
+
+            case hv::SingleInstance::Role::first:
+                if (problem.isNotEmpty())
+                    Logger::writeToLog ("Standalone: one-copy lock " + singleInstance->getLockFile().getFullPathName()
+                                        + " (" + problem + ")");
+                singleInstance->onAnotherStart = [this] { anotherInstanceStarted ({}); };
+                break;
+        }
+
+        return true;
     }
 
     void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
@@ -138,9 +181,22 @@ namespace juce
         signalWatcher.stopTimer();
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
+        // Last: a copy started now finds the settings saved.
+        singleInstance = nullptr;
     }
 
-    void HalvaneStandaloneFilterApp::anotherInstanceStarted (const String&) {}
+    void HalvaneStandaloneFilterApp::anotherInstanceStarted (const String&)
+    {
+        if (mainWindow == nullptr)
+            return;
+
+        Logger::writeToLog ("Standalone: another start asked for the window; it comes to the front");
+
+        // Mapping a minimised window restores it; the window manager raises and activates it.
+        if (mainWindow->isMinimised())
+            mainWindow->setMinimised (false);
+        mainWindow->toFront (true);
+    }
 
     void HalvaneStandaloneFilterApp::systemRequestedQuit()
     {

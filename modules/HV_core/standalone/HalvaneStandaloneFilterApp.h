@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvaneStandaloneFilterWindow.h"
+#include "SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,9 +9,11 @@
 
 namespace juce
 {
-    /** The standalone application: one instance, the properties file in the product's settings
-        folder, the main window, and a quit that stores the processor state first. SIGTERM and SIGINT
-        ask for that same quit. Without a display it says so and ends before any window is made. */
+    /** The standalone application: one instance per user and settings folder, the properties file
+        in the product's settings folder, the main window, and a quit that stores the processor state
+        first. SIGTERM and SIGINT ask for that same quit. Without a display it says so and ends before
+        any window is made; a second start says the application runs already and brings the running
+        copy's window to the front. */
     class HalvaneStandaloneFilterApp : public JUCEApplication
     {
     public:
@@ -37,8 +40,14 @@ namespace juce
     protected:
         ApplicationProperties appProperties;
         std::unique_ptr<HalvaneStandaloneFilterWindow> mainWindow;
+        /** Held from the start to the end of the run, after the properties are saved. */
+        std::unique_ptr<hv::SingleInstance> singleInstance;
 
     private:
+        /** Takes the one-copy lock; false, after asking the running copy to come forward, when another
+            copy of this user and settings folder holds it. */
+        bool takeSingleInstance();
+
         /** Polls the flag the signal handler raises, on the message thread. */
         struct SignalWatcher : Timer
         {
