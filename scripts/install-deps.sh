@@ -17,6 +17,8 @@ packages=(
     xvfb xauth
     # Looking at and driving the standalone application on a virtual display by hand.
     xdotool imagemagick x11-utils
+    # A window manager for the end-to-end tests that minimise and raise the application's window.
+    openbox
 )
 
 "$(dirname "${BASH_SOURCE[0]}")/install-debian-packages.sh" "${packages[@]}"

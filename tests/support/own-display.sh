@@ -63,9 +63,11 @@ fi
 
 # The server picks a free display number and writes it to the pipe once it accepts connections.
 # Nothing here draws with OpenGL: leaving GLX out halves the server's start-up, paid by every test.
+# -noreset: by default the server resets whenever its last client leaves, and a program connecting
+# during the reset (a test's second program, a helper's short look) is refused now and then.
 mkfifo "$work/ready"
 setpriv --pdeathsig TERM \
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -extension GLX -auth "$XAUTHORITY" \
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -extension GLX -auth "$XAUTHORITY" \
     3> "$work/ready" > "$work/Xvfb.log" 2>&1 < /dev/null &
 server=$!
 

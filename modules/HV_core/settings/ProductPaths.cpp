@@ -9,6 +9,12 @@ namespace hv
             .getChildFile ("Tonedial - Vesper Vovi");
     }
 
+    juce::File ProductPaths::getRuntimeFolder()
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+        return folder.startsWithChar ('/') ? juce::File (folder) : juce::File();
+    }
+
     juce::File ProductPaths::getSettingsFile()
     {
         return getSettingsFolder().getChildFile ("Settings.xml");

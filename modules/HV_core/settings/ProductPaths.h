@@ -12,6 +12,10 @@ namespace hv
             per-user files. */
         static juce::File getSettingsFolder();
 
+        /** $XDG_RUNTIME_DIR: the user's own folder for locks and sockets, gone at log-out. A
+            non-existent File when the variable is unset or not absolute. */
+        static juce::File getRuntimeFolder();
+
         /** "Settings.xml" inside the settings folder. */
         static juce::File getSettingsFile();
 

@@ -31,6 +31,22 @@ namespace juce
             sigaction (SIGTERM, &action, nullptr);
             sigaction (SIGINT, &action, nullptr);
         }
+
+        /** Why no window can be shown, or empty when the display opened. */
+        String displayProblem()
+        {
+            // Xlib's rule; the framework would try ":0.0" instead.
+            const auto name = SystemStats::getEnvironmentVariable ("DISPLAY", {});
+            if (name.isEmpty())
+                return "cannot open a display: DISPLAY is not set";
+
+            // The framework opens the display when the desktop is first asked for; when that fails it
+            // has no screens, and the first window would crash.
+            if (Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                return "cannot open display '" + name + "'";
+
+            return {};
+        }
     } // namespace
 
     HalvaneStandaloneFilterApp::HalvaneStandaloneFilterApp()
@@ -66,7 +82,9 @@ namespace juce
 
     bool HalvaneStandaloneFilterApp::moreThanOneInstanceAllowed()
     {
-        return false;
+        // The framework's own lock is machine-wide (in /var/tmp), and its hand-over to the running
+        // copy does nothing here: initialise keeps one copy per user instead.
+        return true;
     }
 
     HalvaneStandaloneFilterWindow* HalvaneStandaloneFilterApp::createWindow()
@@ -84,6 +102,20 @@ namespace juce
 
     void HalvaneStandaloneFilterApp::initialise (const String&)
     {
+        if (const auto problem = displayProblem(); problem.isNotEmpty())
+        {
+            Logger::writeToLog (getApplicationName() + ": " + problem);
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
+        if (!takeSingleInstance())
+        {
+            quit();
+            return;
+        }
+
         // After the framework's own handler (its SIGINT quit would skip storing the state).
         installQuitSignalHandlers();
         signalWatcher.startTimer (100);
@@ -100,6 +132,40 @@ namespace juce
         // Else the first save comes at quit, too late to tell anyone: writing back what was just read
         // finds out now, while the editor can show why.
         propertiesSaver->save();
+    }
+
+    bool HalvaneStandaloneFilterApp::takeSingleInstance()
+    {
+        singleInstance = std::make_unique<hv::SingleInstance> (hv::ProductPaths::getSettingsFolder(),
+                                                               hv::ProductPaths::getRuntimeFolder());
+        const auto& problem = singleInstance->getProblem();
+
+        switch (singleInstance->getRole())
+        {
+            case hv::SingleInstance::Role::alreadyRunning:
+            {
+                const auto answered = singleInstance->askRunningCopyToComeForward (3000);
+                Logger::writeToLog (getApplicationName() + " is already running");
+                if (!answered)
+                    Logger::writeToLog ("Standalone: the running copy could not be asked to come forward: "
+                                        + singleInstance->getProblem());
+                singleInstance = nullptr;
+                return false;
+            }
+
+            case hv::SingleInstance::Role::unguarded:
+                Logger::writeToLog ("Standalone: starting without the one-copy lock: " + problem);
+                break;
+
+            case hv::SingleInstance::Role::first:
+                if (problem.isNotEmpty())
+                    Logger::writeToLog ("Standalone: one-copy lock " + singleInstance->getLockFile().getFullPathName()
+                                        + " (" + problem + ")");
+                singleInstance->onAnotherStart = [this] { anotherInstanceStarted ({}); };
+                break;
+        }
+
+        return true;
     }
 
     void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
@@ -123,9 +189,22 @@ namespace juce
         mainWindow = nullptr;
         // Its last save, reported like any other.
         propertiesSaver = nullptr;
+        // Last: a copy started now finds the settings saved.
+        singleInstance = nullptr;
     }
 
-    void HalvaneStandaloneFilterApp::anotherInstanceStarted (const String&) {}
+    void HalvaneStandaloneFilterApp::anotherInstanceStarted (const String&)
+    {
+        if (mainWindow == nullptr)
+            return;
+
+        Logger::writeToLog ("Standalone: another start asked for the window; it comes to the front");
+
+        // Mapping a minimised window restores it; the window manager raises and activates it.
+        if (mainWindow->isMinimised())
+            mainWindow->setMinimised (false);
+        mainWindow->toFront (true);
+    }
 
     void HalvaneStandaloneFilterApp::systemRequestedQuit()
     {

@@ -2,6 +2,7 @@
 
 #include "HalvaneStandaloneFilterWindow.h"
 #include "PropertiesFileSaver.h"
+#include "SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,11 +10,13 @@
 
 namespace juce
 {
-    /** The standalone application: one instance, the properties file in the product's settings
-        folder, the main window, and a quit that stores the processor state first. SIGTERM and SIGINT
-        ask for that same quit. The properties file is saved by a PropertiesFileSaver, once at start
-        (so a folder that will not take it is reported while the user can still act), after changes
-        and at quit. */
+    /** The standalone application: one instance per user and settings folder, the properties file
+        in the product's settings folder, the main window, and a quit that stores the processor state
+        first. SIGTERM and SIGINT ask for that same quit. Without a display it says so and ends before
+        any window is made; a second start says the application runs already and brings the running
+        copy's window to the front. The properties file is saved by a PropertiesFileSaver, once at
+        start (so a folder that will not take it is reported while the user can still act), after
+        changes and at quit. */
     class HalvaneStandaloneFilterApp : public JUCEApplication
     {
     public:
@@ -41,9 +44,15 @@ namespace juce
     protected:
         ApplicationProperties appProperties;
         std::unique_ptr<HalvaneStandaloneFilterWindow> mainWindow;
+        /** Held from the start to the end of the run, after the properties are saved. */
+        std::unique_ptr<hv::SingleInstance> singleInstance;
         std::unique_ptr<hv::PropertiesFileSaver> propertiesSaver;
 
     private:
+        /** Takes the one-copy lock; false, after asking the running copy to come forward, when another
+            copy of this user and settings folder holds it. */
+        bool takeSingleInstance();
+
         /** Polls the flag the signal handler raises, on the message thread. */
         struct SignalWatcher : Timer
         {

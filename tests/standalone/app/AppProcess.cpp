@@ -25,7 +25,8 @@ namespace app_test
                 entries.push_back (entry.toStdString());
         }
         for (const auto& key : environment.getAllKeys())
-            entries.push_back ((key + "=" + environment[key]).toStdString());
+            if (environment[key].isNotEmpty())
+                entries.push_back ((key + "=" + environment[key]).toStdString());
 
         std::vector<char*> envp;
         for (auto& e : entries)

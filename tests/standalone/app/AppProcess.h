@@ -6,9 +6,10 @@
 
 namespace app_test
 {
-    /** The built standalone application, started as a child process with an environment of the
-        test's choosing (its own HOME, the dummy audio device). Killed on destruction if it still
-        runs; only this process is ever signalled. */
+    /** The built standalone application (or another program), started as a child process with an
+        environment of the test's choosing (its own HOME, the dummy audio device); a variable given
+        an empty value is left out. Killed on destruction if it still runs; only this process is
+        ever signalled. */
     class AppProcess
     {
     public:

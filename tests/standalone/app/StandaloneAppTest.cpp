@@ -1,5 +1,6 @@
 // End to end: the built application, started as a user would start it, on the dummy audio device,
-// under the test run's X server. One application at a time (it holds a single-instance lock).
+// under the test run's X server. Each test starts its copies one after another, every copy with a
+// HOME of its own unless the test says otherwise.
 #include "AppProcess.h"
 #include "XWindows.h"
 
@@ -281,7 +282,7 @@ namespace
         {
             if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
                 GTEST_SKIP() << "needs an X display";
-            // Another instance would take the single-instance lock and this test's windows.
+            // Another copy's windows would be taken for this test's.
             ASSERT_TRUE (app_test::windowsTitled (appTitle).empty()) << "the application runs already";
         }
     };
@@ -603,5 +604,155 @@ namespace
             const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
             EXPECT_TRUE (log.contains ("Recording kept: " + file.getFullPathName())) << log;
         }
+    }
+
+    /** A display number no X server answers on: no socket and no lock file for it. */
+    juce::String displayWithNoServer()
+    {
+        for (int n = 97; n < 400; ++n)
+            if (!juce::File ("/tmp/.X11-unix/X" + juce::String (n)).exists()
+                && !juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                return ":" + juce::String (n);
+        return {};
+    }
+
+    TEST_F (StandaloneAppTest, WithoutAUsableDisplayItSaysSoInOneLineAndEndsWithStatusOne)
+    {
+        struct Case
+        {
+            const char* name;
+            juce::String display; // empty: DISPLAY is not set
+            juce::String line;
+        };
+
+        const auto noServer = displayWithNoServer();
+        ASSERT_TRUE (noServer.isNotEmpty());
+
+        for (const auto& c : { Case { "unset", {}, appTitle + ": cannot open a display: DISPLAY is not set" },
+                               Case { "no-server", noServer, appTitle + ": cannot open display '" + noServer + "'" } })
+        {
+            SCOPED_TRACE (c.name);
+            AppRun run (juce::String ("no-display-") + c.name);
+            juce::StringPairArray env;
+            env.set ("DISPLAY", c.display);
+            auto app = run.start (env);
+
+            EXPECT_EQ (app->waitForExit (30000), 1);
+            const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
+            EXPECT_EQ (log.trim(), c.line) << log;
+        }
+    }
+
+    /** A window manager on the test's display, as every desktop has: minimising, restoring and raising
+        windows are its work. Stopped with the test. */
+    struct WindowManager
+    {
+        WindowManager()
+        {
+            const auto openbox = juce::File ("/usr/bin/openbox");
+            if (!openbox.existsAsFile())
+                return;
+
+            // Its themes are in the system's data folders, which the test run replaces by its own.
+            juce::StringPairArray env;
+            env.set ("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+            process = std::make_unique<app_test::AppProcess> (
+                openbox,
+                env,
+                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("openbox.log"));
+
+            const auto end = juce::Time::getMillisecondCounter() + 30000;
+            while (!app_test::windowManagerRuns() && process->isRunning() && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (50);
+        }
+
+        ~WindowManager()
+        {
+            if (process != nullptr && process->sendSignal (SIGTERM))
+                process->waitForExit (10000);
+        }
+
+        bool runs() { return process != nullptr && process->isRunning() && app_test::windowManagerRuns(); }
+
+        std::unique_ptr<app_test::AppProcess> process;
+    };
+
+    /** Waits until the window manager holds the given number of windows titled as the application;
+        them, in stacking order (bottom first), or fewer when the time ran out. */
+    std::vector<unsigned long> waitForManagedAppWindows (size_t count, int timeoutMs = 60000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        auto found = app_test::managedWindowsTitled (appTitle);
+        while (found.size() < count && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::Thread::sleep (100);
+            found = app_test::managedWindowsTitled (appTitle);
+        }
+        return found;
+    }
+
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (!condition() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (50);
+        return condition();
+    }
+
+    // One copy per user and HOME: a second start with the first's HOME says so, ends, and brings the
+    // first copy's window back from the task bar to the front; a copy with another HOME runs beside.
+    TEST_F (StandaloneAppTest, ASecondStartOfOneHomeSaysSoAndBringsTheFirstForwardWhileAnotherHomeRunsBeside)
+    {
+        WindowManager windowManager;
+        ASSERT_TRUE (windowManager.runs()) << "needs openbox (scripts/install-deps.sh installs it)";
+
+        AppRun home ("one-copy-home"), otherHome ("one-copy-other-home");
+        auto first = home.start();
+        const auto one = waitForManagedAppWindows (1);
+        ASSERT_EQ (one.size(), 1u) << "the first copy shows no window";
+        const auto firstWindow = one.front();
+
+        auto beside = otherHome.start();
+        const auto two = waitForManagedAppWindows (2);
+        ASSERT_EQ (two.size(), 2u) << "the copy with another HOME shows no window";
+        EXPECT_TRUE (beside->isRunning());
+
+        // The user minimises the first copy; the other one's window is on top.
+        ASSERT_TRUE (app_test::minimise (firstWindow));
+        ASSERT_TRUE (waitUntil ([&] { return app_test::isMinimised (firstWindow); })) << "the window did not minimise";
+
+        {
+            auto second = home.start();
+            EXPECT_EQ (second->waitForExit (30000), 0);
+            const auto log = home.home.getChildFile ("app-2.log").loadFileAsString();
+            EXPECT_TRUE (log.contains (appTitle + " is already running")) << log;
+        }
+
+        const auto topWindow = []
+        {
+            const auto stacking = app_test::managedStacking();
+            return stacking.empty() ? 0ul : stacking.back();
+        };
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                return !app_test::isMinimised (firstWindow) && topWindow() == firstWindow
+                       && app_test::activeWindow() == firstWindow;
+            }));
+        EXPECT_FALSE (app_test::isMinimised (firstWindow));
+        EXPECT_EQ (topWindow(), firstWindow) << "the first copy's window is not on top";
+        EXPECT_EQ (app_test::activeWindow(), firstWindow) << "the first copy's window is not active";
+
+        // Still the two copies, one window each.
+        EXPECT_TRUE (first->isRunning());
+        EXPECT_TRUE (beside->isRunning());
+        EXPECT_EQ (app_test::managedWindowsTitled (appTitle).size(), 2u);
+
+        ASSERT_TRUE (first->sendSignal (SIGTERM));
+        ASSERT_TRUE (beside->sendSignal (SIGTERM));
+        EXPECT_EQ (first->waitForExit (30000), 0);
+        EXPECT_EQ (beside->waitForExit (30000), 0);
+        // A clean quit leaves no socket for the next start to stumble on.
+        EXPECT_FALSE (home.propertiesFile().getSiblingFile ("Instance.socket").exists());
     }
 } // namespace

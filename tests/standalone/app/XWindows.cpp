@@ -1,5 +1,6 @@
 #include "XWindows.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -19,6 +20,53 @@ namespace app_test
         int ignoreErrors (Display*, XErrorEvent*)
         {
             return 0;
+        }
+
+        /** A property of 32-bit items (windows, states) of a window, or nothing when it is missing. */
+        std::vector<unsigned long> windowListProperty (Display* display, Window window, const char* name, Atom type)
+        {
+            std::vector<unsigned long> result;
+            Atom actualType = None;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (display,
+                                    window,
+                                    XInternAtom (display, name, False),
+                                    0,
+                                    4096,
+                                    False,
+                                    type,
+                                    &actualType,
+                                    &format,
+                                    &count,
+                                    &remaining,
+                                    &data)
+                    == Success
+                && data != nullptr)
+            {
+                if (format == 32)
+                {
+                    // Xlib hands 32-bit items over as longs.
+                    const auto* items = reinterpret_cast<const unsigned long*> (data);
+                    result.assign (items, items + count);
+                }
+                XFree (data);
+            }
+            return result;
+        }
+
+        juce::String titleOf (Display* display, Window window)
+        {
+            juce::String title;
+            XTextProperty name {};
+            if (XGetWMName (display, window, &name) != 0 && name.value != nullptr)
+            {
+                title = juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int)name.nitems);
+                XFree (name.value);
+            }
+            return title;
         }
     } // namespace
 
@@ -49,12 +97,7 @@ namespace app_test
                 w.area = { attributes.x, attributes.y, attributes.width, attributes.height };
 
                 // JUCE names its windows in UTF8_STRING, which XFetchName does not return.
-                XTextProperty name {};
-                if (XGetWMName (display.get(), children[i], &name) != 0 && name.value != nullptr)
-                {
-                    w.title = juce::String::fromUTF8 (reinterpret_cast<const char*> (name.value), (int)name.nitems);
-                    XFree (name.value);
-                }
+                w.title = titleOf (display.get(), children[i]);
                 result.push_back (w);
             }
             if (children != nullptr)
@@ -89,5 +132,86 @@ namespace app_test
         XTestFakeKeyEvent (display.get(), code, False, CurrentTime);
         XFlush (display.get());
         return true;
+    }
+
+    bool windowManagerRuns()
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return false;
+
+        // The property outlives a manager that ended; the window it names does not.
+        const auto check = windowListProperty (
+            display.get(), DefaultRootWindow (display.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+        if (check.empty())
+            return false;
+
+        auto* previous = XSetErrorHandler (ignoreErrors);
+        XWindowAttributes attributes {};
+        const auto exists = XGetWindowAttributes (display.get(), (Window)check.front(), &attributes) != 0;
+        XSync (display.get(), False);
+        XSetErrorHandler (previous);
+        return exists;
+    }
+
+    std::vector<unsigned long> managedStacking()
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return {};
+        return windowListProperty (
+            display.get(), DefaultRootWindow (display.get()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    }
+
+    std::vector<unsigned long> managedWindowsTitled (const juce::String& title)
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return {};
+
+        auto* previous = XSetErrorHandler (ignoreErrors);
+        std::vector<unsigned long> result;
+        for (auto w : windowListProperty (
+                 display.get(), DefaultRootWindow (display.get()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW))
+            if (titleOf (display.get(), (Window)w) == title)
+                result.push_back (w);
+        XSync (display.get(), False);
+        XSetErrorHandler (previous);
+        return result;
+    }
+
+    unsigned long activeWindow()
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return 0;
+        const auto active =
+            windowListProperty (display.get(), DefaultRootWindow (display.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return active.empty() ? 0 : active.front();
+    }
+
+    bool isMinimised (unsigned long window)
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return false;
+
+        auto* previous = XSetErrorHandler (ignoreErrors);
+        const auto wmState = XInternAtom (display.get(), "WM_STATE", False);
+        const auto state = windowListProperty (display.get(), (Window)window, "WM_STATE", wmState);
+        XSync (display.get(), False);
+        XSetErrorHandler (previous);
+        return !state.empty() && state.front() == IconicState;
+    }
+
+    bool minimise (unsigned long window)
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return false;
+
+        const auto sent = XIconifyWindow (display.get(), (Window)window, DefaultScreen (display.get())) != 0;
+        XFlush (display.get());
+        return sent;
     }
 } // namespace app_test

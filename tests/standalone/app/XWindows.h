@@ -23,4 +23,24 @@ namespace app_test
 
     /** Presses and releases a key (an X keysym) through XTest. */
     bool pressKey (unsigned long keysym);
+
+    // Under a window manager, which puts each window in a frame of its own and keeps its own lists:
+
+    /** True once a window manager that follows the desktop conventions runs on the display. */
+    bool windowManagerRuns();
+
+    /** The windows it manages that are titled exactly so, in its stacking order (bottom first). */
+    std::vector<unsigned long> managedWindowsTitled (const juce::String& title);
+
+    /** Every window it manages, in its stacking order (bottom first). */
+    std::vector<unsigned long> managedStacking();
+
+    /** The window it has made active; 0 when none. */
+    unsigned long activeWindow();
+
+    /** Whether the window is minimised (its state is iconic). */
+    bool isMinimised (unsigned long window);
+
+    /** Asks the window manager to minimise the window, as its title bar's button would. */
+    bool minimise (unsigned long window);
 } // namespace app_test
