@@ -91,6 +91,14 @@ namespace hv
 
     void HalvaneEditorBase::onRecordButtonClicked()
     {
+        // A take an earlier run could not keep is kept first, and the user told where (or why not),
+        // before a new take could replace it; the next click records.
+        if (const auto recovered = recordingFileHandler.recoverLeftoverTake())
+        {
+            showRecordingMessage (recovered->message);
+            return;
+        }
+
         if (!recordingFileHandler.startRecording())
         {
             // The handler has written the diagnostic line; the user gets its reason.
@@ -165,6 +173,14 @@ namespace hv
         recordingPopupWindow.setVisible (false);
         recordingPopupWindow.onWindowClose();
         startRecordingButton.setEnabled (true);
+
+        if (result.inRecoveredTakesFolder)
+        {
+            // Not where the folder button leads: the message box says where, and why.
+            juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
+            showRecordingMessage (result.message);
+            return;
+        }
         recordingFolderButton.startFlashing();
     }
 
@@ -208,13 +224,20 @@ namespace hv
             format = RecordingFileHandler::SaveFormat::wav;
         }
 
+        // A folder that refuses the take sends it to the recovered-takes folder.
         const auto result = recordingFileHandler.saveRecording (name, format);
         if (result.saved)
             juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
         else
-            juce::Logger::writeToLog ("Recording not kept in the recordings folder (" + result.message
-                                      + "); it remains in " + recordingFileHandler.getTempFile().getFullPathName()
-                                      + " until the next recording");
+            juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ") + "); it stays in "
+                                      + recordingFileHandler.getTempFile().getFullPathName()
+                                      + " and is recovered at the next start");
+    }
+
+    void HalvaneEditorBase::recoverLeftoverTake()
+    {
+        if (const auto recovered = recordingFileHandler.recoverLeftoverTake())
+            showRecordingMessage (recovered->message);
     }
 
     void HalvaneEditorBase::showRecordingMessage (const juce::String& message)

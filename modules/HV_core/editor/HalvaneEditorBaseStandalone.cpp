@@ -26,6 +26,7 @@ namespace hv
             return;
 
         addStandaloneSettingsComponents();
+        recoverLeftoverTake();
         standaloneSetUpDone = true;
     }
 
