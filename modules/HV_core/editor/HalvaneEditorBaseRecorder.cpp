@@ -40,6 +40,10 @@ namespace hv
 
     void HalvaneEditorBase::addRecorderPopupWindow()
     {
+        // A take that ends while the settings, tuner or metronome window is open (a rate change)
+        // asks for its name above that window, as the message boxes do.
+        recordingPopupWindow.setAlwaysOnTop (true);
+        confirmDeleteRecordingPopupWindow.setAlwaysOnTop (true);
         addChildComponent (recordingPopupWindow, -1);
         addChildComponent (confirmDeleteRecordingPopupWindow, -1);
         addChildComponent (recordingMessagePopup, -1);
