@@ -226,7 +226,6 @@ std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLef
     auto& result = outcome.result;
     if (result.saved)
     {
-        juce::Logger::writeToLog ("Recording recovered: " + result.file.getFullPathName());
         result.message = "The last recording had not been saved.\n" + keptAs (result.file);
         if (result.inRecoveredTakesFolder)
             result.message << "\n(" << result.refusingFolder.getFullPathName() << ": " << result.reason << ")";
@@ -242,7 +241,11 @@ std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLef
                          + tempFile.getFullPathName()
                          + "\nuntil it can be saved: choose a recordings folder that can be written.";
     }
-    return conclude (outcome);
+
+    const auto concluded = conclude (outcome);
+    if (concluded.saved)
+        juce::Logger::writeToLog ("Recording recovered: " + concluded.file.getFullPathName());
+    return concluded;
 }
 
 bool RecordingFileHandler::deleteRecording()
