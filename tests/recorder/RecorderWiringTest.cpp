@@ -787,6 +787,35 @@ TEST_F (RecorderFailures, LossyTakeSaysHowMuchWasLostAndCanStillBeSaved)
     EXPECT_FALSE (e.recordingPopupWindow.messageLabel.isVisible());
 }
 
+// Two messages at once (a take recovered on the first tick, then a folder that is not there): the
+// second waits for the first one's "OK" instead of replacing it unread, and comes once.
+TEST_F (RecorderFailures, AMessageRaisedWhileAnotherIsShownWaitsItsTurn)
+{
+    ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000));
+    auto& e = makeRecorderEditor();
+    e.runStandaloneSetUpOnce();
+    auto& box = e.recordingMessagePopup;
+    ASSERT_TRUE (box.isVisible());
+    const auto recovered = box.messageLabel.getText();
+    EXPECT_TRUE (recovered.startsWith ("The last recording had not been saved.")) << recovered;
+
+    const auto missing = scratchFile ("missing-folder");
+    missing.deleteRecursively();
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, missing.getFullPathName());
+    click (e.recordingFolderButton);
+    click (e.recordingFolderButton);
+    EXPECT_EQ (box.messageLabel.getText(), recovered);
+
+    click (box.okButton);
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_EQ (box.messageLabel.getText(), "The recordings folder does not exist:\n" + missing.getFullPathName());
+    EXPECT_TRUE (e.backgroundVeil.isVisible());
+
+    click (box.okButton);
+    EXPECT_FALSE (box.isVisible());
+    expectState (e, idle);
+}
+
 //==============================================================================
 TEST_F (RecorderFolder, OpensOnlyADirectoryAndHandsItOverAsOneArgument)
 {

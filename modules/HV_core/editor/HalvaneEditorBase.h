@@ -250,6 +250,8 @@ namespace hv
             that its folder refused, a recordings folder that cannot be opened, a file that is not a
             saved state. Like every message box it lies above the other popups. */
         MonoturnInfoPopupWindow recordingMessagePopup { "" };
+        /** Messages raised while the message box showed another, in the order they came. */
+        juce::StringArray waitingMessages;
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };
 
@@ -337,6 +339,7 @@ namespace hv
         /** Ticks while a take runs: a take that ended on its own (the sample rate changed) gets the
             save window as if stop had been pressed. */
         void checkTakeStillRunning();
+        /** Shows the message box with the message, or queues the message behind the one shown. */
         void showRecordingMessage (const juce::String& message);
 
         //==============================================================================

@@ -88,9 +88,20 @@ namespace hv
         };
         confirmDeleteRecordingPopupWindow.confirmClicked = [this] { onDeleteRecordingConfirmed(); };
 
-        // Like the product's other message boxes: over the veil, closed by its "OK".
+        // Like the product's other message boxes: over the veil, closed by its "OK", which brings the
+        // next message that came meanwhile.
         recordingMessagePopup.onWindowOpen = [this] { showBackgroundVeil(); };
-        recordingMessagePopup.onWindowClose = [this] { hideBackgroundVeil(); };
+        recordingMessagePopup.onWindowClose = [this]
+        {
+            if (waitingMessages.isEmpty())
+            {
+                hideBackgroundVeil();
+                return;
+            }
+            const auto next = waitingMessages[0];
+            waitingMessages.remove (0);
+            showRecordingMessage (next);
+        };
     }
 
     void HalvaneEditorBase::onRecordButtonClicked()
@@ -246,6 +257,15 @@ namespace hv
 
     void HalvaneEditorBase::showRecordingMessage (const juce::String& message)
     {
+        // One at a time: a message raised while another is read (a take recovered at start and a
+        // state file refused, say) waits for that one's "OK" rather than replacing it unread.
+        if (recordingMessagePopup.isVisible())
+        {
+            if (message != recordingMessagePopup.messageLabel.getText())
+                waitingMessages.addIfNotAlreadyThere (message);
+            return;
+        }
+
         recordingMessagePopup.setMessage (message);
         recordingMessagePopup.setVisible (true);
         layoutRecorderPopupWindows();
