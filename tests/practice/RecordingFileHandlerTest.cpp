@@ -80,7 +80,8 @@ TEST_F (RecordingFileHandlerTest, TheTakeLivesInTheProductFolder)
     EXPECT_EQ (wav.samples.size(), (size_t)takeLength);
 }
 
-// Whatever stops a take from starting, the old take is gone, so no later save can copy it.
+// Whatever stops a take from starting, the old take is gone from the temporary file, so no later save
+// can copy it: kept in the recordings folder first, as nothing had kept it.
 struct FailedStartCase
 {
     const char* name;
@@ -104,6 +105,9 @@ TEST_P (RecordingFileHandlerFailedStart, ReportsOnceAndLeavesNoOldTake)
     const auto& param = GetParam();
     recordTake();
 
+    juce::MemoryBlock oldTake;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (oldTake));
+
     writer.setSampleRate (param.writerRate);
     handler.setWriter (param.connectWriter ? &writer : nullptr);
     testing_support::ScopedLogCapture log;
@@ -113,13 +117,18 @@ TEST_P (RecordingFileHandlerFailedStart, ReportsOnceAndLeavesNoOldTake)
     EXPECT_FALSE (handler.getTempFile().exists());
     EXPECT_FALSE (handler.hasTake());
     EXPECT_TRUE (handler.getStartFailureMessage().isNotEmpty());
-    ASSERT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
-    EXPECT_TRUE (log.lines()[0].startsWith (param.logPrefix)) << log.lines()[0];
+    EXPECT_EQ (linesStartingWith (log, "Recording recovered: "), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_EQ (linesStartingWith (log, param.logPrefix), 1) << log.lines().joinIntoString ("\n");
+    EXPECT_EQ (log.lines().size(), 2) << log.lines().joinIntoString ("\n");
 
     const auto saved = handler.saveRecording ("take");
     EXPECT_FALSE (saved);
     EXPECT_EQ (saved.message, "There is no recording to save.");
-    EXPECT_TRUE (everythingIn (folder).isEmpty());
+    const auto kept = everythingIn (folder);
+    ASSERT_EQ (kept.size(), 1);
+    juce::MemoryBlock recovered;
+    ASSERT_TRUE (kept[0].loadFileAsData (recovered));
+    EXPECT_TRUE (recovered == oldTake);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -163,6 +172,8 @@ TEST_F (RecordingFileHandlerTest, ClashesCountUpAndNeverOverwrite)
 
     for (auto* expected : { "take.wav", "take_1.wav", "take_3.wav" })
     {
+        // A saved take leaves the temporary file; the same take again, as a later one could be.
+        ASSERT_TRUE (handler.getTempFile().replaceWithData (take.getData(), take.getSize()));
         const auto saved = handler.saveRecording ("take");
         ASSERT_TRUE (saved) << saved.message;
         EXPECT_EQ (saved.file, folder.getChildFile (expected));
@@ -171,20 +182,23 @@ TEST_F (RecordingFileHandlerTest, ClashesCountUpAndNeverOverwrite)
         juce::MemoryBlock copy;
         ASSERT_TRUE (saved.file.loadFileAsData (copy));
         EXPECT_TRUE (copy == take) << expected;
+        EXPECT_FALSE (handler.getTempFile().exists());
     }
     EXPECT_EQ (folder.getChildFile ("take_2.wav").loadFileAsString(), "mine");
     EXPECT_EQ (everythingIn (folder).size(), 4); // no temporary files left behind
-    EXPECT_TRUE (handler.hasTake());
 }
 
 TEST_F (RecordingFileHandlerTest, OggSavesAreVorbisAtTheTakesRate)
 {
     settings().setBool ("rec-ogg-format", true);
     recordTake();
+    juce::MemoryBlock take;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
 
     const auto saved = handler.saveRecording ("take");
     ASSERT_TRUE (saved) << saved.message;
     EXPECT_EQ (saved.file, folder.getChildFile ("take.ogg"));
+    EXPECT_FALSE (handler.hasTake());
     EXPECT_EQ (everythingIn (folder).size(), 1);
 
     juce::MemoryBlock bytes;
@@ -207,9 +221,9 @@ TEST_F (RecordingFileHandlerTest, OggSavesAreVorbisAtTheTakesRate)
     const auto source = take_files::sineLeftNoiseRight (takeRate, takeLength);
     EXPECT_GT (take_files::correlation (decoded.getReadPointer (0), source.getReadPointer (0), takeLength), 0.95);
 
+    ASSERT_TRUE (handler.getTempFile().replaceWithData (take.getData(), take.getSize()));
     EXPECT_TRUE (handler.saveRecording ("take"));
     EXPECT_TRUE (folder.getChildFile ("take_1.ogg").existsAsFile());
-    EXPECT_TRUE (handler.hasTake());
 }
 
 // Typed names: cleaned, kept inside the folder, or refused.
@@ -255,10 +269,10 @@ TEST_P (RecordingFileHandlerNames, StayInsideTheFolderOrAreRefused)
         EXPECT_TRUE (saved.file.existsAsFile());
         EXPECT_EQ (everythingIn (folder).size(), 1);
     }
-    // Nothing appeared next to the folder either.
+    // Nothing appeared next to the folder either; a refused name leaves the take for another one.
     EXPECT_FALSE (folder.getSiblingFile ("x.wav").exists());
     EXPECT_FALSE (folder.getSiblingFile ("x").exists());
-    EXPECT_TRUE (handler.hasTake());
+    EXPECT_EQ (handler.hasTake(), param.expectedFile.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -321,74 +335,294 @@ TEST_P (RecordingFileHandlerDefaultFolder, SavesIntoTheDefaultFolder)
 
 INSTANTIATE_TEST_SUITE_P (Handler, RecordingFileHandlerDefaultFolder, ::testing::Values ("", "  ", "relative/folder"));
 
-// A folder that cannot take the file: the save fails, says so, leaves nothing behind, and the take
-// stays for another try.
-struct UnwritableCase
+// A folder that cannot take the file (it cannot be made, it is a file, writing into it fails for want
+// of permission or space): the take goes under the same name to the recovered-takes folder, the
+// result says where and gives the system's reason, and nothing is left in the refusing folder.
+struct RefusingFolderCase
 {
+    enum Refusal
+    {
+        beneathARegularFile,
+        aRegularFile,
+        injected
+    };
+
     const char* name;
-    bool beneathARegularFile;
+    Refusal refusal;
+    int injectedError;
     bool ogg;
+    const char* reason;
 };
 
-void PrintTo (const UnwritableCase& c, std::ostream* os)
+void PrintTo (const RefusingFolderCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class RecordingFileHandlerUnwritable : public RecordingFileHandlerTest,
-                                       public ::testing::WithParamInterface<UnwritableCase>
+class RecordingFileHandlerRefusingFolder : public RecordingFileHandlerTest,
+                                           public ::testing::WithParamInterface<RefusingFolderCase>
 {
+protected:
+    /** Makes the recordings folder refuse takes as the case says; the folder the setting names. */
+    juce::File makeFolderRefuse (const RefusingFolderCase& c)
+    {
+        if (c.refusal == RefusingFolderCase::injected)
+        {
+            folder.createDirectory();
+            handler.injectFaultsForTests ({ true, c.injectedError });
+            return folder;
+        }
+        folder.replaceWithText ("a regular file");
+        const auto target = c.refusal == RefusingFolderCase::aRegularFile ? folder : folder.getChildFile ("recordings");
+        setFolder (target.getFullPathName());
+        return target;
+    }
 };
 
-TEST_P (RecordingFileHandlerUnwritable, FailsReportsAndKeepsTheTake)
+TEST_P (RecordingFileHandlerRefusingFolder, KeepsTheTakeInTheRecoveredTakesFolderAndSaysWhy)
 {
     const auto& param = GetParam();
     settings().setBool ("rec-ogg-format", param.ogg);
+    const auto extension = juce::String (param.ogg ? ".ogg" : ".wav");
+    recordTake();
+    juce::MemoryBlock take;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
+    const auto target = makeFolderRefuse (param);
+
+    // Something of the user's under the name already: it stays, the take takes the next name.
+    const auto recovered = hv::ProductPaths::getRecoveredTakesFolder();
+    EXPECT_EQ (recovered,
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                   .getChildFile (".local/share/Halvane Digital/Tonedial - Vesper Vovi/Recovered takes"));
+    recovered.deleteRecursively();
+    ASSERT_TRUE (recovered.createDirectory());
+    ASSERT_TRUE (recovered.getChildFile ("take" + extension).replaceWithText ("mine"));
+
+    testing_support::ScopedLogCapture log;
+    const auto saved = handler.saveRecording ("take");
+    ASSERT_TRUE (saved) << saved.message;
+    EXPECT_TRUE (saved.inRecoveredTakesFolder);
+    EXPECT_EQ (saved.file, recovered.getChildFile ("take_1" + extension));
+    EXPECT_EQ (saved.refusingFolder, target);
+    EXPECT_EQ (saved.reason, param.reason);
+    for (const auto& part : { target.getFullPathName(),
+                              juce::String (param.reason),
+                              recovered.getFullPathName(),
+                              saved.file.getFileName() })
+        EXPECT_TRUE (saved.message.contains (part)) << saved.message << "\nlacks " << part;
+
+    const auto lines = log.lines();
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("RecordingFileHandler: not saved in " + target.getFullPathName() + ": "))
+        << lines[0];
+    EXPECT_TRUE (lines[0].contains (param.reason)) << lines[0];
+    EXPECT_TRUE (lines[0].endsWith ("; kept in " + saved.file.getFullPathName())) << lines[0];
+
+    EXPECT_EQ (recovered.getChildFile ("take" + extension).loadFileAsString(), "mine");
+    EXPECT_EQ (everythingIn (recovered).size(), 2);
+    if (param.refusal == RefusingFolderCase::injected)
+        EXPECT_TRUE (everythingIn (folder).isEmpty()) << everythingIn (folder)[0].getFullPathName();
+    else
+        EXPECT_EQ (folder.loadFileAsString(), "a regular file");
+
+    if (param.ogg)
+    {
+        juce::OggVorbisAudioFormat ogg;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            ogg.createReaderFor (saved.file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_NEAR ((double)reader->lengthInSamples, (double)takeLength, 512.0);
+    }
+    else
+    {
+        juce::MemoryBlock copy;
+        ASSERT_TRUE (saved.file.loadFileAsData (copy));
+        EXPECT_TRUE (copy == take);
+    }
+    // Kept: nothing is left for a later start to recover.
+    EXPECT_FALSE (handler.getTempFile().exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Handler,
+    RecordingFileHandlerRefusingFolder,
+    ::testing::Values (
+        RefusingFolderCase {
+            "beneathARegularFile", RefusingFolderCase::beneathARegularFile, 0, false, "Not a directory" },
+        RefusingFolderCase {
+            "beneathARegularFileOgg", RefusingFolderCase::beneathARegularFile, 0, true, "Not a directory" },
+        RefusingFolderCase { "aRegularFile", RefusingFolderCase::aRegularFile, 0, false, "Not a directory" },
+        RefusingFolderCase { "readOnly", RefusingFolderCase::injected, EACCES, false, "Permission denied" },
+        RefusingFolderCase { "fullDiskOgg", RefusingFolderCase::injected, ENOSPC, true, "No space left on device" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// When the recovered-takes folder refuses the take too, the save fails and names both folders and
+// reasons; the take stays in the temporary file, and no new take replaces it until it is kept.
+TEST_F (RecordingFileHandlerTest, ATakeNoFolderTakesStaysAndIsNeverReplaced)
+{
     recordTake();
     juce::MemoryBlock take;
     ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
 
-    auto target = folder;
-    if (param.beneathARegularFile)
-    {
-        ASSERT_TRUE (folder.replaceWithText ("a regular file"));
-        target = folder.getChildFile ("recordings");
-        setFolder (target.getFullPathName());
-    }
-    else
-    {
-        ASSERT_TRUE (folder.createDirectory());
-        handler.injectFaultsForTests ({ true });
-    }
+    const auto blocker = folder.getSiblingFile (folder.getFileName() + "-blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a regular file"));
+    setFolder (blocker.getChildFile ("recordings").getFullPathName());
+    testing_support::ScopedEnvironmentVariable dataHome ("XDG_DATA_HOME",
+                                                         blocker.getChildFile ("data").getFullPathName().toRawUTF8());
+    const auto recovered = hv::ProductPaths::getRecoveredTakesFolder();
+    ASSERT_TRUE (recovered.isAChildOf (blocker));
 
     testing_support::ScopedLogCapture log;
     const auto saved = handler.saveRecording ("take");
     EXPECT_FALSE (saved);
-    EXPECT_TRUE (saved.message.contains (target.getFullPathName())) << saved.message;
-    EXPECT_EQ (linesStartingWith (log, "RecordingFileHandler: not saved"), 1) << log.lines().joinIntoString ("\n");
-
-    if (param.beneathARegularFile)
-        EXPECT_EQ (folder.loadFileAsString(), "a regular file");
-    else
-        EXPECT_TRUE (everythingIn (folder).isEmpty()) << everythingIn (folder)[0].getFullPathName();
+    for (const auto& part : { blocker.getChildFile ("recordings").getFullPathName(),
+                              recovered.getFullPathName(),
+                              juce::String ("Not a directory") })
+        EXPECT_TRUE (saved.message.contains (part)) << saved.message << "\nlacks " << part;
+    EXPECT_EQ (linesStartingWith (log, "RecordingFileHandler: not saved: "), 1) << log.lines().joinIntoString ("\n");
 
     juce::MemoryBlock kept;
     ASSERT_TRUE (handler.getTempFile().loadFileAsData (kept));
     EXPECT_TRUE (kept == take);
+    EXPECT_TRUE (handler.hasLeftoverTake());
 
-    // Once the folder works again, the same take saves.
-    handler.injectFaultsForTests ({});
-    setFolder (folder.getSiblingFile (folder.getFileName() + "-ok").getFullPathName());
-    EXPECT_TRUE (handler.saveRecording ("take"));
+    // Record again: refused, saying why, and the take is untouched.
+    log.clear();
+    EXPECT_FALSE (handler.startRecording());
+    EXPECT_FALSE (handler.isRecording());
+    EXPECT_TRUE (
+        handler.getStartFailureMessage().startsWith ("Recording could not start: the last recording is not saved"))
+        << handler.getStartFailureMessage();
+    EXPECT_TRUE (handler.getStartFailureMessage().contains (handler.getTempFile().getFullPathName()))
+        << handler.getStartFailureMessage();
+    EXPECT_EQ (linesStartingWith (log, "RecordingFileHandler: no take started"), 1)
+        << log.lines().joinIntoString ("\n");
+    juce::MemoryBlock stillKept;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (stillKept));
+    EXPECT_TRUE (stillKept == take);
+
+    // Once the recordings folder can be written, the next start keeps the old take there first.
+    setFolder (folder.getFullPathName());
+    log.clear();
+    ASSERT_TRUE (handler.startRecording()) << handler.getStartFailureMessage();
+    handler.stopRecording();
+    const auto inFolder = everythingIn (folder);
+    ASSERT_EQ (inFolder.size(), 1);
+    juce::MemoryBlock recoveredTake;
+    ASSERT_TRUE (inFolder[0].loadFileAsData (recoveredTake));
+    EXPECT_TRUE (recoveredTake == take);
+    EXPECT_TRUE (log.contains ("Recording recovered: " + inFolder[0].getFullPathName()))
+        << log.lines().joinIntoString ("\n");
 }
 
-INSTANTIATE_TEST_SUITE_P (Handler,
-                          RecordingFileHandlerUnwritable,
-                          ::testing::Values (UnwritableCase { "beneathARegularFile", true, false },
-                                             UnwritableCase { "beneathARegularFileOgg", true, true },
-                                             UnwritableCase { "injectedWav", false, false },
-                                             UnwritableCase { "injectedOgg", false, true }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// A take an earlier run left in the temporary file: kept where a save would keep it, named after the
+// time it ended, with a line and a message; empty or missing takes are not takes.
+struct LeftoverCase
+{
+    const char* name;
+    juce::int64 samples; // -1: no file at all
+    bool recordingsFolderRefuses, recoveredTakesFolderRefuses;
+    enum
+    {
+        nothing,
+        inRecordingsFolder,
+        inRecoveredTakesFolder,
+        leftWhereItIs
+    } expected;
+};
+
+void PrintTo (const LeftoverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RecordingFileHandlerLeftover : public RecordingFileHandlerTest, public ::testing::WithParamInterface<LeftoverCase>
+{
+};
+
+TEST_P (RecordingFileHandlerLeftover, IsKeptAsASaveWouldKeepIt)
+{
+    const auto& param = GetParam();
+    ::setenv ("TZ", "UTC", 1);
+    ::tzset();
+    constexpr std::time_t march5At1407 = 1709647620; // 2024-03-05 14:07 UTC
+    const juce::String name ("riff_2024_03_05_02-07PM_.wav");
+    settings().setBool ("rec-ogg-format", true); // a recovered take is the WAV it always was
+
+    const auto take = handler.getTempFile();
+    take.deleteFile();
+    if (param.samples >= 0)
+    {
+        ASSERT_TRUE (take_files::writeMonoTake (take, takeRate, param.samples));
+        ASSERT_TRUE (take.setLastModificationTime (juce::Time ((juce::int64)march5At1407 * 1000)));
+    }
+    juce::MemoryBlock bytes;
+    take.loadFileAsData (bytes);
+
+    const auto blocker = folder.getSiblingFile (folder.getFileName() + "-blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a regular file"));
+    if (param.recordingsFolderRefuses)
+        setFolder (blocker.getChildFile ("recordings").getFullPathName());
+    testing_support::ScopedEnvironmentVariable dataHome (
+        "XDG_DATA_HOME",
+        param.recoveredTakesFolderRefuses ? blocker.getChildFile ("data").getFullPathName().toRawUTF8() : nullptr);
+    const auto recovered = hv::ProductPaths::getRecoveredTakesFolder();
+    recovered.deleteRecursively();
+
+    // A handler as the next start makes it.
+    RecordingFileHandler next;
+    next.setWriter (&writer);
+    EXPECT_EQ (next.hasLeftoverTake(), param.expected != LeftoverCase::nothing);
+    testing_support::ScopedLogCapture log;
+    const auto result = next.recoverLeftoverTake();
+
+    if (param.expected == LeftoverCase::nothing)
+    {
+        EXPECT_FALSE (result.has_value());
+        EXPECT_TRUE (log.lines().isEmpty()) << log.lines().joinIntoString ("\n");
+        EXPECT_TRUE (everythingIn (folder).isEmpty());
+        return;
+    }
+    ASSERT_TRUE (result.has_value());
+
+    if (param.expected == LeftoverCase::leftWhereItIs)
+    {
+        EXPECT_FALSE (result->saved);
+        EXPECT_TRUE (result->message.contains (take.getFullPathName())) << result->message;
+        EXPECT_TRUE (result->message.contains ("Not a directory")) << result->message;
+        EXPECT_EQ (linesStartingWith (log, "RecordingFileHandler: not saved: the last take stays in "), 1)
+            << log.lines().joinIntoString ("\n");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (take.loadFileAsData (kept));
+        EXPECT_TRUE (kept == bytes);
+        return;
+    }
+
+    const auto expectedFolder = param.expected == LeftoverCase::inRecordingsFolder ? folder : recovered;
+    ASSERT_TRUE (result->saved) << result->message;
+    EXPECT_EQ (result->file, expectedFolder.getChildFile (name));
+    EXPECT_EQ (result->inRecoveredTakesFolder, param.expected == LeftoverCase::inRecoveredTakesFolder);
+    EXPECT_TRUE (result->message.contains (expectedFolder.getFullPathName())) << result->message;
+    EXPECT_TRUE (result->message.contains (name)) << result->message;
+    EXPECT_TRUE (log.contains ("Recording recovered: " + result->file.getFullPathName()))
+        << log.lines().joinIntoString ("\n");
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (result->file.loadFileAsData (kept));
+    EXPECT_TRUE (kept == bytes);
+    EXPECT_FALSE (take.exists());
+    EXPECT_FALSE (next.recoverLeftoverTake().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Handler,
+    RecordingFileHandlerLeftover,
+    ::testing::Values (
+        LeftoverCase { "none", -1, false, false, LeftoverCase::nothing },
+        LeftoverCase { "empty", 0, false, false, LeftoverCase::nothing },
+        LeftoverCase { "toTheRecordingsFolder", takeLength, false, false, LeftoverCase::inRecordingsFolder },
+        LeftoverCase { "toTheRecoveredTakesFolder", takeLength, true, false, LeftoverCase::inRecoveredTakesFolder },
+        LeftoverCase { "nowhere", takeLength, true, true, LeftoverCase::leftWhereItIs }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // A take the disk could not keep up with says how much it lost; one that kept up says nothing.
 TEST_F (RecordingFileHandlerTest, StopReportsLostAudio)
@@ -539,12 +773,12 @@ TEST_F (RecordingFileHandlerTest, AForcedWavSaveIgnoresTheOggSetting)
 {
     settings().setBool ("rec-ogg-format", true);
     recordTake();
+    juce::MemoryBlock copy, take;
+    ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
     const auto saved = handler.saveRecording ("take", RecordingFileHandler::SaveFormat::wav);
     ASSERT_TRUE (saved) << saved.message;
     EXPECT_EQ (saved.file, folder.getChildFile ("take.wav"));
-    juce::MemoryBlock copy, take;
     ASSERT_TRUE (saved.file.loadFileAsData (copy));
-    ASSERT_TRUE (handler.getTempFile().loadFileAsData (take));
     EXPECT_TRUE (copy == take);
 }
 
@@ -565,10 +799,13 @@ TEST_F (RecordingFileHandlerTest, NoTakeStartsWhileASaveReadsTheLastOne)
     EXPECT_EQ (log.lines(), juce::StringArray ("RecordingFileHandler: no take started: a save is running"));
 
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !reports.results.empty(); }, 120000));
-    EXPECT_TRUE (reports.results[0].saved);
-    juce::MemoryBlock kept;
-    ASSERT_TRUE (handler.getTempFile().loadFileAsData (kept));
-    EXPECT_TRUE (kept == take);
+    ASSERT_TRUE (reports.results[0].saved);
+    // The whole take was encoded: the refused start replaced nothing.
+    juce::OggVorbisAudioFormat ogg;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        ogg.createReaderFor (reports.results[0].file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_NEAR ((double)reader->lengthInSamples, 120.0 * takeRate, 1024.0);
     EXPECT_TRUE (handler.startRecording());
     handler.stopRecording();
 }

@@ -255,6 +255,7 @@ TEST_F (RecorderStates, SaveWritesTheTypedNameAndTheFolderButtonFlashesThenEndsD
     setFieldText (e.recordingPopupWindow, "first idea");
     EXPECT_EQ (e.recordingPopupWindow.getFileName(), "first idea");
     EXPECT_TRUE (e.recordingPopupWindow.saveButton.isEnabled());
+    const auto takeSize = takeFile().getSize();
     click (e.recordingPopupWindow.saveButton);
     waitForSave (e);
 
@@ -262,7 +263,8 @@ TEST_F (RecorderStates, SaveWritesTheTypedNameAndTheFolderButtonFlashesThenEndsD
     EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
     const auto saved = recordings.getChildFile ("first idea.wav");
     EXPECT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (saved.getSize(), takeFile().getSize());
+    EXPECT_EQ (saved.getSize(), takeSize);
+    EXPECT_FALSE (takeFile().exists());
 
     EXPECT_TRUE (e.recordingFolderButton.flashOn);
     EXPECT_TRUE (e.recordingFolderButton.isTimerRunning());
@@ -300,6 +302,9 @@ struct QuitCase
     Phase phase;
     bool ogg;
     juce::String kept; // the one file the folder then holds; empty: none
+    // The recordings folder cannot be made when the editor goes: the take goes to the
+    // recovered-takes folder instead.
+    bool folderRefuses = false;
 };
 
 void PrintTo (const QuitCase& c, std::ostream* os)
@@ -331,8 +336,11 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
         click (e.recordingPopupWindow.dontSaveButton);
         click (e.confirmDeleteRecordingPopupWindow.confirmButton);
     }
+    // The finished take as it waits; a running one is finished only when the editor goes.
+    juce::MemoryBlock take;
     if (param.phase == QuitCase::saved)
     {
+        ASSERT_TRUE (takeFile().loadFileAsData (take));
         setFieldText (e.recordingPopupWindow, "my idea");
         click (e.recordingPopupWindow.saveButton);
         waitForSave (e);
@@ -345,14 +353,22 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
         click (e.recordingPopupWindow.saveButton);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingFileHandler.isSaving(); }));
     }
-    ScopedLogCapture log;
-    editor.reset();
-    EXPECT_FALSE (processor->recorder.isRecording());
-    juce::MemoryBlock take;
-    if (param.phase != QuitCase::discarded)
+    if (param.phase == QuitCase::naming || param.phase == QuitCase::confirming || param.phase == QuitCase::encoding)
     {
         ASSERT_TRUE (takeFile().loadFileAsData (take));
     }
+
+    const auto blocker = scratchFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    if (param.folderRefuses)
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir,
+                                                       blocker.getChildFile ("takes").getFullPathName());
+    const auto recoveredTakes = hv::ProductPaths::getRecoveredTakesFolder();
+    recoveredTakes.deleteRecursively();
+
+    ScopedLogCapture log;
+    editor.reset();
+    EXPECT_FALSE (processor->recorder.isRecording());
 
     juce::StringArray keptLines;
     for (const auto& line : log.lines())
@@ -367,18 +383,29 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
     }
 
     // Only the kept file: no partial output, hidden or not, and no second copy of a saved take.
-    EXPECT_EQ (namesIn (recordings), juce::StringArray (param.kept));
-    const auto kept = recordings.getChildFile (param.kept);
+    const auto folder = param.folderRefuses ? recoveredTakes : recordings;
+    EXPECT_EQ (namesIn (folder), juce::StringArray (param.kept));
+    if (param.folderRefuses)
+    {
+        EXPECT_TRUE (namesIn (recordings).isEmpty()) << namesIn (recordings).joinIntoString (", ");
+        EXPECT_EQ (blocker.loadFileAsString(), "x");
+    }
+    const auto kept = folder.getChildFile (param.kept);
     if (param.phase == QuitCase::saved)
         EXPECT_TRUE (keptLines.isEmpty());
     else
         EXPECT_EQ (keptLines, juce::StringArray ("Recording kept: " + kept.getFullPathName()));
+    // Kept once: nothing is left for the next start to recover again.
+    EXPECT_FALSE (takeFile().exists());
 
     if (param.kept.endsWith (".wav"))
     {
-        juce::MemoryBlock copy;
-        ASSERT_TRUE (kept.loadFileAsData (copy));
-        EXPECT_TRUE (copy == take);
+        if (!take.isEmpty())
+        {
+            juce::MemoryBlock copy;
+            ASSERT_TRUE (kept.loadFileAsData (copy));
+            EXPECT_TRUE (copy == take);
+        }
         const auto wav = take_files::parseWav (kept);
         ASSERT_TRUE (wav.valid);
         EXPECT_TRUE (wav.complete);
@@ -401,15 +428,18 @@ TEST_P (RecorderQuit, ClosingTheEditorKeepsThePendingTake)
 INSTANTIATE_TEST_SUITE_P (
     Recorder,
     RecorderQuit,
-    ::testing::Values (QuitCase { "running", QuitCase::running, false, "riff_2024_03_05_03-07PM_.wav" },
-                       QuitCase { "runningOgg", QuitCase::running, true, "riff_2024_03_05_03-07PM_.ogg" },
-                       QuitCase { "naming", QuitCase::naming, false, juce::String (defaultName) + ".wav" },
-                       QuitCase { "confirming", QuitCase::confirming, false, juce::String (defaultName) + ".wav" },
-                       QuitCase { "confirmingOgg", QuitCase::confirming, true, juce::String (defaultName) + ".ogg" },
-                       // An encode is not waited for: the take is kept as it is, under the typed name.
-                       QuitCase { "encodingOgg", QuitCase::encoding, true, "my idea.wav" },
-                       QuitCase { "discarded", QuitCase::discarded, false, {} },
-                       QuitCase { "savedAlready", QuitCase::saved, false, "my idea.wav" }),
+    ::testing::Values (
+        QuitCase { "running", QuitCase::running, false, "riff_2024_03_05_03-07PM_.wav" },
+        QuitCase { "runningOgg", QuitCase::running, true, "riff_2024_03_05_03-07PM_.ogg" },
+        QuitCase { "naming", QuitCase::naming, false, juce::String (defaultName) + ".wav" },
+        QuitCase { "confirming", QuitCase::confirming, false, juce::String (defaultName) + ".wav" },
+        QuitCase { "confirmingOgg", QuitCase::confirming, true, juce::String (defaultName) + ".ogg" },
+        // An encode is not waited for: the take is kept as it is, under the typed name.
+        QuitCase { "encodingOgg", QuitCase::encoding, true, "my idea.wav" },
+        QuitCase { "discarded", QuitCase::discarded, false, {} },
+        QuitCase { "savedAlready", QuitCase::saved, false, "my idea.wav" },
+        QuitCase { "runningFolderRefuses", QuitCase::running, false, "riff_2024_03_05_03-07PM_.wav", true },
+        QuitCase { "namingFolderRefusesOgg", QuitCase::naming, true, juce::String (defaultName) + ".ogg", true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // A rate change (another device, or the rate box) prepares the processor again: the take ends there,
@@ -553,27 +583,84 @@ TEST_F (RecorderFailures, TakeThatCannotStartIsReportedAndLeavesTheControlsIdle)
     expectState (e, idle);
 }
 
-TEST_F (RecorderFailures, SaveThatFailsKeepsTheWindowTheMessageAndTheTake)
+// The recordings folder refuses the take (here: it would lie beneath a regular file, which no user
+// can write into): the take goes to the recovered-takes folder, the save window closes as after a
+// save, and the message box says where the take is and why the folder refused it.
+TEST_F (RecorderFailures, SaveIntoARefusingFolderKeepsTheTakeElsewhereAndSaysWhereAndWhy)
 {
     auto& e = makeRecorderEditor();
     pressR (e);
     render (10);
     pressR (e);
+    juce::MemoryBlock take;
+    ASSERT_TRUE (takeFile().loadFileAsData (take));
 
-    // A folder beneath a regular file cannot be made, whoever runs the test.
+    const auto blocker = scratchFile ("not-a-folder");
+    blocker.replaceWithText ("x");
+    const auto refusing = blocker.getChildFile ("takes");
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, refusing.getFullPathName());
+
+    ScopedLogCapture log;
+    click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
+
+    const auto kept = hv::ProductPaths::getRecoveredTakesFolder().getChildFile (juce::String (defaultName) + ".wav");
+    juce::MemoryBlock copy;
+    ASSERT_TRUE (kept.loadFileAsData (copy));
+    EXPECT_TRUE (copy == take);
+    EXPECT_FALSE (takeFile().exists());
+    EXPECT_EQ (log.count ("Recording kept: " + kept.getFullPathName()), 1) << log.lines().joinIntoString ("\n");
+
+    // Not where the folder button leads: the box says where, and the system's reason.
+    EXPECT_FALSE (e.recordingFolderButton.isTimerRunning());
+    auto& box = e.recordingMessagePopup;
+    ASSERT_TRUE (box.isVisible());
+    const auto text = box.messageLabel.getText();
+    for (const auto& part : { refusing.getFullPathName(),
+                              juce::String ("Not a directory"),
+                              kept.getParentDirectory().getFullPathName(),
+                              kept.getFileName() })
+        EXPECT_TRUE (text.contains (part)) << text << "\nlacks " << part;
+    EXPECT_TRUE (e.backgroundVeil.isVisible());
+    saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_kept_elsewhere.png");
+
+    click (box.okButton);
+    EXPECT_FALSE (box.isVisible());
+    expectState (e, idle);
+    pressR (e);
+    expectState (e, recording);
+}
+
+// No folder takes it, the recovered-takes folder included: the window stays with the reason, the
+// take stays, and once a folder works the same window saves.
+TEST_F (RecorderFailures, SaveThatNoFolderTakesKeepsTheWindowTheReasonAndTheTake)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+    pressR (e);
+    juce::MemoryBlock take;
+    ASSERT_TRUE (takeFile().loadFileAsData (take));
+
     const auto blocker = scratchFile ("not-a-folder");
     blocker.replaceWithText ("x");
     hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir,
                                                    blocker.getChildFile ("takes").getFullPathName());
+    ScopedEnvironmentVariable dataHome ("XDG_DATA_HOME", blocker.getChildFile ("data").getFullPathName().toRawUTF8());
 
     click (e.recordingPopupWindow.saveButton);
     waitForSave (e, false);
     expectState (e, naming);
-    EXPECT_TRUE (e.recordingPopupWindow.getMessage().isNotEmpty());
+    const auto message = e.recordingPopupWindow.getMessage();
+    EXPECT_TRUE (message.contains (blocker.getChildFile ("takes").getFullPathName())) << message;
+    EXPECT_TRUE (message.contains ("(Not a directory)")) << message;
     EXPECT_TRUE (e.recordingPopupWindow.messageLabel.isVisible());
-    EXPECT_TRUE (takeFile().existsAsFile());
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (takeFile().loadFileAsData (kept));
+    EXPECT_TRUE (kept == take);
     EXPECT_FALSE (e.recordingFolderButton.flashOn);
     EXPECT_FALSE (e.recordingFolderButton.isTimerRunning());
+    EXPECT_FALSE (e.recordingMessagePopup.isVisible());
     saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_save_failed.png");
 
     // Once the folder is usable the same window saves.
@@ -583,6 +670,90 @@ TEST_F (RecorderFailures, SaveThatFailsKeepsTheWindowTheMessageAndTheTake)
     expectState (e, idle);
     EXPECT_TRUE (recordings.getChildFile (juce::String (defaultName) + ".wav").existsAsFile());
     EXPECT_TRUE (e.recordingFolderButton.isTimerRunning());
+}
+
+// A take an earlier run could keep nowhere waits in the temporary file. The next editor keeps it on
+// its first tick and says where; while no folder takes it, recording is refused rather than
+// replacing it, and the record button keeps it as soon as a folder works.
+TEST_F (RecorderFailures, ATakeAnEarlierRunCouldNotKeepIsRecoveredNeverReplaced)
+{
+    // 2024-03-05 13:07 UTC: the take ended an hour before the clock of the editor.
+    ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000));
+    ASSERT_TRUE (takeFile().setLastModificationTime (juce::Time ((juce::int64) (march5At1407 - 3600) * 1000)));
+    juce::MemoryBlock take;
+    ASSERT_TRUE (takeFile().loadFileAsData (take));
+    const auto recoveredName = juce::String ("riff_2024_03_05_01-07PM_.wav");
+
+    // First no folder takes it.
+    const auto blocker = scratchFile ("not-a-folder");
+    blocker.replaceWithText ("x");
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir,
+                                                   blocker.getChildFile ("takes").getFullPathName());
+    std::optional<ScopedEnvironmentVariable> dataHome;
+    dataHome.emplace ("XDG_DATA_HOME", blocker.getChildFile ("data").getFullPathName().toRawUTF8());
+
+    auto& e = makeRecorderEditor();
+    ScopedLogCapture log;
+    e.runStandaloneSetUpOnce();
+    auto& box = e.recordingMessagePopup;
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_TRUE (box.messageLabel.getText().contains (takeFile().getFullPathName())) << box.messageLabel.getText();
+    click (box.okButton);
+    expectState (e, idle);
+
+    pressR (e);
+    EXPECT_FALSE (e.processor.recorder.isRecording());
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_TRUE (box.messageLabel.getText().startsWith ("The last recording could not be saved"))
+        << box.messageLabel.getText();
+    click (box.okButton);
+    expectState (e, idle);
+    juce::MemoryBlock untouched;
+    ASSERT_TRUE (takeFile().loadFileAsData (untouched));
+    EXPECT_TRUE (untouched == take);
+
+    // The recovered-takes folder works again: the record button keeps the take there and says so;
+    // the next click records.
+    dataHome.reset();
+    log.clear();
+    pressR (e);
+    EXPECT_FALSE (e.processor.recorder.isRecording());
+    const auto kept = hv::ProductPaths::getRecoveredTakesFolder().getChildFile (recoveredName);
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_TRUE (box.messageLabel.getText().contains (kept.getParentDirectory().getFullPathName()))
+        << box.messageLabel.getText();
+    EXPECT_EQ (log.count ("Recording recovered: " + kept.getFullPathName()), 1) << log.lines().joinIntoString ("\n");
+    juce::MemoryBlock copy;
+    ASSERT_TRUE (kept.loadFileAsData (copy));
+    EXPECT_TRUE (copy == take);
+    click (box.okButton);
+    expectState (e, idle);
+    pressR (e);
+    expectState (e, recording);
+}
+
+TEST_F (RecorderFailures, ATakeAnEarlierRunLeftIsKeptInTheRecordingsFolderOnTheFirstTick)
+{
+    ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000));
+    ASSERT_TRUE (takeFile().setLastModificationTime (juce::Time ((juce::int64)march5At1407 * 1000)));
+
+    auto& e = makeRecorderEditor();
+    ScopedLogCapture log;
+    e.runStandaloneSetUpOnce();
+    const auto kept = recordings.getChildFile (juce::String (defaultName) + ".wav");
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_FALSE (takeFile().exists());
+    EXPECT_EQ (log.count ("Recording recovered: " + kept.getFullPathName()), 1) << log.lines().joinIntoString ("\n");
+    ASSERT_TRUE (e.recordingMessagePopup.isVisible());
+    EXPECT_TRUE (e.recordingMessagePopup.messageLabel.getText().contains ("kept as " + kept.getFileName() + " in:\n"
+                                                                          + recordings.getFullPathName()))
+        << e.recordingMessagePopup.messageLabel.getText();
+
+    // Once only.
+    click (e.recordingMessagePopup.okButton);
+    e.runStandaloneSetUpOnce();
+    EXPECT_FALSE (e.recordingMessagePopup.isVisible());
+    EXPECT_EQ (namesIn (recordings), juce::StringArray (kept.getFileName()));
 }
 
 TEST_F (RecorderFailures, LossyTakeSaysHowMuchWasLostAndCanStillBeSaved)
@@ -614,6 +785,35 @@ TEST_F (RecorderFailures, LossyTakeSaysHowMuchWasLostAndCanStillBeSaved)
     pressR (e);
     EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
     EXPECT_FALSE (e.recordingPopupWindow.messageLabel.isVisible());
+}
+
+// Two messages at once (a take recovered on the first tick, then a folder that is not there): the
+// second waits for the first one's "OK" instead of replacing it unread, and comes once.
+TEST_F (RecorderFailures, AMessageRaisedWhileAnotherIsShownWaitsItsTurn)
+{
+    ASSERT_TRUE (take_files::writeMonoTake (takeFile(), 48000.0, 48000));
+    auto& e = makeRecorderEditor();
+    e.runStandaloneSetUpOnce();
+    auto& box = e.recordingMessagePopup;
+    ASSERT_TRUE (box.isVisible());
+    const auto recovered = box.messageLabel.getText();
+    EXPECT_TRUE (recovered.startsWith ("The last recording had not been saved.")) << recovered;
+
+    const auto missing = scratchFile ("missing-folder");
+    missing.deleteRecursively();
+    hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, missing.getFullPathName());
+    click (e.recordingFolderButton);
+    click (e.recordingFolderButton);
+    EXPECT_EQ (box.messageLabel.getText(), recovered);
+
+    click (box.okButton);
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_EQ (box.messageLabel.getText(), "The recordings folder does not exist:\n" + missing.getFullPathName());
+    EXPECT_TRUE (e.backgroundVeil.isVisible());
+
+    click (box.okButton);
+    EXPECT_FALSE (box.isVisible());
+    expectState (e, idle);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "StandaloneTestSupport.h"
 
 #include "editor/HalvaneEditorBase.h"
+#include "editor/ToneDialEditor.h"
 #include "identifiers/CoreIdentifiers.h"
 #include "platform/HostEnvironment.h"
 #include "settings/HVLocationSelectorComponent.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -266,6 +268,96 @@ namespace
         EXPECT_EQ (box.messageLabel.getText(), "Error whilst loading\nCouldn't read from the specified file!");
     }
 
+    /** Whether the component lies above the popup where the user would see both: after it in the
+        editor's z-order, drawn over it, and the one a click at its centre reaches. */
+    void expectAbove (hv::HalvaneEditorBase& e, juce::Component& above, juce::Component& popup)
+    {
+        ASSERT_TRUE (above.isVisible());
+        ASSERT_TRUE (popup.isVisible());
+        EXPECT_GT (e.getIndexOfChildComponent (&above), e.getIndexOfChildComponent (&popup));
+
+        const auto centre = above.getBounds().getCentre();
+        auto* hit = e.getComponentAt (centre);
+        EXPECT_TRUE (hit == &above || above.isParentOf (hit)) << (hit != nullptr ? hit->getName() : "nothing");
+
+        // Drawn on top: where both lie, the picture changes when it is hidden. Under the popup's
+        // panel it would not change at all.
+        const auto area = above.getBounds()
+                              .getIntersection (popup.getBounds())
+                              .reduced (above.getWidth() / 10, above.getHeight() / 10);
+        ASSERT_FALSE (area.isEmpty());
+        const auto shown = e.createComponentSnapshot (e.getLocalBounds());
+        above.setVisible (false);
+        const auto hidden = e.createComponentSnapshot (e.getLocalBounds());
+        above.setVisible (true);
+        EXPECT_GT (testing_support::pixelMismatches (shown, hidden, area), area.getWidth() * area.getHeight() / 50);
+    }
+
+    // A message raised while the settings, tuner or metronome window is open comes above that
+    // window; so does one still unread when such a window opens.
+    TEST_F (StandaloneEditorTest, MessagesLieAboveTheSettingsTunerAndMetronomeWindows)
+    {
+        // No manual anywhere, and a recordings folder that is not there: both say so in a box.
+        const auto empty = testing_support::scratchFile ("no-data");
+        empty.createDirectory();
+        testing_support::ScopedEnvironmentVariable dataHome ("XDG_DATA_HOME", empty.getFullPathName().toRawUTF8());
+        testing_support::ScopedEnvironmentVariable dataDirs ("XDG_DATA_DIRS", empty.getFullPathName().toRawUTF8());
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir,
+                                                       testing_support::scratchFile ("missing").getFullPathName());
+
+        auto& e = editor();
+        auto* product = dynamic_cast<ToneDialEditor*> (&e);
+        ASSERT_NE (product, nullptr);
+
+        const struct
+        {
+            const char* name;
+            std::function<void()> open;
+            juce::Component& window;
+        } popups[] = {
+            { "settings", [&] { window->handleMenuResult (Window::audioSettingsItem); }, e.settingsWindow },
+            { "tuner", [&] { e.tunerButton.triggerClick(); }, e.tunerPopupWindow },
+            { "metronome", [&] { e.metronomeButton.triggerClick(); }, e.metronomePopupWindow },
+        };
+        const struct
+        {
+            const char* name;
+            std::function<void()> raise;
+            hv::MonoturnInfoPopupWindow& box;
+        } messages[] = {
+            { "recordings folder", [&] { e.openRecordingsFolder(); }, e.recordingMessagePopup },
+            { "impulse response", [&] { product->showIrErrorPopup ("Couldn't read file"); }, product->irErrorPopup },
+            { "manual", [&] { e.openUserManual(); }, e.userManualMessagePopup },
+        };
+
+        for (const auto& popup : popups)
+            for (const auto& message : messages)
+                for (const bool messageFirst : { false, true })
+                {
+                    SCOPED_TRACE (juce::String (message.name) + (messageFirst ? " before " : " while ") + popup.name);
+                    if (messageFirst)
+                        message.raise();
+                    popup.open();
+                    testing_support::pumpMessages (30);
+                    if (!messageFirst)
+                        message.raise();
+                    testing_support::pumpMessages (30);
+
+                    expectAbove (e, message.box, popup.window);
+                    if (messageFirst && juce::String (popup.name) == "settings"
+                        && juce::String (message.name) == "manual")
+                        testing_support::saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
+                                                       "standalone_message_above_settings.png");
+
+                    message.box.okButton.triggerClick();
+                    testing_support::pumpMessages (30);
+                    EXPECT_FALSE (message.box.isVisible());
+                    EXPECT_TRUE (popup.window.isVisible());
+                    e.closeAllPopups();
+                    ASSERT_FALSE (popup.window.isVisible());
+                }
+    }
+
     TEST (StandaloneEditorWithoutWindow, StandaloneEditorWithoutTheApplicationsWindowBuildsNoSelector)
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
@@ -325,6 +417,57 @@ namespace
             EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
             e.recordingPopupWindow.saveButton.triggerClick();
             testing_support::pumpMessagesUntil ([&] { return !e.recordingPopupWindow.isVisible(); });
+        }
+        ::unsetenv (hv::dummyAudioVariable);
+        hv::SettingsManager::resetForTests();
+        hv::HostEnvironment::resetForTests();
+    }
+
+    // The user changes the rate in the settings window while recording: the save window that the
+    // ended take opens comes above the settings window, where it can be seen and used.
+    TEST (StandaloneRecorder, TheSaveWindowAfterARateChangeOpensAboveTheSettingsWindow)
+    {
+        testing_support::ignoreXErrors();
+        ::setenv (hv::dummyAudioVariable, "1", 1);
+        const auto recordings = testing_support::scratchFile ("rate-change-over-settings");
+        recordings.deleteRecursively();
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
+        hv::SettingsManager::getInstance()->setBool (hv::ids::recOggFormat, false);
+        {
+            juce::PropertySet settings;
+            Window window ("Rate change over settings", juce::Colours::black, &settings, false);
+            window.setVisible (true);
+            auto& devices = window.getDeviceManager();
+            ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+
+            auto& e = *dynamic_cast<hv::HalvaneEditorBase*> (window.getMainContent()->getEditor());
+            auto& recorder = dynamic_cast<HalvaneProcessorBase&> (*window.getAudioProcessor()).recorder;
+            e.startRecordingButton.triggerClick();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
+            const auto takeFile = e.recordingFileHandler.getTempFile();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return takeFile.getSize() >= 44 + 44100; }, 20000));
+
+            window.handleMenuResult (Window::audioSettingsItem);
+            ASSERT_TRUE (e.settingsWindow.isVisible());
+            auto setup = devices.getAudioDeviceSetup();
+            setup.sampleRate = 48000.0;
+            ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
+            EXPECT_TRUE (e.settingsWindow.isVisible());
+
+            expectAbove (e, e.recordingPopupWindow, e.settingsWindow);
+            testing_support::saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
+                                           "standalone_rate_change_over_settings.png");
+            // Its own buttons are the ones a click reaches.
+            const auto save =
+                e.getLocalArea (&e.recordingPopupWindow.saveButton, e.recordingPopupWindow.saveButton.getLocalBounds());
+            EXPECT_EQ (e.getComponentAt (save.getCentre()), &e.recordingPopupWindow.saveButton);
+
+            e.recordingPopupWindow.saveButton.triggerClick();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !e.recordingPopupWindow.isVisible(); }));
+            EXPECT_EQ (recordings.findChildFiles (juce::File::findFiles, false).size(), 1);
+            EXPECT_TRUE (e.settingsWindow.isVisible());
+            EXPECT_TRUE (e.backgroundVeil.isVisible());
         }
         ::unsetenv (hv::dummyAudioVariable);
         hv::SettingsManager::resetForTests();

@@ -246,9 +246,12 @@ namespace hv
         SVGToggleButton stopRecordingButton { "StopRecording", "rec_hover_svg", "rec_hover_svg" };
         RecordingFolderButton recordingFolderButton;
         RecRedCircleIndicator recRedCircleIndicator;
-        /** The standalone application's message box: why a take did not start, a recordings folder
-            that cannot be opened, a file that is not a saved state. */
+        /** The standalone application's message box: why a take did not start, where a take went
+            that its folder refused, a recordings folder that cannot be opened, a file that is not a
+            saved state. Like every message box it lies above the other popups. */
         MonoturnInfoPopupWindow recordingMessagePopup { "" };
+        /** Messages raised while the message box showed another, in the order they came. */
+        juce::StringArray waitingMessages;
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };
 
@@ -259,9 +262,14 @@ namespace hv
 
         /** When the editor goes (the application quits, or a reset replaces it) with a take running,
             waiting in the save window or being saved: finishes the take and keeps it in the
-            recordings folder, and writes where to the log. No take is lost unless the user chose
-            "Don't save" and confirmed. */
+            recordings folder (the recovered-takes folder when that refuses it), and writes where to
+            the log. No take is lost unless the user chose "Don't save" and confirmed: one kept nowhere
+            stays in the temporary file for the next start. */
         void keepPendingTake();
+
+        /** A take an earlier run could not keep is kept now (see RecordingFileHandler), and the
+            message box says where or why not. Part of the standalone application's first tick. */
+        void recoverLeftoverTake();
 
         //==============================================================================
         // Metronome, standalone only (HalvaneEditorBaseMetronome.cpp).
@@ -331,6 +339,7 @@ namespace hv
         /** Ticks while a take runs: a take that ended on its own (the sample rate changed) gets the
             save window as if stop had been pressed. */
         void checkTakeStillRunning();
+        /** Shows the message box with the message, or queues the message behind the one shown. */
         void showRecordingMessage (const juce::String& message);
 
         //==============================================================================

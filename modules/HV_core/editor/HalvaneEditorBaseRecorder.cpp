@@ -40,6 +40,10 @@ namespace hv
 
     void HalvaneEditorBase::addRecorderPopupWindow()
     {
+        // A take that ends while the settings, tuner or metronome window is open (a rate change)
+        // asks for its name above that window, as the message boxes do.
+        recordingPopupWindow.setAlwaysOnTop (true);
+        confirmDeleteRecordingPopupWindow.setAlwaysOnTop (true);
         addChildComponent (recordingPopupWindow, -1);
         addChildComponent (confirmDeleteRecordingPopupWindow, -1);
         addChildComponent (recordingMessagePopup, -1);
@@ -84,13 +88,32 @@ namespace hv
         };
         confirmDeleteRecordingPopupWindow.confirmClicked = [this] { onDeleteRecordingConfirmed(); };
 
-        // Like the product's other message boxes: over the veil, closed by its "OK".
+        // Like the product's other message boxes: over the veil, closed by its "OK", which brings the
+        // next message that came meanwhile.
         recordingMessagePopup.onWindowOpen = [this] { showBackgroundVeil(); };
-        recordingMessagePopup.onWindowClose = [this] { hideBackgroundVeil(); };
+        recordingMessagePopup.onWindowClose = [this]
+        {
+            if (waitingMessages.isEmpty())
+            {
+                hideBackgroundVeil();
+                return;
+            }
+            const auto next = waitingMessages[0];
+            waitingMessages.remove (0);
+            showRecordingMessage (next);
+        };
     }
 
     void HalvaneEditorBase::onRecordButtonClicked()
     {
+        // A take an earlier run could not keep is kept first, and the user told where (or why not),
+        // before a new take could replace it; the next click records.
+        if (const auto recovered = recordingFileHandler.recoverLeftoverTake())
+        {
+            showRecordingMessage (recovered->message);
+            return;
+        }
+
         if (!recordingFileHandler.startRecording())
         {
             // The handler has written the diagnostic line; the user gets its reason.
@@ -165,6 +188,14 @@ namespace hv
         recordingPopupWindow.setVisible (false);
         recordingPopupWindow.onWindowClose();
         startRecordingButton.setEnabled (true);
+
+        if (result.inRecoveredTakesFolder)
+        {
+            // Not where the folder button leads: the message box says where, and why.
+            juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
+            showRecordingMessage (result.message);
+            return;
+        }
         recordingFolderButton.startFlashing();
     }
 
@@ -208,17 +239,33 @@ namespace hv
             format = RecordingFileHandler::SaveFormat::wav;
         }
 
+        // A folder that refuses the take sends it to the recovered-takes folder.
         const auto result = recordingFileHandler.saveRecording (name, format);
         if (result.saved)
             juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
         else
-            juce::Logger::writeToLog ("Recording not kept in the recordings folder (" + result.message
-                                      + "); it remains in " + recordingFileHandler.getTempFile().getFullPathName()
-                                      + " until the next recording");
+            juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ") + "); it stays in "
+                                      + recordingFileHandler.getTempFile().getFullPathName()
+                                      + " and is recovered at the next start");
+    }
+
+    void HalvaneEditorBase::recoverLeftoverTake()
+    {
+        if (const auto recovered = recordingFileHandler.recoverLeftoverTake())
+            showRecordingMessage (recovered->message);
     }
 
     void HalvaneEditorBase::showRecordingMessage (const juce::String& message)
     {
+        // One at a time: a message raised while another is read (a take recovered at start and a
+        // state file refused, say) waits for that one's "OK" rather than replacing it unread.
+        if (recordingMessagePopup.isVisible())
+        {
+            if (message != recordingMessagePopup.messageLabel.getText())
+                waitingMessages.addIfNotAlreadyThere (message);
+            return;
+        }
+
         recordingMessagePopup.setMessage (message);
         recordingMessagePopup.setVisible (true);
         layoutRecorderPopupWindows();

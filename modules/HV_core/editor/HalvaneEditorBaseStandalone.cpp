@@ -27,6 +27,7 @@ namespace hv
             return;
 
         addStandaloneSettingsComponents();
+        recoverLeftoverTake();
         standaloneSetUpDone = true;
     }
 

@@ -5,6 +5,7 @@ namespace hv
     MonoturnInfoPopupWindow::MonoturnInfoPopupWindow (juce::StringRef message)
     {
         drawLogo = false;
+        setAlwaysOnTop (true);
         if (quitButton != nullptr)
             quitButton->setVisible (false);
 

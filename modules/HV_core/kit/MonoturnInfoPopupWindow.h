@@ -14,7 +14,10 @@ namespace hv
         It has no close button; "OK" hides it and then calls onWindowClose. The owner replaces the
         message with setMessage; a message of several lines takes the space above the button, its
         lines smaller when they would not fit at the size of one. The label and the button draw with
-        the look-and-feel in force. */
+        the look-and-feel in force.
+
+        A message box stays above its sibling popups: a window brought to the front after it (the
+        settings, tuner or metronome window) opens below it. */
     class MonoturnInfoPopupWindow : public HVPopupWindow
     {
     public:

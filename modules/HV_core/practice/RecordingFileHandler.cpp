@@ -58,6 +58,29 @@ namespace
         juce::OutputStream& destination;
     };
 
+    /** Why a folder could not be made, in the system's words. A path through a regular file is "not a
+        directory", which is what opening a file there says; mkdir itself would say the file exists. */
+    juce::String folderFailureReason (const juce::File& folder, const juce::Result& created)
+    {
+        for (auto f = folder;; f = f.getParentDirectory())
+        {
+            if (f.exists())
+            {
+                if (!f.isDirectory())
+                    return std::strerror (ENOTDIR);
+                break;
+            }
+            if (f.getParentDirectory() == f)
+                break;
+        }
+        return created.failed() ? created.getErrorMessage() : juce::String (std::strerror (ENOTDIR));
+    }
+
+    juce::String keptAs (const juce::File& file)
+    {
+        return "It is kept as " + file.getFileName() + " in:\n" + file.getParentDirectory().getFullPathName();
+    }
+
     juce::String withoutControlCharacters (const juce::String& text)
     {
         juce::String result;
@@ -98,9 +121,19 @@ bool RecordingFileHandler::startRecording()
         return false;
     }
 
-    // The old take goes first, so that whatever happens next no save can copy it again.
     if (writer != nullptr)
         writer->stop();
+
+    // A take nothing keeps yet is kept before the new one could replace it; while it can be kept
+    // nowhere, no take starts.
+    if (const auto recovered = recoverLeftoverTake(); recovered.has_value() && !recovered->saved)
+    {
+        startFailureMessage = "Recording could not start: the last recording is not saved yet.\n" + recovered->message;
+        juce::Logger::writeToLog ("RecordingFileHandler: no take started: the last take is kept nowhere yet");
+        return false;
+    }
+
+    // An empty or kept take goes, so that whatever happens next no save can copy it again.
     if (!tempFile.deleteFile() || tempFile.exists())
     {
         startFailureMessage = "Recording could not start: the previous recording in "
@@ -166,6 +199,55 @@ bool RecordingFileHandler::hasTake() const
     return reader != nullptr;
 }
 
+bool RecordingFileHandler::hasLeftoverTake() const
+{
+    if (isRecording() || !tempFile.existsAsFile())
+        return false;
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
+    return reader != nullptr && reader->lengthInSamples > 0;
+}
+
+std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLeftoverTake()
+{
+    if (isSaving() || !hasLeftoverTake())
+        return std::nullopt;
+
+    // Named as the save window would have offered when the take ended.
+    const auto ended = (std::time_t) (tempFile.getLastModificationTime().toMilliseconds() / 1000);
+    SavePlan plan;
+    plan.extension = ".wav";
+    plan.baseName = makeFileName (defaultTakeName (ended), plan.extension);
+    plan.take = tempFile;
+    plan.folder = getRecordingsFolder();
+    plan.recoveredTakesFolder = hv::ProductPaths::getRecoveredTakesFolder();
+    plan.faults = injectedFaults;
+
+    auto outcome = writeSave (plan, [] (float) { return true; });
+    auto& result = outcome.result;
+    if (result.saved)
+    {
+        result.message = "The last recording had not been saved.\n" + keptAs (result.file);
+        if (result.inRecoveredTakesFolder)
+            result.message << "\n(" << result.refusingFolder.getFullPathName() << ": " << result.reason << ")";
+    }
+    else
+    {
+        // The advice for a save window does not fit here: the take is kept where it is instead.
+        auto why = result.message;
+        if (why.endsWith (keptAdvice))
+            why = why.dropLastCharacters (keptAdvice.length());
+        outcome.logDetail = "the last take stays in " + tempFile.getFullPathName() + ": " + outcome.logDetail;
+        result.message = why.replace ("The recording", "The last recording") + "\nIt stays in "
+                         + tempFile.getFullPathName()
+                         + "\nuntil it can be saved: choose a recordings folder that can be written.";
+    }
+
+    const auto concluded = conclude (outcome);
+    if (concluded.saved)
+        juce::Logger::writeToLog ("Recording recovered: " + concluded.file.getFullPathName());
+    return concluded;
+}
+
 bool RecordingFileHandler::deleteRecording()
 {
     if (isRecording())
@@ -217,6 +299,18 @@ juce::String RecordingFileHandler::makeFileName (const juce::String& typed, cons
 bool RecordingFileHandler::isUsableName (const juce::String& typed)
 {
     return makeFileName (typed, getTargetExtension()).isNotEmpty();
+}
+
+juce::String RecordingFileHandler::defaultTakeName (std::time_t time)
+{
+    std::tm local {};
+    localtime_r (&time, &local);
+
+    char stamp[64] {};
+    if (std::strftime (stamp, sizeof (stamp), "%Y_%m_%d_%I-%M%p", &local) == 0)
+        stamp[0] = '\0';
+
+    return "riff_" + juce::String (stamp) + "_";
 }
 
 //==============================================================================
@@ -278,11 +372,20 @@ RecordingFileHandler::SaveOutcome RecordingFileHandler::failure (const juce::Str
     return outcome;
 }
 
-RecordingFileHandler::SaveResult RecordingFileHandler::report (const SaveOutcome& outcome)
+RecordingFileHandler::SaveResult RecordingFileHandler::conclude (const SaveOutcome& outcome)
 {
-    if (!outcome.result.saved)
+    const auto& result = outcome.result;
+    if (!result.saved)
         juce::Logger::writeToLog ("RecordingFileHandler: not saved: " + outcome.logDetail);
-    return outcome.result;
+    else if (result.inRecoveredTakesFolder)
+        juce::Logger::writeToLog ("RecordingFileHandler: not saved in " + result.refusingFolder.getFullPathName() + ": "
+                                  + outcome.logDetail + "; kept in " + result.file.getFullPathName());
+
+    // Kept in a file now: the temporary take is no longer the only copy, and a later start must not
+    // take it for one that nothing keeps.
+    if (result.saved && !tempFile.deleteFile())
+        juce::Logger::writeToLog ("RecordingFileHandler: cannot remove the saved take " + tempFile.getFullPathName());
+    return result;
 }
 
 std::optional<RecordingFileHandler::SaveOutcome>
@@ -299,14 +402,7 @@ RecordingFileHandler::planSave (const juce::String& typed, SaveFormat format, Sa
         return failure ("There is no recording to save.", "no readable take in " + tempFile.getFullPathName());
 
     plan.folder = getRecordingsFolder();
-    if (!plan.folder.isDirectory())
-    {
-        const auto created = plan.folder.createDirectory();
-        if (created.failed() || !plan.folder.isDirectory())
-            return failure ("The folder " + plan.folder.getFullPathName() + " cannot be created." + keptAdvice,
-                            "cannot create " + plan.folder.getFullPathName() + " (" + created.getErrorMessage() + ")");
-    }
-
+    plan.recoveredTakesFolder = hv::ProductPaths::getRecoveredTakesFolder();
     plan.take = tempFile;
     plan.faults = injectedFaults;
     return std::nullopt;
@@ -315,32 +411,84 @@ RecordingFileHandler::planSave (const juce::String& typed, SaveFormat format, Sa
 RecordingFileHandler::SaveOutcome RecordingFileHandler::writeSave (const SavePlan& plan,
                                                                    const ProgressCallback& progress)
 {
-    // Output goes to a hidden file in the folder first and becomes visible only when complete; the
-    // temporary file deletes whatever is left of it, a cancelled save's output too.
-    juce::TemporaryFile partial (plan.folder.getChildFile (plan.baseName + plan.extension),
-                                 juce::TemporaryFile::useHiddenFile);
-    juce::String error;
-    const bool written = plan.ogg ? encodeOggTo (plan.take, partial.getFile(), error, progress)
-                                  : copyTakeTo (plan.take, partial.getFile(), error, progress);
-    juce::File placed;
-    if (!written
-        || !moveIntoPlace (partial.getFile(), plan.folder, plan.baseName, plan.extension, plan.faults, placed, error))
-        return failure ("The recording could not be saved in " + plan.folder.getFullPathName() + "." + keptAdvice,
-                        error);
+    const auto notSavedIn = [] (const juce::File& folder, const WriteFailure& failed)
+    {
+        return "The recording could not be saved in " + folder.getFullPathName()
+               + (failed.reason.isEmpty() ? juce::String() : " (" + failed.reason + ")");
+    };
+
+    WriteFailure refused;
+    if (const auto placed = writeInto (plan, plan.folder, plan.faults, progress, refused); placed != juce::File())
+    {
+        SaveOutcome outcome;
+        outcome.result.saved = true;
+        outcome.result.file = placed;
+        outcome.result.message = "Saved as " + placed.getFileName() + ".";
+        return outcome;
+    }
+
+    // Only a folder or a disk that refused the output is worth another folder: a take that does not
+    // read, or a save the user cancelled, would fare no better there.
+    if (refused.reason.isEmpty() || plan.recoveredTakesFolder == plan.folder)
+        return failure (notSavedIn (plan.folder, refused) + "." + keptAdvice, refused.detail);
+
+    WriteFailure alsoRefused;
+    const auto placed = writeInto (plan, plan.recoveredTakesFolder, {}, progress, alsoRefused);
+    if (placed == juce::File())
+        return failure (notSavedIn (plan.folder, refused) + ", nor in " + plan.recoveredTakesFolder.getFullPathName()
+                            + (alsoRefused.reason.isEmpty() ? juce::String() : " (" + alsoRefused.reason + ")") + "."
+                            + keptAdvice,
+                        refused.detail + "; " + alsoRefused.detail);
 
     SaveOutcome outcome;
-    outcome.result.saved = true;
-    outcome.result.file = placed;
-    outcome.result.message = "Saved as " + placed.getFileName() + ".";
+    auto& result = outcome.result;
+    result.saved = true;
+    result.file = placed;
+    result.inRecoveredTakesFolder = true;
+    result.refusingFolder = plan.folder;
+    result.reason = refused.reason;
+    // One thing a line, so the long paths get lines of their own.
+    result.message = "The recording could not be saved in:\n" + plan.folder.getFullPathName() + "\n(" + refused.reason
+                     + ")\n" + keptAs (placed);
+    outcome.logDetail = refused.detail;
     return outcome;
+}
+
+juce::File RecordingFileHandler::writeInto (const SavePlan& plan,
+                                            const juce::File& folder,
+                                            const InjectedFaults& faults,
+                                            const ProgressCallback& progress,
+                                            WriteFailure& failed)
+{
+    if (!folder.isDirectory())
+    {
+        const auto created = folder.createDirectory();
+        if (created.failed() || !folder.isDirectory())
+        {
+            failed.reason = folderFailureReason (folder, created);
+            failed.detail = "cannot create " + folder.getFullPathName() + " (" + failed.reason + ")";
+            return {};
+        }
+    }
+
+    // Output goes to a hidden file in the folder first and becomes visible only when complete; the
+    // temporary file deletes whatever is left of it, a cancelled save's output too.
+    juce::TemporaryFile partial (folder.getChildFile (plan.baseName + plan.extension),
+                                 juce::TemporaryFile::useHiddenFile);
+    const bool written = plan.ogg ? encodeOggTo (plan.take, partial.getFile(), failed, progress)
+                                  : copyTakeTo (plan.take, partial.getFile(), failed, progress);
+    juce::File placed;
+    if (!written || !moveIntoPlace (partial.getFile(), folder, plan.baseName, plan.extension, faults, placed, failed))
+        return {};
+    return placed;
 }
 
 RecordingFileHandler::SaveResult RecordingFileHandler::saveRecording (juce::StringRef typedName, SaveFormat format)
 {
     SavePlan plan;
     if (auto refused = planSave (juce::String (typedName), format, plan))
-        return report (*refused);
-    return report (writeSave (plan, [] (float) { return true; }));
+        return conclude (*refused);
+    return conclude (writeSave (plan, [] (float) { return true; }));
 }
 
 bool RecordingFileHandler::startSaving (juce::StringRef typedName,
@@ -379,7 +527,7 @@ RecordingFileHandler::SaveResult RecordingFileHandler::cancelSaving()
 
     // The save may have ended on its own before it saw the request.
     if (job->finished.load() && (job->outcome.result.saved || job->outcome.logDetail != cancelledDetail))
-        return report (job->outcome);
+        return conclude (job->outcome);
 
     juce::Logger::writeToLog ("RecordingFileHandler: saving " + job->plan.baseName + job->plan.extension
                               + " was cancelled; the take is kept in " + tempFile.getFullPathName());
@@ -402,7 +550,7 @@ void RecordingFileHandler::handleAsyncUpdate()
     // The thread is about to end; it is not waited for here but when the next save starts. Everything
     // is out of the member before the callback, which may start that save.
     auto job = std::move (saveJob);
-    const auto result = report (job->outcome);
+    const auto result = conclude (job->outcome);
     const auto onFinished = std::move (job->onFinished);
     endedJob = std::move (job);
     onFinished (result);
@@ -410,47 +558,48 @@ void RecordingFileHandler::handleAsyncUpdate()
 
 bool RecordingFileHandler::transcodeToOgg (const juce::File& target)
 {
-    juce::String error = "\"" + target.getFullPathName() + "\" exists";
+    WriteFailure failed { "\"" + target.getFullPathName() + "\" exists", {} };
     juce::File placed;
     if (!target.exists())
     {
         juce::TemporaryFile partial (target, juce::TemporaryFile::useHiddenFile);
-        if (encodeOggTo (tempFile, partial.getFile(), error, [] (float) { return true; })
+        if (encodeOggTo (tempFile, partial.getFile(), failed, [] (float) { return true; })
             && moveIntoPlace (partial.getFile(),
                               target.getParentDirectory(),
                               target.getFileNameWithoutExtension(),
                               target.getFileExtension(),
                               injectedFaults,
                               placed,
-                              error))
+                              failed))
         {
             if (placed == target)
                 return true;
             placed.deleteFile(); // the target appeared meanwhile: only that name was asked for
-            error = "\"" + target.getFullPathName() + "\" exists";
+            failed.detail = "\"" + target.getFullPathName() + "\" exists";
         }
     }
-    juce::Logger::writeToLog ("RecordingFileHandler: no Ogg Vorbis file: " + error);
+    juce::Logger::writeToLog ("RecordingFileHandler: no Ogg Vorbis file: " + failed.detail);
     return false;
 }
 
 //==============================================================================
 bool RecordingFileHandler::copyTakeTo (const juce::File& take,
                                        const juce::File& target,
-                                       juce::String& error,
+                                       WriteFailure& failed,
                                        const ProgressCallback& progress)
 {
     juce::FileInputStream in (take);
     if (!in.openedOk())
     {
-        error = "cannot read " + take.getFullPathName();
+        failed.detail = "cannot read " + take.getFullPathName();
         return false;
     }
 
     juce::FileOutputStream out (target);
     if (!out.openedOk())
     {
-        error = "cannot create " + target.getFullPathName() + " (" + out.getStatus().getErrorMessage() + ")";
+        failed.reason = out.getStatus().getErrorMessage();
+        failed.detail = "cannot create " + target.getFullPathName() + " (" + failed.reason + ")";
         return false;
     }
 
@@ -464,14 +613,17 @@ bool RecordingFileHandler::copyTakeTo (const juce::File& take,
         copied += n;
         if (!progress ((float)copied / (float)length))
         {
-            error = cancelledDetail;
+            failed.detail = cancelledDetail;
             return false;
         }
     }
     out.flush();
     if (copied != length || out.getStatus().failed())
     {
-        error = "copying to " + target.getFullPathName() + " failed (" + out.getStatus().getErrorMessage() + ")";
+        // Short of a reason from the system, a copy that ended early is the output's fault too.
+        failed.reason =
+            out.getStatus().failed() ? out.getStatus().getErrorMessage() : juce::String ("incomplete write");
+        failed.detail = "copying to " + target.getFullPathName() + " failed (" + failed.reason + ")";
         return false;
     }
     return true;
@@ -479,7 +631,7 @@ bool RecordingFileHandler::copyTakeTo (const juce::File& take,
 
 bool RecordingFileHandler::encodeOggTo (const juce::File& take,
                                         const juce::File& target,
-                                        juce::String& error,
+                                        WriteFailure& failed,
                                         const ProgressCallback& progress)
 {
     // The take is always WAV; a format of its own keeps this free of the handler's members.
@@ -489,14 +641,15 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
         reader.reset (wav.createReaderFor (in.release(), true));
     if (reader == nullptr)
     {
-        error = "cannot read " + take.getFullPathName();
+        failed.detail = "cannot read " + take.getFullPathName();
         return false;
     }
 
     juce::FileOutputStream out (target, oggStreamBufferBytes);
     if (!out.openedOk())
     {
-        error = "cannot create " + target.getFullPathName() + " (" + out.getStatus().getErrorMessage() + ")";
+        failed.reason = out.getStatus().getErrorMessage();
+        failed.detail = "cannot create " + target.getFullPathName() + " (" + failed.reason + ")";
         return false;
     }
 
@@ -506,7 +659,7 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
         oggFormat.createWriterFor (borrowed.get(), reader->sampleRate, 1, 16, {}, 0));
     if (oggWriter == nullptr)
     {
-        error = "no Ogg Vorbis writer at " + juce::String (reader->sampleRate) + " Hz";
+        failed.detail = "no Ogg Vorbis writer at " + juce::String (reader->sampleRate) + " Hz";
         return false;
     }
     borrowed.release(); // the writer owns it now
@@ -519,7 +672,7 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
         copied = oggWriter->writeFromAudioReader (*reader, position, n);
         if (copied && !progress ((float)(position + n) / (float)length))
         {
-            error = cancelledDetail;
+            failed.detail = cancelledDetail;
             return false;
         }
     }
@@ -527,7 +680,10 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
     out.flush();
     if (!copied || out.getStatus().failed())
     {
-        error = "encoding into " + target.getFullPathName() + " failed (" + out.getStatus().getErrorMessage() + ")";
+        // A failed output has the system's reason; otherwise it was the take that did not read.
+        failed.reason = out.getStatus().getErrorMessage();
+        failed.detail = "encoding into " + target.getFullPathName() + " failed ("
+                        + (failed.reason.isNotEmpty() ? failed.reason : juce::String ("the take did not read")) + ")";
         return false;
     }
     return true;
@@ -539,11 +695,12 @@ bool RecordingFileHandler::moveIntoPlace (const juce::File& written,
                                           const juce::String& extension,
                                           const InjectedFaults& faults,
                                           juce::File& placed,
-                                          juce::String& error)
+                                          WriteFailure& failed)
 {
     if (faults.failFolderWrites)
     {
-        error = "writing into " + folder.getFullPathName() + " failed (injected)";
+        failed.reason = std::strerror (faults.folderError);
+        failed.detail = "writing into " + folder.getFullPathName() + " failed (" + failed.reason + ", injected)";
         return false;
     }
 
@@ -553,7 +710,7 @@ bool RecordingFileHandler::moveIntoPlace (const juce::File& written,
         const auto target = folder.getChildFile (name);
         if (target.getParentDirectory() != folder)
         {
-            error = "\"" + name + "\" is not a file inside " + folder.getFullPathName();
+            failed.detail = "\"" + name + "\" is not a file inside " + folder.getFullPathName();
             return false;
         }
         if (target.exists())
@@ -577,10 +734,12 @@ bool RecordingFileHandler::moveIntoPlace (const juce::File& written,
             placed = target;
             return true;
         }
-        error = "cannot move the output to " + toPath + " (" + juce::String (std::strerror (errno)) + ")";
+        failed.reason = std::strerror (errno);
+        failed.detail = "cannot move the output to " + toPath + " (" + failed.reason + ")";
         return false;
     }
 
-    error = "no free name for " + baseName + extension + " in " + folder.getFullPathName();
+    failed.reason = "no free file name";
+    failed.detail = "no free name for " + baseName + extension + " in " + folder.getFullPathName();
     return false;
 }

@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +15,11 @@ class RecordingWriter;
     folder, starts and stops the processor's RecordingWriter on it, and saves takes into the user's
     recordings folder as a WAV copy or as Ogg Vorbis. Every failure ends in a message the user can
     read and one diagnostic line; the take is never lost by a failed save.
+
+    A take that the recordings folder refuses goes to the recovered-takes folder instead (see
+    hv::ProductPaths). The temporary file holds a take only until some file keeps it: a save removes
+    it, so a temporary take with audio is one nothing has kept yet (a failed save, an earlier run that
+    could not keep it), and it is recovered before anything could replace it.
 
     Message thread only. startSaving() writes on a thread of its own, so a long Ogg encode never
     holds up the interface; its callbacks come back on the message thread. */
@@ -26,6 +33,12 @@ public:
         juce::File file;      // the saved take when saved
         juce::String message; // for the user: where the take went, or why it did not
 
+        // Set when the recordings folder refused the take and it went to the recovered-takes folder:
+        // the folder that refused it and the system's reason ("Permission denied", ...).
+        bool inRecoveredTakesFolder = false;
+        juce::File refusingFolder;
+        juce::String reason;
+
         explicit operator bool() const noexcept { return saved; }
     };
 
@@ -34,8 +47,11 @@ public:
     struct InjectedFaults
     {
         // Writing into the recordings folder fails after the output was written to its temporary
-        // file, so no saved take appears and the partial output has to be cleaned up.
+        // file, so no saved take appears and the partial output has to be cleaned up. The
+        // recovered-takes folder is not affected.
         bool failFolderWrites = false;
+        // The error number the refused write reports.
+        int folderError = EACCES;
     };
 
     /** Registers the basic formats; the temporary take lives in the product folder. No writer. */
@@ -48,9 +64,10 @@ public:
     RecordingWriter* getWriter() const noexcept { return writer; }
 
     //==============================================================================
-    /** Deletes the previous take, then starts the writer on the temporary file. False when no take
-        started (a save still reads the previous take, no writer, the processor not prepared, the
-        file not creatable): one diagnostic line is written and getStartFailureMessage() says why. */
+    /** Ends a running take, keeps a take nothing has kept yet (recoverLeftoverTake), then starts the
+        writer on the temporary file. False when no take started (a save still reads the previous
+        take, the previous take could be kept nowhere, no writer, the processor not prepared, the file
+        not creatable): a diagnostic line is written and getStartFailureMessage() says why. */
     bool startRecording();
 
     /** The user's text for the last start that failed; empty after a start that worked. */
@@ -79,6 +96,17 @@ public:
     /** True when the temporary take exists and reads as audio. */
     bool hasTake() const;
 
+    /** True when the temporary take holds audio and no take is being recorded into it: a take that no
+        file keeps yet. */
+    bool hasLeftoverTake() const;
+
+    /** Keeps a leftover take (see hasLeftoverTake) as a save of it would: as WAV in the recordings
+        folder, else in the recovered-takes folder, named by defaultTakeName() at the time the take
+        ended. Nothing when there is no leftover take or a save is running. A result that is not
+        saved leaves the take where it is. Writes "Recording recovered: <path>" or one diagnostic line;
+        the result's message tells the user. Waits until the file is written. */
+    std::optional<SaveResult> recoverLeftoverTake();
+
     /** Deletes the temporary take ("YES, DELETE"); true when none is left. */
     bool deleteRecording();
 
@@ -93,8 +121,10 @@ public:
     /** Saves the take under the typed name into the folder of "rec-folder-dir" (the default
         recordings folder when that is empty or not absolute; created when missing), as "<name>.wav"
         or, with "rec-ogg-format", as "<name>.ogg". The name is cleaned by makeFileName; a clash gives
-        name_1, name_2, ... and never overwrites. On failure nothing appears in the folder and the
-        take is kept. Waits until the file is written. */
+        name_1, name_2, ... and never overwrites. When the folder refuses the file (it cannot be made
+        or written, the disk is full) the same name goes to the recovered-takes folder, and the result
+        says so and why. A saved take leaves the temporary file; on failure nothing appears in either
+        folder and the take is kept. Waits until the file is written. */
     SaveResult saveRecording (juce::StringRef name, SaveFormat format = SaveFormat::chosen);
 
     /** Saves as saveRecording does, writing on the "Recording Save Thread"; returns at once.
@@ -139,6 +169,9 @@ public:
         "Save" with it. */
     static bool isUsableName (const juce::String& typed);
 
+    /** "riff_" + the local time as strftime's "%Y_%m_%d_%I-%M%p" + "_": riff_2024_03_05_02-07PM_. */
+    static juce::String defaultTakeName (std::time_t time);
+
     //==============================================================================
     void injectFaultsForTests (InjectedFaults faults) noexcept { injectedFaults = faults; }
 
@@ -146,7 +179,7 @@ private:
     /** What a save needs to know, gathered on the message thread so the writing needs nothing else. */
     struct SavePlan
     {
-        juce::File take, folder;
+        juce::File take, folder, recoveredTakesFolder;
         juce::String baseName, extension;
         bool ogg = false;
         InjectedFaults faults;
@@ -159,24 +192,38 @@ private:
         juce::String logDetail;
     };
 
+    /** Why writing failed: the detail for the diagnostic line, and the system's reason when it was the
+        output side (the folder or the disk) that failed. */
+    struct WriteFailure
+    {
+        juce::String detail, reason;
+    };
+
     /** Called with the share written; false stops the writing. */
     using ProgressCallback = std::function<bool (float)>;
 
     class SaveJob;
 
-    /** Checks the name, the take and the folder; nothing when the save can go ahead. */
+    /** Checks the name and the take; nothing when the save can go ahead. */
     std::optional<SaveOutcome> planSave (const juce::String& typed, SaveFormat format, SavePlan& plan);
     static SaveOutcome writeSave (const SavePlan& plan, const ProgressCallback& progress);
+    /** Writes the take into one folder, made when missing; the file placed, or none and why. */
+    static juce::File writeInto (const SavePlan& plan,
+                                 const juce::File& folder,
+                                 const InjectedFaults& faults,
+                                 const ProgressCallback& progress,
+                                 WriteFailure& failed);
     static SaveOutcome failure (const juce::String& userMessage, const juce::String& logDetail);
-    static SaveResult report (const SaveOutcome& outcome);
+    /** Writes the diagnostic line of a failed save; a saved take leaves the temporary file. */
+    SaveResult conclude (const SaveOutcome& outcome);
 
     static bool copyTakeTo (const juce::File& take,
                             const juce::File& target,
-                            juce::String& error,
+                            WriteFailure& failed,
                             const ProgressCallback& progress);
     static bool encodeOggTo (const juce::File& take,
                              const juce::File& target,
-                             juce::String& error,
+                             WriteFailure& failed,
                              const ProgressCallback& progress);
     static bool moveIntoPlace (const juce::File& written,
                                const juce::File& folder,
@@ -184,7 +231,7 @@ private:
                                const juce::String& extension,
                                const InjectedFaults& faults,
                                juce::File& placed,
-                               juce::String& error);
+                               WriteFailure& failed);
 
     void handleAsyncUpdate() override;
 

@@ -1,5 +1,7 @@
 #include "RecordingPopupWindow.h"
 
+#include "practice/RecordingFileHandler.h"
+
 namespace hv
 {
     RecordingPopupWindow::RecordingPopupWindow()
@@ -124,14 +126,8 @@ namespace hv
 
     juce::String RecordingPopupWindow::defaultFileName (std::time_t now)
     {
-        std::tm local {};
-        localtime_r (&now, &local);
-
-        char stamp[64] {};
-        if (std::strftime (stamp, sizeof (stamp), "%Y_%m_%d_%I-%M%p", &local) == 0)
-            stamp[0] = '\0';
-
-        return "riff_" + juce::String (stamp) + "_";
+        // One formula for the names the window offers and those of recovered takes.
+        return RecordingFileHandler::defaultTakeName (now);
     }
 
     void RecordingPopupWindow::updateSaveButton()

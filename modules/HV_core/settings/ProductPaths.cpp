@@ -35,6 +35,20 @@ namespace hv
             .getChildFile ("My Presets");
     }
 
+    juce::File ProductPaths::getRecoveredTakesFolder()
+    {
+        return getUserManualFolder (getUserDataFolder()).getChildFile ("Recovered takes");
+    }
+
+    juce::File ProductPaths::getUserDataFolder()
+    {
+        // Relative values are ignored, as the XDG base directory rules ask.
+        const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        return dataHome.startsWithChar ('/')
+                   ? juce::File (dataHome)
+                   : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    }
+
     juce::File ProductPaths::userManual()
     {
         return userManual (getDataFolders());
@@ -55,19 +69,14 @@ namespace hv
 
     juce::Array<juce::File> ProductPaths::getDataFolders()
     {
-        // Relative entries are ignored, as the XDG base directory rules ask.
-        const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        juce::Array<juce::File> folders {
-            dataHome.startsWithChar ('/')
-                ? juce::File (dataHome)
-                : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share")
-        };
+        juce::Array<juce::File> folders { getUserDataFolder() };
 
         juce::StringArray systemFolders;
         systemFolders.addTokens (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {}), ":", {});
         systemFolders.removeEmptyStrings();
 
         juce::Array<juce::File> system;
+        // Relative entries are ignored here too.
         for (const auto& folder : systemFolders)
             if (folder.startsWithChar ('/'))
                 system.addIfNotAlreadyThere (juce::File (folder));

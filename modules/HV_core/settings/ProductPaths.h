@@ -27,6 +27,14 @@ namespace hv
             preset files, with one sub-folder per category. */
         static juce::File getUserPresetFolder();
 
+        /** "Halvane Digital/Tonedial - Vesper Vovi/Recovered takes" in the user's data folder: where a
+            take goes when the recordings folder refuses it, and where a take an earlier run could not
+            keep is recovered to when the recordings folder still refuses it. */
+        static juce::File getRecoveredTakesFolder();
+
+        /** $XDG_DATA_HOME, or ~/.local/share when that is unset or not absolute. */
+        static juce::File getUserDataFolder();
+
         static constexpr auto userManualFileName = "Tonedial - Vesper Vovi - User Manual.pdf";
 
         /** The user manual: the first existing userManualFileName in the manual folder of one of the
@@ -39,8 +47,8 @@ namespace hv
         /** "Halvane Digital/Tonedial - Vesper Vovi" in a data folder: where the manual lies. */
         static juce::File getUserManualFolder (const juce::File& dataFolder);
 
-        /** Where the manual is looked for, in order and without repeats: $XDG_DATA_HOME (~/.local/share
-            when unset or not absolute), then each absolute folder of $XDG_DATA_DIRS
+        /** Where the manual is looked for, in order and without repeats: getUserDataFolder(), then each
+            absolute folder of $XDG_DATA_DIRS
             (/usr/local/share:/usr/share when it names none). */
         static juce::Array<juce::File> getDataFolders();
     };

@@ -755,4 +755,147 @@ namespace
         // A clean quit leaves no socket for the next start to stumble on.
         EXPECT_FALSE (home.propertiesFile().getSiblingFile ("Instance.socket").exists());
     }
+
+    //==============================================================================
+    // Takes whose folder cannot be written, at quit and at the next start.
+
+    /** A run whose recordings folder lies beneath a regular file, which no user can write into, and
+        whose input plays a sine, unmuted. */
+    struct RefusingFolderRun : AppRun
+    {
+        explicit RefusingFolderRun (const juce::String& name)
+            : AppRun (name)
+        {
+            seedProperties (
+                []
+                {
+                    juce::StringPairArray v;
+                    v.set ("shouldMuteInput", "0");
+                    return v;
+                }());
+            blocker.replaceWithText ("a regular file");
+            setRecordingsFolder (blocker.getChildFile ("takes"));
+            writeSine (input, 8.0);
+        }
+
+        void setRecordingsFolder (const juce::File& folder) const
+        {
+            juce::XmlElement settings ("TonedialVesperVovi");
+            settings.setAttribute ("rec-folder-dir", folder.getFullPathName());
+            ASSERT_TRUE (settings.writeTo (settingsFolder().getChildFile ("Settings.xml")));
+        }
+
+        juce::File settingsFolder() const
+        {
+            return home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi");
+        }
+        juce::File take() const { return settingsFolder().getChildFile ("TmpRec.wav"); }
+        juce::File log (int start) const { return home.getChildFile ("app-" + juce::String (start) + ".log"); }
+
+        /** Starts the application and a take with the record key; false unless two seconds of it
+            are on disk. */
+        std::unique_ptr<app_test::AppProcess> startRecording (juce::StringPairArray env = {}) const
+        {
+            env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+            auto app = start (env);
+            const auto window = waitForAppWindow (*app);
+            EXPECT_TRUE (window.has_value());
+            if (!window.has_value())
+                return app;
+
+            // A click on the title bar gives the window the keyboard; "r" records.
+            const auto title = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+            const auto end = juce::Time::getMillisecondCounter() + 30000;
+            while (take().getSize() < 2 * 44100 * 2 && juce::Time::getMillisecondCounter() < end && app->isRunning())
+            {
+                if (take().getSize() == 0)
+                {
+                    host::clickAt (title, title);
+                    app_test::pressKey (XK_r);
+                }
+                juce::Thread::sleep (500);
+            }
+            EXPECT_GE (take().getSize(), 2 * 44100 * 2) << "no take is being recorded";
+            return app;
+        }
+
+        const juce::File blocker { home.getChildFile ("not-a-folder") };
+        const juce::File input { home.getChildFile ("sine.wav") };
+        const juce::File recovered { home.getChildFile (
+            ".local/share/Halvane Digital/Tonedial - Vesper Vovi/Recovered takes") };
+    };
+
+    /** The complete WAV take of at least two seconds at 44.1 kHz that a folder holds alone. */
+    juce::File onlyTakeIn (const juce::File& folder)
+    {
+        const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+        EXPECT_EQ (files.size(), 1) << folder.getFullPathName();
+        if (files.size() != 1)
+            return {};
+        const auto file = files.getFirst();
+        EXPECT_TRUE (file.getFileName().startsWith ("riff_") && file.getFileName().endsWith ("_.wav"))
+            << file.getFileName();
+        const auto wav = take_files::parseWav (file);
+        EXPECT_TRUE (wav.complete) << "the header's lengths do not match the file";
+        EXPECT_EQ (wav.sampleRate, 44100);
+        EXPECT_GE (wav.samples.size(), (size_t)(2 * 44100));
+        return file;
+    }
+
+    // The recordings folder refuses the take at quit: it is kept in the recovered-takes folder of the
+    // user's data folder, and the log says where.
+    TEST_F (StandaloneAppTest, QuitKeepsTheTakeInTheRecoveredTakesFolderWhenTheRecordingsFolderRefusesIt)
+    {
+        RefusingFolderRun run ("quit-take-refused");
+        auto app = run.startRecording();
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+
+        const auto kept = onlyTakeIn (run.recovered);
+        EXPECT_FALSE (run.take().exists());
+        EXPECT_EQ (run.blocker.loadFileAsString(), "a regular file");
+        const auto log = run.log (1).loadFileAsString();
+        EXPECT_TRUE (log.contains ("Recording kept: " + kept.getFullPathName())) << log;
+        EXPECT_TRUE (log.contains ("Not a directory")) << log;
+    }
+
+    // No folder takes it at quit (the data folder refuses too): the take stays in the product folder,
+    // and the next start, with a recordings folder that works, keeps it there and says so.
+    TEST_F (StandaloneAppTest, ATakeNoFolderTookAtQuitIsRecoveredAtTheNextStart)
+    {
+        RefusingFolderRun run ("quit-take-nowhere");
+        juce::StringPairArray env;
+        env.set ("XDG_DATA_HOME", run.blocker.getChildFile ("data").getFullPathName());
+        {
+            auto app = run.startRecording (env);
+            ASSERT_TRUE (app->sendSignal (SIGTERM));
+            EXPECT_EQ (app->waitForExit (30000), 0);
+        }
+        const auto first = run.log (1).loadFileAsString();
+        EXPECT_TRUE (first.contains ("Recording not kept")) << first;
+        EXPECT_TRUE (first.contains ("is recovered at the next start")) << first;
+        const auto left = take_files::parseWav (run.take());
+        ASSERT_TRUE (left.complete);
+        ASSERT_GE (left.samples.size(), (size_t)(2 * 44100));
+
+        const auto recordings = run.home.getChildFile ("Documents/Halvane Digital/_Riff ideas");
+        run.setRecordingsFolder (recordings);
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        while (run.take().exists() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (100);
+        const auto kept = onlyTakeIn (recordings);
+        EXPECT_EQ (take_files::parseWav (kept).samples, left.samples);
+        EXPECT_FALSE (run.take().exists());
+        juce::Thread::sleep (500);
+        saveArtefact (host::captureScreenArea (window->area), "standalone_take_recovered.png");
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+        const auto second = run.log (2).loadFileAsString();
+        EXPECT_TRUE (second.contains ("Recording recovered: " + kept.getFullPathName())) << second;
+        EXPECT_EQ (onlyTakeIn (recordings), kept);
+    }
 } // namespace
