@@ -624,6 +624,32 @@ INSTANTIATE_TEST_SUITE_P (
         LeftoverCase { "nowhere", takeLength, true, true, LeftoverCase::leftWhereItIs }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+// The program ended during a take: the file reads as empty, its audio behind a header the recorder
+// never finished. The next start keeps all of it, and REC never deletes it first.
+TEST_F (RecordingFileHandlerTest, ATakeCutShortWhenTheProgramEndedIsKeptWhole)
+{
+    const auto take = handler.getTempFile();
+    ASSERT_TRUE (take_files::writeCutShortMonoTake (take, takeRate, takeLength));
+    const auto complete = testing_support::scratchFile ("complete-take.wav");
+    ASSERT_TRUE (take_files::writeMonoTake (complete, takeRate, takeLength));
+
+    // A handler as the next start makes it; REC finds the take first.
+    RecordingFileHandler next;
+    next.setWriter (&writer);
+    EXPECT_TRUE (next.hasLeftoverTake());
+    testing_support::ScopedLogCapture log;
+    ASSERT_TRUE (next.startRecording()) << next.getStartFailureMessage();
+    next.stopRecording();
+
+    const auto kept = everythingIn (folder);
+    ASSERT_EQ (kept.size(), 1) << log.lines().joinIntoString ("\n");
+    const auto wav = take_files::parseWav (kept[0]);
+    ASSERT_TRUE (wav.valid);
+    EXPECT_TRUE (wav.complete);
+    EXPECT_EQ (wav.samples, take_files::parseWav (complete).samples);
+    EXPECT_TRUE (log.contains ("Recording recovered: " + kept[0].getFullPathName())) << log.lines().joinIntoString ("\n");
+}
+
 // A take the disk could not keep up with says how much it lost; one that kept up says nothing.
 TEST_F (RecordingFileHandlerTest, StopReportsLostAudio)
 {

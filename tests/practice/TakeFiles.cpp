@@ -44,6 +44,28 @@ namespace take_files
         render.join();
     }
 
+    namespace
+    {
+        /** Writes the 220 Hz sine of the test takes through the writer. */
+        bool writeSine (juce::AudioFormatWriter& writer, double sampleRate, juce::int64 numSamples)
+        {
+            juce::AudioBuffer<float> block (1, 65536);
+            for (juce::int64 start = 0; start < numSamples; start += block.getNumSamples())
+            {
+                const auto n = (int)juce::jmin<juce::int64> (block.getNumSamples(), numSamples - start);
+                for (int i = 0; i < n; ++i)
+                    block.setSample (0,
+                                     i,
+                                     0.25f
+                                         * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0
+                                                            * (double)(start + i) / sampleRate));
+                if (!writer.writeFromAudioSampleBuffer (block, 0, n))
+                    return false;
+            }
+            return true;
+        }
+    } // namespace
+
     bool writeMonoTake (const juce::File& file, double sampleRate, juce::int64 numSamples)
     {
         file.deleteFile();
@@ -55,21 +77,32 @@ namespace take_files
         if (writer == nullptr)
             return false;
         out.release();
+        return writeSine (*writer, sampleRate, numSamples);
+    }
 
-        juce::AudioBuffer<float> block (1, 65536);
-        for (juce::int64 start = 0; start < numSamples; start += block.getNumSamples())
-        {
-            const auto n = (int)juce::jmin<juce::int64> (block.getNumSamples(), numSamples - start);
-            for (int i = 0; i < n; ++i)
-                block.setSample (0,
-                                 i,
-                                 0.25f
-                                     * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double)(start + i)
-                                                        / sampleRate));
-            if (!writer->writeFromAudioSampleBuffer (block, 0, n))
-                return false;
-        }
-        return true;
+    bool writeCutShortMonoTake (const juce::File& file, double sampleRate, juce::int64 numSamples)
+    {
+        file.deleteFile();
+        const auto writing = file.getSiblingFile (file.getFileName() + ".writing");
+        writing.deleteFile();
+        juce::WavAudioFormat wav;
+        auto out = std::make_unique<juce::FileOutputStream> (writing);
+        if (!out->openedOk())
+            return false;
+        auto* stream = out.get();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), sampleRate, 1, 16, {}, 0));
+        if (writer == nullptr)
+            return false;
+        out.release();
+
+        if (!writeSine (*writer, sampleRate, numSamples))
+            return false;
+        // The disk while the writer is still open: the header it wrote first, then the audio.
+        stream->flush();
+        const auto copied = writing.copyFileTo (file);
+        writer.reset();
+        writing.deleteFile();
+        return copied;
     }
 
     double correlation (const float* a, const float* b, int n)

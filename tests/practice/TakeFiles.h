@@ -25,6 +25,10 @@ namespace take_files
         amplitude 0.25, any length, without recording in real time. */
     bool writeMonoTake (const juce::File& file, double sampleRate, juce::int64 numSamples);
 
+    /** The same take as the disk holds it when the program ends before the recorder closes the file:
+        the writer's first header (an empty data chunk) with the audio behind it. */
+    bool writeCutShortMonoTake (const juce::File& file, double sampleRate, juce::int64 numSamples);
+
     /** Normalised cross-correlation at lag 0 of the first n samples. */
     double correlation (const float* a, const float* b, int n);
 } // namespace take_files

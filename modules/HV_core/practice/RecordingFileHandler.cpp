@@ -1,5 +1,6 @@
 #include "RecordingFileHandler.h"
 
+#include "CutShortWav.h"
 #include "RecordingWriter.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
@@ -204,13 +205,32 @@ bool RecordingFileHandler::hasLeftoverTake() const
     if (isRecording() || !tempFile.existsAsFile())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
-    return reader != nullptr && reader->lengthInSamples > 0;
+    if (reader != nullptr && reader->lengthInSamples > 0)
+        return true;
+    // A take the program never closed (it ended mid-take) reads as empty, its audio behind the header.
+    return hv::CutShortWav::framesOnDisk (tempFile) > 0;
 }
 
 std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLeftoverTake()
 {
     if (isSaving() || !hasLeftoverTake())
         return std::nullopt;
+
+    if (const auto frames = hv::CutShortWav::framesOnDisk (tempFile); frames > 0)
+    {
+        if (!hv::CutShortWav::mend (tempFile))
+        {
+            juce::Logger::writeToLog ("RecordingFileHandler: the last take was cut short and its header cannot be "
+                                      "mended; it stays in "
+                                      + tempFile.getFullPathName());
+            SaveResult kept;
+            kept.message = "The last recording was cut short and could not be repaired.\nIt stays in "
+                           + tempFile.getFullPathName();
+            return kept;
+        }
+        juce::Logger::writeToLog ("RecordingFileHandler: the last take was cut short; its header now covers "
+                                  + juce::String (frames) + " samples");
+    }
 
     // Named as the save window would have offered when the take ended.
     const auto ended = (std::time_t) (tempFile.getLastModificationTime().toMilliseconds() / 1000);

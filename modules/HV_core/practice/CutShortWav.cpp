@@ -1,0 +1,116 @@
+#include "CutShortWav.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+namespace hv
+{
+    namespace
+    {
+        struct Layout
+        {
+            std::streamoff dataSizeAt = 0; // where the data chunk's size field lies
+            std::streamoff dataStart = 0;
+            juce::int64 frames = 0;
+            int blockAlign = 0;
+        };
+
+        std::uint32_t readLittleEndian32 (const char* bytes)
+        {
+            return juce::ByteOrder::littleEndianInt (bytes);
+        }
+
+        std::optional<Layout> cutShortLayout (std::istream& in, juce::int64 fileSize)
+        {
+            char header[12];
+            if (!in.read (header, sizeof (header)) || std::memcmp (header, "RIFF", 4) != 0
+                || std::memcmp (header + 8, "WAVE", 4) != 0)
+                return {};
+
+            Layout layout;
+            std::streamoff position = 12;
+
+            while (position + 8 <= fileSize)
+            {
+                char chunk[8];
+                in.seekg (position);
+                if (!in.read (chunk, sizeof (chunk)))
+                    return {};
+
+                const auto size = (juce::int64)readLittleEndian32 (chunk + 4);
+                const auto body = position + 8;
+
+                if (std::memcmp (chunk, "fmt ", 4) == 0 && size >= 16)
+                {
+                    char format[16];
+                    if (!in.read (format, sizeof (format)))
+                        return {};
+                    layout.blockAlign = (int)juce::ByteOrder::littleEndianShort (format + 12);
+                }
+                else if (std::memcmp (chunk, "data", 4) == 0)
+                {
+                    // Only a data chunk the writer left empty, with the file's whole rest behind it.
+                    if (size != 0 || layout.blockAlign <= 0)
+                        return {};
+                    layout.dataSizeAt = position + 4;
+                    layout.dataStart = body;
+                    layout.frames = (fileSize - body) / layout.blockAlign;
+                    return layout.frames > 0 ? std::optional<Layout> (layout) : std::nullopt;
+                }
+
+                position = body + size + (size & 1);
+            }
+
+            return {};
+        }
+
+        std::optional<Layout> cutShortLayout (const juce::File& file)
+        {
+            if (!file.existsAsFile())
+                return {};
+            std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+            if (!in)
+                return {};
+            return cutShortLayout (in, file.getSize());
+        }
+    } // namespace
+
+    juce::int64 CutShortWav::framesOnDisk (const juce::File& file)
+    {
+        const auto layout = cutShortLayout (file);
+        return layout.has_value() ? layout->frames : 0;
+    }
+
+    bool CutShortWav::mend (const juce::File& file)
+    {
+        const auto layout = cutShortLayout (file);
+        if (!layout.has_value())
+            return false;
+
+        const auto dataSize = layout->frames * layout->blockAlign;
+        const auto riffSize = layout->dataStart - 8 + dataSize + (dataSize & 1);
+        if (riffSize > (juce::int64)0xffffffffu)
+            return false;
+
+        std::fstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::in | std::ios::out);
+        if (!out)
+            return false;
+
+        const auto put = [&out] (std::streamoff at, juce::uint32 value)
+        {
+            const char bytes[4] = { (char)(value & 0xff),
+                                    (char)((value >> 8) & 0xff),
+                                    (char)((value >> 16) & 0xff),
+                                    (char)((value >> 24) & 0xff) };
+            out.seekp (at);
+            out.write (bytes, sizeof (bytes));
+        };
+
+        put (layout->dataSizeAt, (juce::uint32)dataSize);
+        put (4, (juce::uint32)riffSize);
+        out.flush();
+        return (bool)out;
+    }
+} // namespace hv
