@@ -231,4 +231,22 @@ namespace
             }
         }
     }
+    int threadsOfThisProcess()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    // The editor that owns the pass is closed at any time after it; a helper thread still parked
+    // then would be stopped with the framework's short timeout and, on a busy machine, killed.
+    TEST (ResamplingThread, APassLeavesNoHelperThreadBehind)
+    {
+        MixedList mixed;
+        const int before = threadsOfThisProcess();
+        {
+            hv::ResamplingThread pass ("Main Resampling Thread", mixed.list);
+            pass.run();
+            ASSERT_EQ (mixed.widgets.front()->resampledImages.size(), 2);
+            EXPECT_EQ (threadsOfThisProcess(), before);
+        }
+    }
 } // namespace

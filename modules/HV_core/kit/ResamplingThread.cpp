@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace hv
 {
@@ -141,24 +143,27 @@ namespace hv
             }
         };
 
+        // Helpers live for one pass and are joined before it returns: a pool kept by the editor would
+        // be stopped with a short timeout when the editor closes, and on a busy machine a helper
+        // that does not wake in time is killed by force.
         const int helperCount = juce::jlimit (0, 3, juce::SystemStats::getNumCpus() - 1);
-        if (helpers == nullptr && helperCount > 0)
-            helpers = std::make_unique<juce::ThreadPool> (helperCount);
-
-        const int started = helpers != nullptr ? juce::jmin (helperCount, (int)jobs.size() - 1) : 0;
-        std::atomic<int> running { started };
-        juce::WaitableEvent allDone;
+        const int started = juce::jmax (0, juce::jmin (helperCount, (int)jobs.size() - 1));
+        std::vector<std::thread> helpers;
+        helpers.reserve ((size_t)started);
         for (int h = 0; h < started; ++h)
-            helpers->addJob (
-                [&]
-                {
-                    work();
-                    if (running.fetch_sub (1) == 1)
-                        allDone.signal();
-                });
+        {
+            try
+            {
+                helpers.emplace_back (work);
+            }
+            catch (const std::system_error&)
+            {
+                break; // no thread to be had: the calling thread does the rest
+            }
+        }
 
         work();
-        if (started > 0)
-            allDone.wait();
+        for (auto& helper : helpers)
+            helper.join();
     }
 } // namespace hv

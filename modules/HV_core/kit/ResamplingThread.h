@@ -42,8 +42,6 @@ namespace hv
         struct Job;
         void rescaleAll (std::vector<Job>& jobs);
 
-        std::unique_ptr<juce::ThreadPool> helpers;
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResamplingThread)
     };
 } // namespace hv
