@@ -317,21 +317,54 @@ TEST_F (CabinetFixture, PickingAFolderFileLoadsItAndMarksItInTheList)
     EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
 }
 
-TEST_F (CabinetFixture, CustomRowOfAFileThatWentDoesNothing)
+TEST_F (CabinetFixture, AnEntryWhoseFileWentSaysSoAndKeepsWhatPlays)
 {
-    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
-    folder.getChildFile ("a.wav").deleteFile();
-    auto& e = openEditor();
-    e.selectNoCab();
+    struct Case
+    {
+        const char* what;
+        const char* gone;   // the file deleted
+        bool beforeOpening; // deleted before the editor made its list, else while it was shown
+        bool noCabinet;     // "No cab" plays, else the custom response
+        int itemId;         // the entry clicked
+    };
+    const Case cases[] = {
+        { "custom row, gone before", "a.wav", true, true, CustomIrFolder::customRowItemId },
+        { "custom row, gone meanwhile", "a.wav", false, false, CustomIrFolder::customRowItemId },
+        { "folder entry, gone meanwhile", "c.wav", false, false, CustomIrFolder::firstFileItemId + 2 },
+        { "folder entry, gone meanwhile, no cab", "b.wav", false, true, CustomIrFolder::firstFileItemId + 1 },
+    };
 
-    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
-    for (const auto& row : rowsOf (e.irComboBox))
-        EXPECT_FALSE (row.hasSubMenu);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+        const auto kept = processor->customIrBuffer;
+        if (c.beforeOpening)
+            folder.getChildFile (c.gone).deleteFile();
+        auto& e = openEditor();
+        if (c.noCabinet)
+            e.selectNoCab();
+        if (!c.beforeOpening)
+            folder.getChildFile (c.gone).deleteFile();
+        const auto playing = processor->cabIrValue.load();
 
-    e.irComboBox.setSelectedId (2, juce::dontSendNotification);
-    e.onIrComboBoxChange();
-    EXPECT_EQ (processor->cabIrValue.load(), 1);
-    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+        // A row that cannot be clicked could not say anything.
+        EXPECT_TRUE (e.customIrDropdownItem.isEnabled());
+
+        e.irComboBox.setSelectedId (c.itemId, juce::dontSendNotification);
+        e.onIrComboBoxChange();
+        e.showExternalIrErrors();
+
+        ASSERT_TRUE (e.irErrorPopup.isVisible());
+        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "File not found: " + pathOf (c.gone));
+        EXPECT_EQ (processor->cabIrValue.load(), playing);
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+        EXPECT_EQ (processor->customIrBuffer.getNumSamples(), kept.getNumSamples());
+        EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getToggleState(), playing == 2);
+        EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, playing);
+        TearDown();
+    }
 }
 
 TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
@@ -415,9 +448,12 @@ TEST_F (CabinetFixture, PathFromAnotherSystemCountsAsMissing)
     auto& e = openEditor();
 
     EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), "a.wav");
-    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
     for (const auto& row : rowsOf (e.irComboBox))
         EXPECT_FALSE (row.hasSubMenu);
+    e.irComboBox.setSelectedId (CustomIrFolder::customRowItemId, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    e.showExternalIrErrors();
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "File not found: C:\\IRs\\a.wav");
     e.openCustomIrFileBrowser();
     EXPECT_EQ (e.dialogStarts.back(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
