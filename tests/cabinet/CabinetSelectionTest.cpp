@@ -317,9 +317,9 @@ TEST_F (CabinetFixture, PickingAFolderFileLoadsItAndMarksItInTheList)
     EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
 }
 
-TEST_F (CabinetFixture, AnEntryWhoseFileWentSaysSoAndKeepsWhatPlays)
+namespace
 {
-    struct Case
+    struct GoneEntry
     {
         const char* what;
         const char* gone;   // the file deleted
@@ -327,45 +327,56 @@ TEST_F (CabinetFixture, AnEntryWhoseFileWentSaysSoAndKeepsWhatPlays)
         bool noCabinet;     // "No cab" plays, else the custom response
         int itemId;         // the entry clicked
     };
-    const Case cases[] = {
-        { "custom row, gone before", "a.wav", true, true, CustomIrFolder::customRowItemId },
-        { "custom row, gone meanwhile", "a.wav", false, false, CustomIrFolder::customRowItemId },
-        { "folder entry, gone meanwhile", "c.wav", false, false, CustomIrFolder::firstFileItemId + 2 },
-        { "folder entry, gone meanwhile, no cab", "b.wav", false, true, CustomIrFolder::firstFileItemId + 1 },
-    };
 
-    for (const auto& c : cases)
+    void PrintTo (const GoneEntry& entry, std::ostream* os)
     {
-        SCOPED_TRACE (c.what);
-        SetUp();
-        ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
-        const auto kept = processor->customIrBuffer;
-        if (c.beforeOpening)
-            folder.getChildFile (c.gone).deleteFile();
-        auto& e = openEditor();
-        if (c.noCabinet)
-            e.selectNoCab();
-        if (!c.beforeOpening)
-            folder.getChildFile (c.gone).deleteFile();
-        const auto playing = processor->cabIrValue.load();
-
-        // A row that cannot be clicked could not say anything.
-        EXPECT_TRUE (e.customIrDropdownItem.isEnabled());
-
-        e.irComboBox.setSelectedId (c.itemId, juce::dontSendNotification);
-        e.onIrComboBoxChange();
-        e.showExternalIrErrors();
-
-        ASSERT_TRUE (e.irErrorPopup.isVisible());
-        EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "File not found: " + pathOf (c.gone));
-        EXPECT_EQ (processor->cabIrValue.load(), playing);
-        EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
-        EXPECT_EQ (processor->customIrBuffer.getNumSamples(), kept.getNumSamples());
-        EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getToggleState(), playing == 2);
-        EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, playing);
-        TearDown();
+        *os << entry.what;
     }
+
+    struct GoneEntryFixture : CabinetFixture, ::testing::WithParamInterface<GoneEntry>
+    {
+    };
+} // namespace
+
+TEST_P (GoneEntryFixture, SaysSoAndKeepsWhatPlays)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    const auto kept = processor->customIrBuffer;
+    if (c.beforeOpening)
+        folder.getChildFile (c.gone).deleteFile();
+    auto& e = openEditor();
+    if (c.noCabinet)
+        e.selectNoCab();
+    if (!c.beforeOpening)
+        folder.getChildFile (c.gone).deleteFile();
+    const auto playing = processor->cabIrValue.load();
+
+    // A row that cannot be clicked could not say anything.
+    EXPECT_TRUE (e.customIrDropdownItem.isEnabled());
+
+    e.irComboBox.setSelectedId (c.itemId, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    e.showExternalIrErrors();
+
+    ASSERT_TRUE (e.irErrorPopup.isVisible());
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "File not found: " + pathOf (c.gone));
+    EXPECT_EQ (processor->cabIrValue.load(), playing);
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+    EXPECT_EQ (processor->customIrBuffer.getNumSamples(), kept.getNumSamples());
+    EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getToggleState(), playing == 2);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, playing);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    AnEntryWhoseFileWent,
+    GoneEntryFixture,
+    ::testing::Values (
+        GoneEntry { "CustomRowGoneBefore", "a.wav", true, true, CustomIrFolder::customRowItemId },
+        GoneEntry { "CustomRowGoneMeanwhile", "a.wav", false, false, CustomIrFolder::customRowItemId },
+        GoneEntry { "FolderEntryGoneMeanwhile", "c.wav", false, false, CustomIrFolder::firstFileItemId + 2 },
+        GoneEntry { "FolderEntryGoneMeanwhileNoCab", "b.wav", false, true, CustomIrFolder::firstFileItemId + 1 }),
+    [] (const ::testing::TestParamInfo<GoneEntry>& info) { return std::string (info.param.what); });
 
 TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
 {
