@@ -40,6 +40,11 @@ juce::String CustomIrLoadError::message (Reason reason, const juce::String& fail
     return reason == Reason::notLoaded ? text + ": " + CustomIrFolder::fileNameOf (failedPath) : text;
 }
 
+juce::String CustomIrLoadError::notFoundMessage (const juce::String& path)
+{
+    return "File not found: " + path;
+}
+
 juce::String CustomIrLoadError::skippedMessage (const std::vector<Skipped>& skipped, double longestSeconds)
 {
     const auto line = [longestSeconds] (const Skipped& s)

@@ -38,6 +38,9 @@ struct CustomIrLoadError
         line each under a heading when there are several. Empty when none was skipped. */
     static juce::String skippedMessage (const std::vector<Skipped>& skipped, double longestSeconds);
 
+    /** The message for a listed file that is no longer there: its full path, to look for it by. */
+    static juce::String notFoundMessage (const juce::String& path);
+
 private:
     static juce::String reasonText (Reason reason, double longestSeconds);
 };

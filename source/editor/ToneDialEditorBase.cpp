@@ -101,7 +101,12 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
             config.lampsHaveOffImage, config.lampsClickable, "Pedal2LampOn", "Pedal2LampOff");
     }
 
-    juce::LookAndFeel::setDefaultLookAndFeel (&baseLookAndFeel.get());
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() != static_cast<juce::LookAndFeel*> (&baseLookAndFeel.get()))
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&baseLookAndFeel.get());
+        // Typefaces fetched before, through the framework's look, would go on drawing boxes.
+        juce::Typeface::clearTypefaceCache();
+    }
     backgroundVeil.alpha = veilAlpha;
     backgroundVeil.repaint();
 

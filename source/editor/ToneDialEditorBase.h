@@ -270,6 +270,8 @@ private:
     /** Brings the button, the menu's ticks, the panel, the list and the custom row back to the
         cabinet the processor plays, after a choice that did not happen. */
     void showCabinetInUse();
+    /** When no file is at path any more: keeps what plays, has the next tick say so and returns true. */
+    bool reportIfGone (const juce::String& path);
     /** Reads why the processor refused the file at path, clears its flags and keeps the message. */
     void takeIrLoadError (const juce::String& path);
     void launchNativeCustomIrChooser (const juce::File& start);

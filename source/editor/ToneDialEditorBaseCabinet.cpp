@@ -82,8 +82,8 @@ void ToneDialEditorBase<Names, Colors>::addCustomIrMenuItems()
     if (toneDialProcessor.getCustomIrPath().isEmpty())
         return;
 
+    // The row of a file that has gone stays clickable: a click says where the file was.
     const auto exists = customIrFolder.currentFileExists();
-    customIrDropdownItem.setEnabled (exists);
     irComboBox.addCustomComponentItem (CustomIrFolder::customRowItemId, customIrDropdownItem, "Custom IR", false, 0.1f);
 
     if (!exists)
@@ -340,7 +340,8 @@ void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
 
     if (id == CustomIrFolder::customRowItemId)
     {
-        if (!customIrFolder.currentFileExists())
+        const auto current = toneDialProcessor.getCustomIrPath();
+        if (current.isEmpty() || reportIfGone (current))
             return;
         selectIrMenuItem (&cabIrDropDownMenu.loadIrButton);
         loadExternalIr (toneDialProcessor.getCustomIrPath(), false);
@@ -350,7 +351,7 @@ void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
     }
 
     const auto path = customIrFolder.pathForItemId (id);
-    if (path.isEmpty())
+    if (path.isEmpty() || reportIfGone (path))
         return;
 
     if (loadExternalIr (path, false))
@@ -363,6 +364,18 @@ void ToneDialEditorBase<Names, Colors>::onIrComboBoxChange()
         // The file was refused: everything goes back to what plays.
         showCabinetInUse();
     }
+}
+
+template <typename Names, typename Colors>
+bool ToneDialEditorBase<Names, Colors>::reportIfGone (const juce::String& path)
+{
+    // Deleted or moved since the list was made: what plays stays, and the next tick says why.
+    if (juce::File::isAbsolutePath (path) && juce::File (path).exists())
+        return false;
+
+    showCabinetInUse();
+    pendingIrMessage = CustomIrLoadError::notFoundMessage (path);
+    return true;
 }
 
 template <typename Names, typename Colors>
@@ -442,6 +455,7 @@ template void ProductEditorBase::loadNextIrInFolder();
 template void ProductEditorBase::loadPreviousIrInFolder();
 template void ProductEditorBase::refreshIrMenuAndReopen();
 template void ProductEditorBase::onIrComboBoxChange();
+template bool ProductEditorBase::reportIfGone (const juce::String&);
 template int ProductEditorBase::itemIdForCabIrValue (int) const;
 template void ProductEditorBase::showExternalIrErrors();
 template void ProductEditorBase::showIrErrorPopup (const juce::String&);

@@ -15,14 +15,6 @@ bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
     return true;
 }
 
-bool holdsSignal (const juce::AudioBuffer<float>& buffer, float threshold) noexcept
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        if (buffer.getMagnitude (ch, 0, buffer.getNumSamples()) >= threshold)
-            return true;
-    return false;
-}
-
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept
 {
     return reader.numChannels > 0 && reader.lengthInSamples > 0 && reader.sampleRate > 0.0

@@ -37,9 +37,6 @@ bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;
     which would turn a whole convolution into noise. */
 bool readFiniteIr (juce::AudioFormatReader& reader, int numSamples, juce::AudioBuffer<float>& dest);
 
-/** True when some sample of the buffer has a magnitude of at least threshold. */
-bool holdsSignal (const juce::AudioBuffer<float>& buffer, float threshold) noexcept;
-
 /** True when no sample of the buffer is NaN or infinite. */
 bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -83,13 +83,11 @@ public:
     // The custom impulse response
     /** The longest file taken, in seconds. */
     static constexpr double longestCustomIrSeconds = 15.0;
-    /** A response whose kept samples all lie below this level holds no signal: 10^(-120/20). */
-    static constexpr float customIrSilenceLevel = 1.0e-6f;
 
     /** Loads an impulse-response file (an absolute path to a regular file, recorded at 1 kHz to
         1 MHz, at most longestCustomIrSeconds, of which the first second is kept and must hold a
-        signal) and selects it. On failure one error flag is raised and nothing else changes.
-        Message thread. */
+        signal the cabinet keeps once trimmed) and selects it. On failure one error flag is raised and nothing else
+       changes. Message thread. */
     bool setCustomIRPath (juce::StringRef path);
     juce::String getCustomIrPath() const { return customIrPath; }
     void resetIrErrorFlags();
@@ -150,7 +148,7 @@ public:
     std::atomic<bool> irFileError { false };
     std::atomic<bool> irReadError { false };
     std::atomic<bool> irTooLongError { false };
-    /** The kept part of the file had no sample at or above customIrSilenceLevel. */
+    /** The kept part of the file had nothing left once the cabinet trimmed it. */
     std::atomic<bool> irSilentError { false };
 
     juce::AudioBuffer<float> workBuffer;

@@ -8,6 +8,7 @@
 #include "identifiers/Identifiers.h"
 #include "modules/base/HalvaneProcessorModuleBase.h"
 #include "modules/cab/CabProcessor.h"
+#include "modules/cab/ImpulseResponsePreparation.h"
 #include "processor/ExternalXmlReader.h"
 #include "processor/ParameterStateSanitiser.h"
 
@@ -499,10 +500,10 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
-    // A silent response would silence the output without a word.
-    if (!holdsSignal (dest, customIrSilenceLevel))
+    // A response the cabinet would trim to nothing would silence the output without a word.
+    if (!ImpulseResponsePreparation::keepsSignal (dest))
     {
-        juce::Logger::writeToLog ("Error: IR holds no signal (every sample below -120 dBFS)");
+        juce::Logger::writeToLog ("Error: IR holds no signal (every kept sample below -80 dBFS)");
         irSilentError.store (true);
         return false;
     }

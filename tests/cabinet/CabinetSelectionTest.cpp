@@ -317,22 +317,66 @@ TEST_F (CabinetFixture, PickingAFolderFileLoadsItAndMarksItInTheList)
     EXPECT_EQ (subMenuTexts (e.irComboBox, ids), juce::StringArray ({ "a.wav", "b.wav", "c.wav*" }));
 }
 
-TEST_F (CabinetFixture, CustomRowOfAFileThatWentDoesNothing)
+namespace
 {
+    struct GoneEntry
+    {
+        const char* what;
+        const char* gone;   // the file deleted
+        bool beforeOpening; // deleted before the editor made its list, else while it was shown
+        bool noCabinet;     // "No cab" plays, else the custom response
+        int itemId;         // the entry clicked
+    };
+
+    void PrintTo (const GoneEntry& entry, std::ostream* os)
+    {
+        *os << entry.what;
+    }
+
+    struct GoneEntryFixture : CabinetFixture, ::testing::WithParamInterface<GoneEntry>
+    {
+    };
+} // namespace
+
+TEST_P (GoneEntryFixture, SaysSoAndKeepsWhatPlays)
+{
+    const auto& c = GetParam();
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
-    folder.getChildFile ("a.wav").deleteFile();
+    const auto kept = processor->customIrBuffer;
+    if (c.beforeOpening)
+        folder.getChildFile (c.gone).deleteFile();
     auto& e = openEditor();
-    e.selectNoCab();
+    if (c.noCabinet)
+        e.selectNoCab();
+    if (!c.beforeOpening)
+        folder.getChildFile (c.gone).deleteFile();
+    const auto playing = processor->cabIrValue.load();
 
-    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
-    for (const auto& row : rowsOf (e.irComboBox))
-        EXPECT_FALSE (row.hasSubMenu);
+    // A row that cannot be clicked could not say anything.
+    EXPECT_TRUE (e.customIrDropdownItem.isEnabled());
 
-    e.irComboBox.setSelectedId (2, juce::dontSendNotification);
+    e.irComboBox.setSelectedId (c.itemId, juce::dontSendNotification);
     e.onIrComboBoxChange();
-    EXPECT_EQ (processor->cabIrValue.load(), 1);
-    EXPECT_FALSE (e.customIrDropdownItem.customIrToggle.getToggleState());
+    e.showExternalIrErrors();
+
+    ASSERT_TRUE (e.irErrorPopup.isVisible());
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "File not found: " + pathOf (c.gone));
+    EXPECT_EQ (processor->cabIrValue.load(), playing);
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+    EXPECT_EQ (processor->customIrBuffer.getNumSamples(), kept.getNumSamples());
+    EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getToggleState(), playing == 2);
+    EXPECT_EQ (e.cabIrDropDownMenu.selectedCabIrValue, playing);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    AnEntryWhoseFileWent,
+    GoneEntryFixture,
+    ::testing::Values (
+        GoneEntry { "CustomRowGoneBefore", "a.wav", true, true, CustomIrFolder::customRowItemId },
+        GoneEntry { "CustomRowGoneMeanwhile", "a.wav", false, false, CustomIrFolder::customRowItemId },
+        GoneEntry { "FolderEntryGoneMeanwhile", "c.wav", false, false, CustomIrFolder::firstFileItemId + 2 },
+        GoneEntry { "FolderEntryGoneMeanwhileNoCab", "b.wav", false, true, CustomIrFolder::firstFileItemId + 1 }),
+    [] (const ::testing::TestParamInfo<GoneEntry>& info) { return std::string (info.param.what); });
 
 TEST_F (CabinetFixture, FailedLoadNamesTheFileThatFailed)
 {
@@ -415,9 +459,12 @@ TEST_F (CabinetFixture, PathFromAnotherSystemCountsAsMissing)
     auto& e = openEditor();
 
     EXPECT_EQ (e.customIrDropdownItem.customIrToggle.getButtonText(), "a.wav");
-    EXPECT_FALSE (e.customIrDropdownItem.isEnabled());
     for (const auto& row : rowsOf (e.irComboBox))
         EXPECT_FALSE (row.hasSubMenu);
+    e.irComboBox.setSelectedId (CustomIrFolder::customRowItemId, juce::dontSendNotification);
+    e.onIrComboBoxChange();
+    e.showExternalIrErrors();
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "File not found: C:\\IRs\\a.wav");
     e.openCustomIrFileBrowser();
     EXPECT_EQ (e.dialogStarts.back(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }

@@ -1,9 +1,12 @@
 // Loading a user's impulse-response file, its checks and its error flags.
 #include "ProcessorTestHelpers.h"
 #include "modules/cab/CabProcessor.h"
+#include "modules/cab/ImpulseResponsePreparation.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 using namespace testing_support;
 
@@ -40,17 +43,22 @@ TEST (CustomImpulseResponse, FileTable)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     scratchFile ("text.wav").replaceWithText ("not audio at all");
 
-    // A level alternating in sign, with one click of another level (none when at is negative).
-    const auto levelFile = [] (const char* name, int samples, float level, int at = -1, float click = 0.0f)
+    // A level alternating in sign, with one click of another level (none when at is negative); a
+    // second channel, when asked for, carries a full-scale click.
+    const auto levelFile =
+        [] (const char* name, int samples, float level, int at = -1, float click = 0.0f, int channels = 1)
     {
-        juce::AudioBuffer<float> audio (1, samples);
+        juce::AudioBuffer<float> audio (channels, samples);
+        audio.clear();
         for (int i = 0; i < samples; ++i)
             audio.setSample (0, i, (i % 2 == 0 ? level : -level));
         if (at >= 0)
             audio.setSample (0, at, click);
+        if (channels > 1)
+            audio.setSample (1, 10, 1.0f);
         return writeWavFile (scratchFile (name), audio, rate).getFullPathName();
     };
-    constexpr auto silentLine = "Error: IR holds no signal (every sample below -120 dBFS)";
+    constexpr auto silentLine = "Error: IR holds no signal (every kept sample below -80 dBFS)";
 
     struct Case
     {
@@ -105,10 +113,28 @@ TEST (CustomImpulseResponse, FileTable)
           0,
           0,
           "Error: Unable to read IR file" },
-        // Silence, and a hiss at -126 dBFS: nothing to hear. One sample at -114 dBFS is a response.
+        // The cabinet cuts everything below -80 dBFS from a response: silence, a hiss at -86 dBFS and
+        // a click at -100 dBFS would leave it nothing to play. One sample at -74 dBFS is a response.
         { levelFile ("silence.wav", 4000, 0.0f), false, Flag::silent, 0, 0, silentLine },
-        { levelFile ("hiss.wav", 4000, 5.0e-7f), false, Flag::silent, 0, 0, silentLine },
-        { levelFile ("quiet-click.wav", 4000, 0.0f, 100, 2.0e-6f), true, Flag::none, 1, 4000, nullptr },
+        { levelFile ("hiss.wav", 4000, 5.0e-5f), false, Flag::silent, 0, 0, silentLine },
+        { levelFile ("faint-click.wav", 4000, 0.0f, 100, 1.0e-5f), false, Flag::silent, 0, 0, silentLine },
+        { levelFile ("quiet-click.wav", 4000, 0.0f, 100, 2.0e-4f), true, Flag::none, 1, 4000, nullptr },
+        // One level decides both: a sample at it is kept, one just under it is not.
+        { levelFile ("at-trim-level.wav", 4000, 0.0f, 100, ImpulseResponsePreparation::trimLevel),
+          true,
+          Flag::none,
+          1,
+          4000,
+          nullptr },
+        { levelFile (
+              "under-trim-level.wav", 4000, 0.0f, 100, std::nextafter (ImpulseResponsePreparation::trimLevel, 0.0f)),
+          false,
+          Flag::silent,
+          0,
+          0,
+          silentLine },
+        // The cabinet plays the first channel alone: a signal only in the second is not heard.
+        { levelFile ("right-only.wav", 4000, 0.0f, -1, 0.0f, 2), false, Flag::silent, 0, 0, silentLine },
         // Only the first second plays: a click after it leaves nothing to hear.
         { levelFile ("late-click.wav", 12000, 0.0f, 10000, 1.0f), false, Flag::silent, 0, 0, silentLine },
         { scratchFile ("").getFullPathName(), false, Flag::file, 0, 0, "Error: IR file does not exist" },
@@ -139,6 +165,9 @@ TEST (CustomImpulseResponse, FileTable)
             EXPECT_EQ (processor.customIrSampleRate, rate);
             EXPECT_EQ (processor.getCustomIrPath(), c.path);
             EXPECT_EQ (processor.cabIrValue.load(), 2);
+            // What the cabinet makes of it still sounds.
+            const auto kept = ImpulseResponsePreparation::prepare (processor.customIrBuffer, rate, 48000.0);
+            EXPECT_GT (kept.getMagnitude (0, 0, kept.getNumSamples()), 0.0f);
         }
         else
         {

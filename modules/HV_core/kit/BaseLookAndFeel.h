@@ -2,6 +2,7 @@
 
 #include "LookAndFeelShapes.h"
 
+#include "theme/FallbackTypeface.h"
 #include "theme/Fonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,6 +34,14 @@ namespace hv
             setColour (juce::ComboBox::textColourId, colors->text);
             setColour (juce::ResizableWindow::backgroundColourId, colors->background);
             setColour (juce::PopupMenu::backgroundColourId, colors->popupMenuBackground);
+        }
+
+        /** The framework's typeface for a font with the system fonts behind it: the framework's own
+            widgets (file chooser, text fields, alerts) take their typefaces from the default
+            look-and-feel, and a name in CJK would otherwise show as boxes. */
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+        {
+            return FallbackTypeface::withFallback (juce::LookAndFeel_V4::getTypefaceForFont (font));
         }
 
         /** How many of the meter's blocks light, from the left, at a level (1 = full scale). Block i

@@ -33,7 +33,7 @@ namespace hv
         /** The same font on a typeface that draws what Montserrat lacks from the system's fonts. */
         juce::Font withFallback (const juce::Font& font)
         {
-            return juce::Font (juce::Typeface::Ptr (new FallbackTypeface (font.getTypefacePtr())));
+            return juce::Font (FallbackTypeface::withFallback (font.getTypefacePtr()));
         }
     } // namespace
 

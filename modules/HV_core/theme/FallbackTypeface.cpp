@@ -45,6 +45,13 @@ namespace hv
         setCharacteristics (primary->getName(), primary->getStyle(), primary->getAscent(), ' ');
     }
 
+    juce::Typeface::Ptr FallbackTypeface::withFallback (juce::Typeface::Ptr typeface)
+    {
+        if (typeface == nullptr || dynamic_cast<FallbackTypeface*> (typeface.get()) != nullptr)
+            return typeface;
+        return new FallbackTypeface (std::move (typeface));
+    }
+
     bool FallbackTypeface::hasGlyph (juce::Typeface& typeface, juce::juce_wchar c)
     {
         if (isBlank (c))

@@ -25,6 +25,9 @@ namespace hv
     public:
         explicit FallbackTypeface (juce::Typeface::Ptr primaryTypeface);
 
+        /** The typeface wrapped in a FallbackTypeface; one that already is one, or null, as it is. */
+        static juce::Typeface::Ptr withFallback (juce::Typeface::Ptr typeface);
+
         /** Whether the typeface draws c with a glyph of its own rather than its missing-glyph shape.
             Spaces and control characters count as present. */
         static bool hasGlyph (juce::Typeface& typeface, juce::juce_wchar c);

@@ -22,14 +22,17 @@ namespace
         return result;
     }
 
+    bool isAudible (float sample)
+    {
+        return std::abs (sample) >= ImpulseResponsePreparation::trimLevel;
+    }
+
     juce::AudioBuffer<float> trim (const juce::AudioBuffer<float>& samples)
     {
-        const auto threshold = juce::Decibels::decibelsToGain (-80.0f);
         const auto numSamples = samples.getNumSamples();
         const auto* begin = samples.getReadPointer (0);
         const auto* end = begin + numSamples;
 
-        const auto isAudible = [threshold] (float sample) { return std::abs (sample) >= threshold; };
         const auto leading = std::distance (begin, std::find_if (begin, end, isAudible));
 
         if (leading == numSamples)
@@ -81,6 +84,15 @@ namespace
         juce::FloatVectorOperations::multiply (samples.getWritePointer (0), factor, samples.getNumSamples());
     }
 } // namespace
+
+bool ImpulseResponsePreparation::keepsSignal (const juce::AudioBuffer<float>& samples) noexcept
+{
+    if (samples.getNumChannels() == 0)
+        return false;
+
+    const auto* begin = samples.getReadPointer (0);
+    return std::any_of (begin, begin + samples.getNumSamples(), isAudible);
+}
 
 juce::AudioBuffer<float> ImpulseResponsePreparation::prepare (const juce::AudioBuffer<float>& samples,
                                                               double recordedRate,

@@ -9,6 +9,14 @@
 */
 namespace ImpulseResponsePreparation
 {
+    /** Leading and trailing samples below this magnitude are cut: -80 dB, 10^(-80/20). A response
+        with nothing at or above it is cut to silence. */
+    inline const float trimLevel = juce::Decibels::decibelsToGain (-80.0f);
+
+    /** Whether anything of the response is left to hear once trimmed: some sample of channel 0, the
+        only one convolved, at or above trimLevel. */
+    bool keepsSignal (const juce::AudioBuffer<float>& samples) noexcept;
+
     /** The mono response to convolve with at processingRate. */
     juce::AudioBuffer<float>
     prepare (const juce::AudioBuffer<float>& samples, double recordedRate, double processingRate);
