@@ -1,5 +1,6 @@
 #include "HalvaneEditorBase.h"
 
+#include "editor/PopupFocusTraverser.h"
 #include "identifiers/CoreIdentifiers.h"
 #include "platform/ExternalOpener.h"
 #include "platform/HostEnvironment.h"
@@ -29,6 +30,15 @@ namespace hv
         void placeCentred (FloatPrecisionPositioner& window, float editorWidth, float editorHeight, float w, float h)
         {
             window.setFloatBounds ({ editorWidth / 2.0f - w / 2.0f, editorHeight / 2.0f - h / 2.0f, w, h });
+        }
+
+        void leaveFocusOnClick (juce::Component& component)
+        {
+            if (dynamic_cast<juce::TextEditor*> (&component) == nullptr)
+                component.setMouseClickGrabsKeyboardFocus (false);
+
+            for (auto* child : component.getChildren())
+                leaveFocusOnClick (*child);
         }
     } // namespace
 
@@ -70,6 +80,7 @@ namespace hv
     HalvaneEditorBase::~HalvaneEditorBase()
     {
         juce::Logger::writeToLog ("HalvaneEditorBase::~HalvaneEditorBase");
+        closing = true;
 
         // Every listener goes before any member, so no callback reaches a half-destroyed editor.
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
@@ -134,6 +145,7 @@ namespace hv
         }
 
         addTunerPopupWindow();
+        keepClicksFromTakingFocus();
     }
 
     //==============================================================================
@@ -196,8 +208,36 @@ namespace hv
         if (!isStandalone)
             return false;
 
-        onRecordShortcut();
+        // Behind an open popup the tool row is out of reach: the key is spent on nothing.
+        if (!backgroundVeil.isVisible())
+            onRecordShortcut();
         return true;
+    }
+
+    std::unique_ptr<juce::ComponentTraverser> HalvaneEditorBase::createKeyboardFocusTraverser()
+    {
+        if (backgroundVeil.isVisible())
+            return std::make_unique<PopupFocusTraverser> (getTopPopup());
+
+        return juce::AudioProcessorEditor::createKeyboardFocusTraverser();
+    }
+
+    void HalvaneEditorBase::childrenChanged()
+    {
+        juce::AudioProcessorEditor::childrenChanged();
+        keepKeysInsideTopPopup();
+    }
+
+    void HalvaneEditorBase::parentHierarchyChanged()
+    {
+        juce::AudioProcessorEditor::parentHierarchyChanged();
+        keepClicksFromTakingFocus();
+    }
+
+    void HalvaneEditorBase::keepClicksFromTakingFocus()
+    {
+        if (!isStandalone)
+            leaveFocusOnClick (*this);
     }
 
     //==============================================================================
@@ -246,6 +286,9 @@ namespace hv
     //==============================================================================
     void HalvaneEditorBase::showBackgroundVeil()
     {
+        // Each popup that opens, over the veil or not, takes the keys from what lies below it.
+        const juce::ScopeGuard keysToThePopup { [this] { keepKeysInsideTopPopup(); } };
+
         if (backgroundVeil.isVisible())
             return;
 
@@ -253,6 +296,8 @@ namespace hv
         if (backgroundVeil.isVisible())
             backgroundVeil.setFloatBounds (getLocalBounds().toFloat());
 
+        // Popups may have built rows since the editor was set up.
+        keepClicksFromTakingFocus();
         backgroundVeilVisibilityChanged (true);
     }
 
@@ -262,7 +307,51 @@ namespace hv
             return;
 
         backgroundVeil.setVisible (false);
+
+        // The record key and Tab work again at once; a host's keyboard is never taken.
+        if (isStandalone && isShowing() && !hasKeyboardFocus (true))
+            grabKeyboardFocus();
+
         backgroundVeilVisibilityChanged (false);
+    }
+
+    HVPopupWindow* HalvaneEditorBase::getTopPopup() const
+    {
+        if (!backgroundVeil.isVisible())
+            return nullptr;
+
+        const auto veil = getIndexOfChildComponent (&backgroundVeil);
+
+        for (auto i = getNumChildComponents(); --i > veil;)
+            if (auto* popup = dynamic_cast<HVPopupWindow*> (getChildComponent (i));
+                popup != nullptr && popup->isVisible())
+                return popup;
+
+        return nullptr;
+    }
+
+    void HalvaneEditorBase::keepKeysInsideTopPopup()
+    {
+        // The members leaving one by one as the editor goes are no popups opening.
+        if (closing || !backgroundVeil.isVisible())
+            return;
+
+        // Only a focus of our own moves: where nothing of the editor has the keys, they stay put.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || !isParentOf (focused))
+            return;
+
+        auto* popup = getTopPopup();
+        if (popup != nullptr && (popup == focused || popup->isParentOf (focused)))
+            return;
+
+        if (popup != nullptr)
+            if (auto* first = PopupFocusTraverser (popup).getDefaultComponent (popup))
+                first->grabKeyboardFocus();
+
+        if (auto* now = juce::Component::getCurrentlyFocusedComponent();
+            now != nullptr && isParentOf (now) && (popup == nullptr || (now != popup && !popup->isParentOf (now))))
+            now->giveAwayKeyboardFocus();
     }
 
     void HalvaneEditorBase::setPopupFlag (int bit, bool set)
