@@ -563,17 +563,26 @@ namespace hv
         {
             juce::Logger::writeToLog ("User manual not found under any data folder");
             userManualMessagePopup.showNotFound (folders);
-        }
-        else if (!ExternalOpener::openManual (manual))
-        {
-            // The opener has written why.
-            userManualMessagePopup.showNotOpened (manual);
-        }
-        else
-        {
+            showUserManualMessage();
             return;
         }
 
+        // The opener says why it failed: at once, or when xdg-open gives up, which may be after the
+        // editor has gone.
+        ExternalOpener::openManual (
+            manual,
+            [editor = juce::Component::SafePointer<HalvaneEditorBase> (this), manual] (const juce::String& reason)
+            {
+                if (editor == nullptr)
+                    return;
+
+                editor->userManualMessagePopup.showNotOpened (manual, reason);
+                editor->showUserManualMessage();
+            });
+    }
+
+    void HalvaneEditorBase::showUserManualMessage()
+    {
         userManualMessagePopup.setVisible (true);
         userManualMessagePopup.onWindowOpen();
         userManualMessagePopup.toFront (false);

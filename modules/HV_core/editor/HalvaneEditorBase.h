@@ -248,7 +248,7 @@ namespace hv
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
         /** Opens the folder of "rec-folder-dir" in the file browser; when it is not a directory or
-            cannot be opened, the message box names it instead. */
+            cannot be opened, the message box says why and names it instead. */
         void openRecordingsFolder();
 
         RecordingFileHandler recordingFileHandler;
@@ -326,6 +326,8 @@ namespace hv
             to the plug-in's: the host's Space and shortcuts keep working. Text fields still take
             the focus, to be typed in. The standalone application keeps the framework's behaviour. */
         void keepClicksFromTakingFocus();
+        /** Shows the user manual's message box over the veil, as it has been filled. */
+        void showUserManualMessage();
         /** Set as destruction begins. */
         bool closing = false;
         void setBaseLambdas();
