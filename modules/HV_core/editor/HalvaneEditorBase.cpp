@@ -240,6 +240,32 @@ namespace hv
             leaveFocusOnClick (*this);
     }
 
+    void HalvaneEditorBase::mouseEnter (const juce::MouseEvent&)
+    {
+        if (!isStandalone)
+            if (auto* peer = getPeer())
+                hostKeyboard.noteFocus (peer->getNativeHandle());
+    }
+
+    void HalvaneEditorBase::mouseMove (const juce::MouseEvent& event)
+    {
+        mouseEnter (event);
+    }
+
+    void HalvaneEditorBase::mouseUp (const juce::MouseEvent&)
+    {
+        if (isStandalone)
+            return;
+
+        // A text field keeps the keyboard it was clicked for, to be typed in.
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            focused != nullptr && isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) != nullptr)
+            return;
+
+        if (auto* peer = getPeer())
+            hostKeyboard.giveBack (peer->getNativeHandle());
+    }
+
     //==============================================================================
     float HalvaneEditorBase::getToolButtonsCentreY()
     {

@@ -11,6 +11,7 @@
 #include "metronome/MetronomeAnimatedIconButton.h"
 #include "metronome/MetronomePopupWindow.h"
 #include "metronome/MetronomeTrainerPopupWindow.h"
+#include "platform/HostKeyboard.h"
 #include "practice/MetronomeManager.h"
 #include "practice/RecordingFileHandler.h"
 #include "processor/GuiStateListener.h"
@@ -94,6 +95,11 @@ namespace hv
         void childrenChanged() override;
         /** Once the editor sits in a host's window, its clicks leave the keyboard to the host. */
         void parentHierarchyChanged() override;
+        /** Desktop-wide, as every mouse event here: in a host, the window that has the keyboard while
+            the pointer moves over the editor gets it back after a click (see HostKeyboard). */
+        void mouseEnter (const juce::MouseEvent& event) override;
+        void mouseMove (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
 
         //==============================================================================
         // Overridable operations, in the order products see them.
@@ -330,6 +336,7 @@ namespace hv
         void showUserManualMessage();
         /** Set as destruction begins. */
         bool closing = false;
+        HostKeyboard hostKeyboard;
         void setBaseLambdas();
         void setupSettingsWindowLambdas();
         void onInputModeChosen (bool mono);
