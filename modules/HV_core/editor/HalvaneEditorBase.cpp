@@ -242,14 +242,11 @@ namespace hv
 
     void HalvaneEditorBase::mouseEnter (const juce::MouseEvent&)
     {
+        // Every component the pointer crosses, so the note is fresh when a click comes; not on every
+        // move, which would ask the server each time.
         if (!isStandalone)
             if (auto* peer = getPeer())
                 hostKeyboard.noteFocus (peer->getNativeHandle());
-    }
-
-    void HalvaneEditorBase::mouseMove (const juce::MouseEvent& event)
-    {
-        mouseEnter (event);
     }
 
     void HalvaneEditorBase::mouseUp (const juce::MouseEvent&)

@@ -95,10 +95,9 @@ namespace hv
         void childrenChanged() override;
         /** Once the editor sits in a host's window, its clicks leave the keyboard to the host. */
         void parentHierarchyChanged() override;
-        /** Desktop-wide, as every mouse event here: in a host, the window that has the keyboard while
-            the pointer moves over the editor gets it back after a click (see HostKeyboard). */
+        /** Desktop-wide, as every mouse event here: in a host, the window that has the keyboard when
+            the pointer comes over the editor gets it back after a click (see HostKeyboard). */
         void mouseEnter (const juce::MouseEvent& event) override;
-        void mouseMove (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
 
         //==============================================================================
