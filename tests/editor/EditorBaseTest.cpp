@@ -542,7 +542,10 @@ TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
         juce::File opened;    // what the desktop is asked to open; none for a message
         juce::String message; // the message box's reason; empty for none
         juce::StringArray places;
+        const char* launcherExit = "0"; // the desktop opener's exit status
     };
+    const juce::String userCopy =
+        "~/.local/share/Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper Vovi - User Manual.pdf";
 
     const Case cases[] = {
         { "none installed",
@@ -563,8 +566,16 @@ TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
           false,
           {},
           "The user manual could not be opened",
-          { "Open it with a PDF reader:",
-            "~/.local/share/Halvane Digital/Tonedial - Vesper Vovi/Tonedial - Vesper Vovi - User Manual.pdf" } },
+          { "xdg-open was not found", "Open it with a PDF reader:", userCopy } },
+        // The desktop's opener is there but has no program for PDF files.
+        { "the desktop opener fails",
+          true,
+          false,
+          true,
+          {},
+          "The user manual could not be opened",
+          { "xdg-open found no program to open it (exit status 3)", "Open it with a PDF reader:", userCopy },
+          "3" },
     };
 
     for (const auto& c : cases)
@@ -585,7 +596,10 @@ TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
         std::optional<StubLauncher> launcher;
         std::optional<ScopedEnvironmentVariable> noLauncher;
         if (c.launcherOnPath)
+        {
             launcher.emplace ("manual-opener");
+            ::setenv ("STUB_EXIT", c.launcherExit, 1);
+        }
         else
             noLauncher.emplace ("PATH", scratchFile ("empty-bin").getFullPathName().toRawUTF8());
 
@@ -606,10 +620,17 @@ TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
             continue;
         }
 
+        // A manual the opener was asked for and failed on is named once it has given up.
+        const auto askedTheOpener = juce::String (c.launcherExit) != "0";
+        if (askedTheOpener)
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return popup.isVisible(); }));
+        }
+
         pumpMessages (300);
         if (launcher.has_value())
         {
-            EXPECT_TRUE (launcher->calls().empty());
+            EXPECT_EQ (launcher->calls().size(), askedTheOpener ? 1u : 0u);
         }
 
         // The message box over the veil, inside the editor, its texts in its panel.
@@ -623,9 +644,10 @@ TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
             EXPECT_TRUE (popup.getLocalBounds().contains (label->getBoundsInParent()));
             EXPECT_GE (label->getFont().getHeight(), 8.0f);
         }
-        EXPECT_TRUE (
-            saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
-                          "editor-user-manual-" + juce::String (c.launcherOnPath ? "missing" : "unopened") + ".png"));
+        EXPECT_TRUE (saveArtefact (
+            e.createComponentSnapshot (e.getLocalBounds()),
+            "editor-user-manual-"
+                + juce::String (c.launcherOnPath ? (askedTheOpener ? "failed" : "missing") : "unopened") + ".png"));
 
         // "OK" closes it and the veil goes; a veil click would have done the same.
         popup.okButton.triggerClick();
@@ -634,7 +656,7 @@ TEST_F (EditorLifeTest, UserManualOpensTheFirstOneFoundOrSaysWhereItLooked)
         EXPECT_FALSE (e.backgroundVeil.isVisible());
 
         e.burgerMenu.userManualButton.onClick();
-        ASSERT_TRUE (popup.isVisible());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return popup.isVisible(); }));
         e.closeAllPopups();
         EXPECT_FALSE (popup.isVisible());
         EXPECT_FALSE (e.backgroundVeil.isVisible());

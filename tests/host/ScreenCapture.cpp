@@ -102,6 +102,39 @@ namespace host
         return true;
     }
 
+    bool pressKey (unsigned long keySymbol)
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return false;
+
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        const auto code = XKeysymToKeycode (display.get(), (KeySym)keySymbol);
+        if (code == 0)
+            return false;
+
+        XTestFakeKeyEvent (display.get(), code, True, CurrentTime);
+        XSync (display.get(), False);
+        XTestFakeKeyEvent (display.get(), code, False, CurrentTime);
+        XSync (display.get(), False);
+        return true;
+    }
+
+    unsigned long inputFocus()
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return 0;
+
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display.get(), &focused, &revert);
+        return (unsigned long)focused;
+    }
+
     void ignoreXErrors()
     {
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });

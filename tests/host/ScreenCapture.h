@@ -14,6 +14,13 @@ namespace host
         or the extension is missing. */
     bool clickAt (juce::Point<int> position, juce::Point<int> restPosition);
 
+    /** A real press and release of the key with the given X key symbol (0x20 for Space), through the
+        XTest extension; it goes to whichever window has the keyboard. False without the extension. */
+    bool pressKey (unsigned long keySymbol);
+
+    /** The X window that has the keyboard focus, or 0 when there is no display. */
+    unsigned long inputFocus();
+
     /** Puts an X error handler that ignores errors in place of Xlib's default one, which exits. With no
         window manager some atoms JUCE asks for do not exist; either JUCE of the process (the host's
         and the plug-in's) may have installed the default handler, so call this after the plug-in

@@ -1,6 +1,7 @@
-// The kit's mouse filter: its own sliders, toggles, switches and menu button drop the mouse under the
-// filter chord, Ctrl+Alt here, and take plain and Ctrl gestures (hosts' fine adjustment) as the
-// framework does; text buttons and the like never filter.
+// The kit's mouse filter: its own sliders, toggles, switches and menu button drop the mouse (press,
+// drag, release, double-click and wheel) under the filter chord, Ctrl+Alt here, and take plain and Ctrl gestures
+// (hosts' fine adjustment) as the framework does; text buttons and the like never filter.
+#include "kit/BypassButton.h"
 #include "kit/FloatPrecisionSlider.h"
 #include "kit/FloatPrecisionTextButton.h"
 #include "kit/FloatPrecisionToggleButton.h"
@@ -109,6 +110,14 @@ namespace
         pressDragRelease (c, { 50.0f, 50.0f }, { 90.0f, 10.0f }, keys);
     }
 
+    void sliderWheel (juce::Component& c, Mods keys)
+    {
+        const juce::Point<float> at { 50.0f, 50.0f };
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.5f;
+        c.mouseWheelMove (event (c, at, at, keys), wheel);
+    }
+
     void sliderDoubleClick (juce::Component& c, Mods keys)
     {
         const juce::Point<float> at { 50.0f, 50.0f };
@@ -134,6 +143,23 @@ namespace
     std::unique_ptr<juce::Component> silverSwitch()
     {
         return std::make_unique<SilverSwitchButton<TonedialColors>> ("Switch1_Up", "Switch1_Down");
+    }
+
+    std::unique_ptr<juce::Component> powerSwitch()
+    {
+        return std::make_unique<BypassButton<TonedialColors>>();
+    }
+
+    /** The switches take their middle from the drawn area. */
+    void placeDrawnArea (juce::Component& c)
+    {
+        dynamic_cast<FloatPrecisionPositioner&> (c).setFloatBounds (c.getBounds().toFloat());
+    }
+
+    /** A flick: pressed low, dragged above the switch's middle, released there. */
+    void switchFlick (juce::Component& c, Mods keys)
+    {
+        pressDragRelease (c, { 50.0f, 90.0f }, { 50.0f, 5.0f }, keys);
     }
 
     double toggleState (juce::Component& c)
@@ -172,17 +198,26 @@ namespace
         { "vertical drag", slider<FloatPrecisionVerticalSlider>, sliderDrag, sliderValue, true },
         { "minimal drag", slider<FloatPrecisionMinimalSlider>, sliderDrag, sliderValue, true },
         { "rotary drag", slider<FloatPrecisionRotarySlider>, sliderDrag, sliderValue, true },
+        { "horizontal wheel", slider<FloatPrecisionHorizontalSlider>, sliderWheel, sliderValue, true },
+        { "vertical wheel", slider<FloatPrecisionVerticalSlider>, sliderWheel, sliderValue, true },
+        { "rotary wheel", slider<FloatPrecisionRotarySlider>, sliderWheel, sliderValue, true },
         { "horizontal double-click", slider<FloatPrecisionHorizontalSlider>, sliderDoubleClick, sliderValue, true },
         { "vertical double-click", slider<FloatPrecisionVerticalSlider>, sliderDoubleClick, sliderValue, true },
         { "rotary double-click", slider<FloatPrecisionRotarySlider>, sliderDoubleClick, sliderValue, true },
         // The product's own controls.
         { "gain knob drag", mainKnob, sliderDrag, sliderValue, true },
         { "gain knob double-click", mainKnob, sliderDoubleClick, sliderValue, true },
+        { "gain knob wheel", mainKnob, sliderWheel, sliderValue, true },
         { "fader drag", slider<HorizontalFader>, sliderDrag, sliderValue, true },
         { "fader double-click", slider<HorizontalFader>, sliderDoubleClick, sliderValue, true },
+        { "fader wheel", slider<HorizontalFader>, sliderWheel, sliderValue, true },
         { "pan knob drag", panKnob, sliderDrag, sliderValue, true },
         { "pan knob double-click", panKnob, sliderDoubleClick, sliderValue, true },
+        { "pan knob wheel", panKnob, sliderWheel, sliderValue, true },
         { "silver switch press", silverSwitch, press, buttonState, true },
+        { "silver switch flick", silverSwitch, switchFlick, toggleState, true, placeDrawnArea },
+        { "power switch press", powerSwitch, press, buttonState, true },
+        { "power switch flick", powerSwitch, switchFlick, toggleState, true, placeDrawnArea },
         { "menu button press", menuButton, press, buttonState, true },
         // Widgets without the filter.
         { "text button press", button<FloatPrecisionTextButton>, press, toggleState, false },

@@ -101,8 +101,9 @@ namespace
         { "Ctrl-click toggles like a plain click", false, ctrl, 50.0f, {}, true, 1 },
         { "Ctrl+Alt click changes nothing", false, chord, 50.0f, {}, false, 0 },
         { "Ctrl+Alt click changes nothing when on", true, chord, 50.0f, {}, true, 0 },
-        { "Ctrl+Alt drag still turns on", false, chord, 70.0f, { { 20.0f } }, true, 1 },
-        { "Ctrl+Alt drag still turns off", true, chord, 30.0f, { { 80.0f } }, false, 1 },
+        // The chord stops the whole gesture, a flick included.
+        { "Ctrl+Alt drag does not turn on", false, chord, 70.0f, { { 20.0f } }, false, 0 },
+        { "Ctrl+Alt drag does not turn off", true, chord, 30.0f, { { 80.0f } }, true, 0 },
     };
 } // namespace
 

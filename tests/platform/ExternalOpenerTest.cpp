@@ -269,3 +269,76 @@ TEST (ExternalOpener, ReturnsWhileTheLauncherRunsAndLeavesNoChildBehind)
 
     ::kill (launcher, SIGTERM);
 }
+
+TEST (ExternalOpener, ALauncherThatFailsIsReportedWithItsStatusAndLeavesNoChild)
+{
+    const struct
+    {
+        const char* exitStatus;
+        juce::String reason; // empty: no report
+    } cases[] = {
+        { "0", {} },
+        { "1", "xdg-open did not accept the request (exit status 1)" },
+        { "2", "xdg-open did not find it (exit status 2)" },
+        { "3", "xdg-open found no program to open it (exit status 3)" },
+        { "4", "the program xdg-open chose could not open it (exit status 4)" },
+        { "42", "xdg-open failed (exit status 42)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.exitStatus);
+        StubLauncher stub ("opener-status");
+        ::setenv ("STUB_EXIT", c.exitStatus, 1);
+
+        juce::StringArray reports;
+        ScopedLogCapture log;
+        ASSERT_TRUE (hv::ExternalOpener::openFolder (stub.root, [&] (const juce::String& r) { reports.add (r); }));
+        ASSERT_TRUE (stub.waitForCalls (1));
+        EXPECT_EQ (stub.calls().front(), juce::StringArray (stub.root.getFullPathName()));
+
+        if (c.reason.isEmpty())
+        {
+            // A success says nothing; its watcher leaves as the launcher does.
+            EXPECT_TRUE (pumpMessagesUntil ([] { return childProcesses().isEmpty(); }));
+            pumpMessages (200);
+            EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+            continue;
+        }
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !reports.isEmpty(); }));
+        EXPECT_EQ (reports, juce::StringArray (c.reason));
+        EXPECT_EQ (log.count ("ExternalOpener: folder " + stub.root.getFullPathName().quoted() + ": " + c.reason), 1)
+            << log.lines().joinIntoString ("\n");
+        EXPECT_TRUE (pumpMessagesUntil ([] { return childProcesses().isEmpty(); }))
+            << childProcesses().joinIntoString (", ");
+    }
+}
+
+TEST (ExternalOpener, WhatWasNotStartedIsReportedAtOnce)
+{
+    StubLauncher stub ("opener-not-started");
+    const auto emptyBin = stub.root.getChildFile ("empty-bin");
+    ASSERT_TRUE (emptyBin.createDirectory().wasOk());
+    const auto notAFolder = stub.root.getChildFile ("file.txt");
+    ASSERT_TRUE (notAFolder.replaceWithText ("x"));
+
+    juce::StringArray reports;
+    const auto report = [&] (const juce::String& r) { reports.add (r); };
+
+    // A refused target, before any launcher is looked for.
+    EXPECT_FALSE (hv::ExternalOpener::openFolder (notAFolder, report));
+    EXPECT_EQ (reports, juce::StringArray ("it was refused (not an existing folder)"));
+
+    // No launcher on PATH.
+    reports.clear();
+    const auto* previous = std::getenv ("PATH");
+    const juce::String saved (previous != nullptr ? previous : "");
+    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
+    const auto opened = hv::ExternalOpener::openFolder (stub.root, report);
+    ::setenv ("PATH", saved.toRawUTF8(), 1);
+
+    EXPECT_FALSE (opened);
+    EXPECT_EQ (reports, juce::StringArray ("xdg-open was not found"));
+    EXPECT_TRUE (stub.calls().empty());
+}

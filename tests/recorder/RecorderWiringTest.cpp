@@ -894,53 +894,80 @@ TEST_F (RecorderFolder, OpensOnlyADirectoryAndHandsItOverAsOneArgument)
     }
 }
 
-TEST_F (RecorderFolder, WithoutXdgOpenTheMessageBoxShowsWhereTheTakesAre)
+TEST_F (RecorderFolder, WhenTheDesktopCannotOpenItTheMessageBoxSaysWhyAndWhereTheTakesAre)
 {
-    // A PATH with no xdg-open on it, whatever this machine has installed.
-    const auto emptyBin = scratchFile ("no-launcher-bin");
-    emptyBin.deleteRecursively();
-    emptyBin.createDirectory();
-    const juce::String oldPath (std::getenv ("PATH"));
-    ::setenv ("PATH", emptyBin.getFullPathName().toRawUTF8(), 1);
-    struct RestorePath
+    const struct
     {
-        juce::String path;
-        ~RestorePath() { ::setenv ("PATH", path.toRawUTF8(), 1); }
-    } restore { oldPath };
-    ASSERT_FALSE (hv::ExternalOpener::findLauncher().existsAsFile());
+        const char* what;
+        bool launcherOnPath;
+        juce::String reason;
+    } cases[] = {
+        { "no xdg-open", false, "xdg-open was not found" },
+        // Installed, but the desktop has no program for folders.
+        { "xdg-open fails", true, "xdg-open found no program to open it (exit status 3)" },
+    };
 
-    auto& e = makeRecorderEditor();
-    ScopedLogCapture log;
-    click (e.recordingFolderButton);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::optional<StubLauncher> launcher;
+        std::optional<ScopedEnvironmentVariable> noLauncher;
+        if (c.launcherOnPath)
+        {
+            launcher.emplace ("failing-folder-opener");
+            ::setenv ("STUB_EXIT", "3", 1);
+        }
+        else
+        {
+            // A PATH with no xdg-open on it, whatever this machine has installed.
+            const auto emptyBin = scratchFile ("no-launcher-bin");
+            emptyBin.createDirectory();
+            noLauncher.emplace ("PATH", emptyBin.getFullPathName().toRawUTF8());
+            ASSERT_FALSE (hv::ExternalOpener::findLauncher().existsAsFile());
+        }
 
-    ASSERT_TRUE (e.recordingMessagePopup.isVisible());
-    const auto text = e.recordingMessagePopup.messageLabel.getText();
-    EXPECT_EQ (text, "The recordings folder could not be opened (no xdg-open):\n" + recordings.getFullPathName());
-    EXPECT_EQ (log.count ("ExternalOpener: xdg-open was not found on PATH; cannot open folder "
-                          + recordings.getFullPathName().quoted()),
-               1)
-        << log.lines().joinIntoString ("\n");
-    EXPECT_TRUE (e.backgroundVeil.isVisible());
-    EXPECT_EQ (e.recordingMessagePopup.getParentComponent(), &e);
-    EXPECT_EQ (e.getIndexOfChildComponent (&e.recordingMessagePopup), e.getNumChildComponents() - 1);
+        auto& e = makeRecorderEditor();
+        ScopedLogCapture log;
+        click (e.recordingFolderButton);
 
-    // Two lines, each a line's height, inside the box and above its button.
-    const auto& label = e.recordingMessagePopup.messageLabel;
-    const auto box = e.recordingMessagePopup.getBounds();
-    const auto labelArea = e.getLocalArea (&label, label.getLocalBounds());
-    EXPECT_NEAR ((float)labelArea.getHeight(), 2.0f * label.getFont().getHeight(), 2.0f);
-    EXPECT_TRUE (box.contains (labelArea));
-    EXPECT_LT (
-        labelArea.getBottom(),
-        e.getLocalArea (&e.recordingMessagePopup.okButton, e.recordingMessagePopup.okButton.getLocalBounds()).getY());
-    // The path fits its line: drawn whole, not squeezed into an ellipsis.
-    EXPECT_LT (label.getFont().getStringWidthFloat (recordings.getFullPathName()), (float)labelArea.getWidth());
-    saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "recorder_folder_not_opened.png");
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingMessagePopup.isVisible(); }));
+        if (launcher.has_value())
+        {
+            EXPECT_EQ (launcher->calls().size(), 1u);
+        }
+        const auto text = e.recordingMessagePopup.messageLabel.getText();
+        EXPECT_EQ (text,
+                   "The recordings folder could not be opened\n" + c.reason + "\nOpen it in a file manager:\n"
+                       + recordings.getFullPathName());
+        EXPECT_EQ (log.count ("ExternalOpener: xdg-open was not found on PATH; cannot open folder "
+                              + recordings.getFullPathName().quoted()),
+                   c.launcherOnPath ? 0 : 1)
+            << log.lines().joinIntoString ("\n");
+        EXPECT_TRUE (e.backgroundVeil.isVisible());
+        EXPECT_EQ (e.recordingMessagePopup.getParentComponent(), &e);
+        EXPECT_EQ (e.getIndexOfChildComponent (&e.recordingMessagePopup), e.getNumChildComponents() - 1);
 
-    click (e.recordingMessagePopup.okButton);
-    EXPECT_FALSE (e.recordingMessagePopup.isVisible());
-    EXPECT_FALSE (e.backgroundVeil.isVisible());
-    expectState (e, idle);
+        // Four lines, each a line's height, inside the box and above its button.
+        const auto& label = e.recordingMessagePopup.messageLabel;
+        const auto box = e.recordingMessagePopup.getBounds();
+        const auto labelArea = e.getLocalArea (&label, label.getLocalBounds());
+        EXPECT_NEAR ((float)labelArea.getHeight(), 4.0f * label.getFont().getHeight(), 2.0f);
+        EXPECT_TRUE (box.contains (labelArea));
+        EXPECT_LT (labelArea.getBottom(),
+                   e.getLocalArea (&e.recordingMessagePopup.okButton, e.recordingMessagePopup.okButton.getLocalBounds())
+                       .getY());
+        // The path and the reason fit their lines: drawn whole, not squeezed into an ellipsis.
+        for (const auto& line : { recordings.getFullPathName(), c.reason })
+            EXPECT_LT (label.getFont().getStringWidthFloat (line), (float)labelArea.getWidth()) << line;
+        saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
+                      juce::String ("recorder_folder_not_opened_") + (c.launcherOnPath ? "failed" : "missing")
+                          + ".png");
+
+        click (e.recordingMessagePopup.okButton);
+        EXPECT_FALSE (e.recordingMessagePopup.isVisible());
+        EXPECT_FALSE (e.backgroundVeil.isVisible());
+        expectState (e, idle);
+    }
 }
 
 //==============================================================================

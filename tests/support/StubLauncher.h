@@ -13,7 +13,8 @@ namespace testing_support
         the product would open without a desktop. Each call of the stub leaves one record of its
         arguments (complete when it appears: written aside, then moved in) and a list of the files it had
         open. With STUB_LINGER set to a number of seconds, the stub writes its process id to
-        root/lingering.pid and then sleeps that long. Everything lives in the scratch folder `root`,
+        root/lingering.pid and then sleeps that long; with STUB_EXIT set, it ends with that exit status (as
+        xdg-open does when the desktop has no program for the target: 3). Everything lives in the scratch folder `root`,
         emptied when the stub is made. */
     class StubLauncher
     {
@@ -37,7 +38,8 @@ namespace testing_support
                       "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$dir/fds.$$\"\n"
                       "mv \"$tmp\" \"$dir/call.$$\"\n"
                       "if [ -n \"$STUB_LINGER\" ]; then echo $$ > \"$dir/../lingering.pid\"; exec sleep "
-                      "\"$STUB_LINGER\"; fi\n",
+                      "\"$STUB_LINGER\"; fi\n"
+                      "exit \"${STUB_EXIT:-0}\"\n",
                 false,
                 false,
                 "\n");
@@ -57,6 +59,7 @@ namespace testing_support
                 ::unsetenv ("PATH");
 
             ::unsetenv ("STUB_LINGER");
+            ::unsetenv ("STUB_EXIT");
         }
 
         /** The argument lists of the calls so far, in no particular order. */

@@ -1,5 +1,6 @@
 #include "HalvaneEditorBase.h"
 
+#include "editor/PopupFocusTraverser.h"
 #include "identifiers/CoreIdentifiers.h"
 #include "platform/ExternalOpener.h"
 #include "platform/HostEnvironment.h"
@@ -29,6 +30,15 @@ namespace hv
         void placeCentred (FloatPrecisionPositioner& window, float editorWidth, float editorHeight, float w, float h)
         {
             window.setFloatBounds ({ editorWidth / 2.0f - w / 2.0f, editorHeight / 2.0f - h / 2.0f, w, h });
+        }
+
+        void leaveFocusOnClick (juce::Component& component)
+        {
+            if (dynamic_cast<juce::TextEditor*> (&component) == nullptr)
+                component.setMouseClickGrabsKeyboardFocus (false);
+
+            for (auto* child : component.getChildren())
+                leaveFocusOnClick (*child);
         }
     } // namespace
 
@@ -70,6 +80,7 @@ namespace hv
     HalvaneEditorBase::~HalvaneEditorBase()
     {
         juce::Logger::writeToLog ("HalvaneEditorBase::~HalvaneEditorBase");
+        closing = true;
 
         // Every listener goes before any member, so no callback reaches a half-destroyed editor.
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
@@ -134,6 +145,7 @@ namespace hv
         }
 
         addTunerPopupWindow();
+        keepClicksFromTakingFocus();
     }
 
     //==============================================================================
@@ -196,8 +208,59 @@ namespace hv
         if (!isStandalone)
             return false;
 
-        onRecordShortcut();
+        // Behind an open popup the tool row is out of reach: the key is spent on nothing.
+        if (!backgroundVeil.isVisible())
+            onRecordShortcut();
         return true;
+    }
+
+    std::unique_ptr<juce::ComponentTraverser> HalvaneEditorBase::createKeyboardFocusTraverser()
+    {
+        if (backgroundVeil.isVisible())
+            return std::make_unique<PopupFocusTraverser> (getTopPopup());
+
+        return juce::AudioProcessorEditor::createKeyboardFocusTraverser();
+    }
+
+    void HalvaneEditorBase::childrenChanged()
+    {
+        juce::AudioProcessorEditor::childrenChanged();
+        keepKeysInsideTopPopup();
+    }
+
+    void HalvaneEditorBase::parentHierarchyChanged()
+    {
+        juce::AudioProcessorEditor::parentHierarchyChanged();
+        keepClicksFromTakingFocus();
+    }
+
+    void HalvaneEditorBase::keepClicksFromTakingFocus()
+    {
+        if (!isStandalone)
+            leaveFocusOnClick (*this);
+    }
+
+    void HalvaneEditorBase::mouseEnter (const juce::MouseEvent&)
+    {
+        // Every component the pointer crosses, so the note is fresh when a click comes; not on every
+        // move, which would ask the server each time.
+        if (!isStandalone)
+            if (auto* peer = getPeer())
+                hostKeyboard.noteFocus (peer->getNativeHandle());
+    }
+
+    void HalvaneEditorBase::mouseUp (const juce::MouseEvent&)
+    {
+        if (isStandalone)
+            return;
+
+        // A text field keeps the keyboard it was clicked for, to be typed in.
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            focused != nullptr && isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) != nullptr)
+            return;
+
+        if (auto* peer = getPeer())
+            hostKeyboard.giveBack (peer->getNativeHandle());
     }
 
     //==============================================================================
@@ -246,6 +309,9 @@ namespace hv
     //==============================================================================
     void HalvaneEditorBase::showBackgroundVeil()
     {
+        // Each popup that opens, over the veil or not, takes the keys from what lies below it.
+        const juce::ScopeGuard keysToThePopup { [this] { keepKeysInsideTopPopup(); } };
+
         if (backgroundVeil.isVisible())
             return;
 
@@ -253,6 +319,8 @@ namespace hv
         if (backgroundVeil.isVisible())
             backgroundVeil.setFloatBounds (getLocalBounds().toFloat());
 
+        // Popups may have built rows since the editor was set up.
+        keepClicksFromTakingFocus();
         backgroundVeilVisibilityChanged (true);
     }
 
@@ -262,7 +330,51 @@ namespace hv
             return;
 
         backgroundVeil.setVisible (false);
+
+        // The record key and Tab work again at once; a host's keyboard is never taken.
+        if (isStandalone && isShowing() && !hasKeyboardFocus (true))
+            grabKeyboardFocus();
+
         backgroundVeilVisibilityChanged (false);
+    }
+
+    HVPopupWindow* HalvaneEditorBase::getTopPopup() const
+    {
+        if (!backgroundVeil.isVisible())
+            return nullptr;
+
+        const auto veil = getIndexOfChildComponent (&backgroundVeil);
+
+        for (auto i = getNumChildComponents(); --i > veil;)
+            if (auto* popup = dynamic_cast<HVPopupWindow*> (getChildComponent (i));
+                popup != nullptr && popup->isVisible())
+                return popup;
+
+        return nullptr;
+    }
+
+    void HalvaneEditorBase::keepKeysInsideTopPopup()
+    {
+        // The members leaving one by one as the editor goes are no popups opening.
+        if (closing || !backgroundVeil.isVisible())
+            return;
+
+        // Only a focus of our own moves: where nothing of the editor has the keys, they stay put.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || !isParentOf (focused))
+            return;
+
+        auto* popup = getTopPopup();
+        if (popup != nullptr && (popup == focused || popup->isParentOf (focused)))
+            return;
+
+        if (popup != nullptr)
+            if (auto* first = PopupFocusTraverser (popup).getDefaultComponent (popup))
+                first->grabKeyboardFocus();
+
+        if (auto* now = juce::Component::getCurrentlyFocusedComponent();
+            now != nullptr && isParentOf (now) && (popup == nullptr || (now != popup && !popup->isParentOf (now))))
+            now->giveAwayKeyboardFocus();
     }
 
     void HalvaneEditorBase::setPopupFlag (int bit, bool set)
@@ -474,17 +586,26 @@ namespace hv
         {
             juce::Logger::writeToLog ("User manual not found under any data folder");
             userManualMessagePopup.showNotFound (folders);
-        }
-        else if (!ExternalOpener::openManual (manual))
-        {
-            // The opener has written why.
-            userManualMessagePopup.showNotOpened (manual);
-        }
-        else
-        {
+            showUserManualMessage();
             return;
         }
 
+        // The opener says why it failed: at once, or when xdg-open gives up, which may be after the
+        // editor has gone.
+        ExternalOpener::openManual (
+            manual,
+            [editor = juce::Component::SafePointer<HalvaneEditorBase> (this), manual] (const juce::String& reason)
+            {
+                if (editor == nullptr)
+                    return;
+
+                editor->userManualMessagePopup.showNotOpened (manual, reason);
+                editor->showUserManualMessage();
+            });
+    }
+
+    void HalvaneEditorBase::showUserManualMessage()
+    {
         userManualMessagePopup.setVisible (true);
         userManualMessagePopup.onWindowOpen();
         userManualMessagePopup.toFront (false);

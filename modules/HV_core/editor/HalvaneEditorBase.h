@@ -11,6 +11,7 @@
 #include "metronome/MetronomeAnimatedIconButton.h"
 #include "metronome/MetronomePopupWindow.h"
 #include "metronome/MetronomeTrainerPopupWindow.h"
+#include "platform/HostKeyboard.h"
 #include "practice/MetronomeManager.h"
 #include "practice/RecordingFileHandler.h"
 #include "processor/GuiStateListener.h"
@@ -84,9 +85,20 @@ namespace hv
         void initEditor();
 
         void resized() override;
-        /** The bare "r" key: in the standalone application it starts or stops a take; in a host the
-            key is left to the host. */
+        /** The bare "r" key: in the standalone application it starts or stops a take (and does nothing
+            while a popup is open); in a host the key is left to the host. */
         bool keyPressed (const juce::KeyPress& key) override;
+
+        /** While a popup is open, Tab moves only through the popup (the topmost one over the veil). */
+        std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+        /** A popup brought to the front takes the keys from the one below. */
+        void childrenChanged() override;
+        /** Once the editor sits in a host's window, its clicks leave the keyboard to the host. */
+        void parentHierarchyChanged() override;
+        /** Desktop-wide, as every mouse event here: in a host, the window that has the keyboard when
+            the pointer comes over the editor gets it back after a click (see HostKeyboard). */
+        void mouseEnter (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
 
         //==============================================================================
         // Overridable operations, in the order products see them.
@@ -148,6 +160,11 @@ namespace hv
         bool isPopupFlagSet (int bits) const;
         /** The veil's click: closes every base popup except the recorder's. */
         void closeAllPopups();
+        /** The topmost visible popup over the veil, or null when the veil is down or alone. */
+        HVPopupWindow* getTopPopup() const;
+        /** While the veil is up, a focus left on the face moves into the top popup (or is given up
+            when the popup takes no keys), so no key reaches a control behind the veil. */
+        void keepKeysInsideTopPopup();
 
         void openSettingsWindow();
         void openPreferencesWindow();
@@ -236,7 +253,7 @@ namespace hv
         //==============================================================================
         // Recorder, standalone only (HalvaneEditorBaseRecorder.cpp).
         /** Opens the folder of "rec-folder-dir" in the file browser; when it is not a directory or
-            cannot be opened, the message box names it instead. */
+            cannot be opened, the message box says why and names it instead. */
         void openRecordingsFolder();
 
         RecordingFileHandler recordingFileHandler;
@@ -310,6 +327,15 @@ namespace hv
 
     private:
         void enforceEditorSize();
+        /** In a host, a click on a control must not move the keyboard focus from the host's window
+            to the plug-in's: the host's Space and shortcuts keep working. Text fields still take
+            the focus, to be typed in. The standalone application keeps the framework's behaviour. */
+        void keepClicksFromTakingFocus();
+        /** Shows the user manual's message box over the veil, as it has been filled. */
+        void showUserManualMessage();
+        /** Set as destruction begins. */
+        bool closing = false;
+        HostKeyboard hostKeyboard;
         void setBaseLambdas();
         void setupSettingsWindowLambdas();
         void onInputModeChosen (bool mono);

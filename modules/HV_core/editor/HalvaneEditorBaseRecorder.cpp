@@ -292,11 +292,20 @@ namespace hv
 
         // The path is what the user needs to find the takes another way.
         if (!folder.isDirectory())
+        {
             showRecordingMessage ("The recordings folder does not exist:\n" + path);
-        else if (!ExternalOpener::openFolder (folder))
-            showRecordingMessage ("The recordings folder could not be opened"
-                                  + juce::String (ExternalOpener::findLauncher().existsAsFile() ? "" : " (no xdg-open)")
-                                  + ":\n" + path);
+            return;
+        }
+
+        // Why it failed comes at once, or when xdg-open gives up.
+        ExternalOpener::openFolder (
+            folder,
+            [editor = juce::Component::SafePointer<HalvaneEditorBase> (this), path] (const juce::String& reason)
+            {
+                if (editor != nullptr)
+                    editor->showRecordingMessage ("The recordings folder could not be opened\n" + reason
+                                                  + "\nOpen it in a file manager:\n" + path);
+            });
     }
 
     void HalvaneEditorBase::layoutRecorderComponents()

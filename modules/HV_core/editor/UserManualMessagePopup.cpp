@@ -23,10 +23,10 @@ namespace hv
         setPlaces (lines);
     }
 
-    void UserManualMessagePopup::showNotOpened (const juce::File& manual)
+    void UserManualMessagePopup::showNotOpened (const juce::File& manual, const juce::String& reason)
     {
         messageLabel.setText ("The user manual could not be opened", juce::dontSendNotification);
-        setPlaces ({ "Open it with a PDF reader:", displayPath (manual) });
+        setPlaces ({ reason, "Open it with a PDF reader:", displayPath (manual) });
     }
 
     void UserManualMessagePopup::setPlaces (const juce::StringArray& lines)

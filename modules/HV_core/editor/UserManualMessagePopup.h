@@ -15,8 +15,8 @@ namespace hv
         /** No manual in any of the folders: names each, in the order they were searched. */
         void showNotFound (const juce::Array<juce::File>& searchedFolders);
 
-        /** A manual was found but the desktop could not be asked to open it. */
-        void showNotOpened (const juce::File& manual);
+        /** A manual was found but the desktop did not open it: why, then the file to open by hand. */
+        void showNotOpened (const juce::File& manual, const juce::String& reason);
 
         void resizeContent() override;
 

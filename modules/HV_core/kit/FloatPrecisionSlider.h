@@ -5,7 +5,7 @@
 namespace hv
 {
     /** The slider family's shared part: a slider without text box, placed on a fractional rectangle,
-        taking keyboard focus, and deaf to the mouse (double-clicks included) under the filter chord of
+        taking keyboard focus, and deaf to the mouse (double-clicks and the wheel included) under the filter chord of
         ignoresMouse (Ctrl+Cmd on the Mac, Ctrl+Alt elsewhere).
         Use one of the named styles below. */
     class FloatPrecisionSlider : public juce::Slider, public FloatPrecisionPositioner
@@ -33,6 +33,15 @@ namespace hv
         {
             if (!ignoresMouse (e))
                 juce::Slider::mouseDoubleClick (e);
+        }
+
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
+        {
+            // Under the chord the wheel goes on to the parent, as for a slider that takes none.
+            if (ignoresMouse (e))
+                juce::Component::mouseWheelMove (e, wheel);
+            else
+                juce::Slider::mouseWheelMove (e, wheel);
         }
 
     protected:

@@ -9,8 +9,8 @@ namespace hv
 {
     /** A switch drawn from two pictures (source image 0 on, 1 off) that can also be flicked: dragging
         sets it on above the middle of its drawn area and off below, at once and with notification.
-        A still click toggles it; under ignoresCtrlPress (Ctrl on the Mac, Ctrl+Alt elsewhere) a press or
-        release does nothing, a drag still works. */
+        A still click toggles it; under ignoresCtrlPress (Ctrl on the Mac, Ctrl+Alt elsewhere) a press,
+        drag or release does nothing. */
     template <typename Colors>
     class MonoturnImageToggleButton : public MonoturnToggleButton<Colors>, public HVImageAssetComponent
     {

@@ -13,9 +13,9 @@ namespace hv
 
         It also holds the mouse rules of the picture switches, for them to call from their own mouse
         handlers: a press runs the caller's hook and then the framework's press unless ignoresCtrlPress
-        (Ctrl on the Mac, Ctrl+Alt elsewhere); once the pointer has moved, every drag sets the state at
-        once (on above the middle of the drawn area, off below) with notification; a release does nothing
-        after a drag or under that chord, else it is the framework's (a still click toggles).
+        (Ctrl on the Mac, Ctrl+Alt elsewhere); once the pointer has moved, every drag not under that chord
+        sets the state at once (on above the middle of the drawn area, off below) with notification; a
+        release does nothing after a drag or under that chord, else it is the framework's (a still click toggles).
     */
     template <typename Colors>
     class MonoturnToggleButton : public FloatPrecisionToggleButton
@@ -34,6 +34,8 @@ namespace hv
 
         void switchMouseDrag (const juce::MouseEvent& e)
         {
+            if (ignoresCtrlPress (e))
+                return;
             if (e.mouseWasClicked())
                 return; // not moved since the press yet
 

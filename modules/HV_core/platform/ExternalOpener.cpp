@@ -1,11 +1,14 @@
 #include "ExternalOpener.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -91,10 +94,84 @@ namespace hv
             return true;
         }
 
+        /** In a freshly forked child: the default signal handling and an empty signal mask, as a new
+            program expects them (the host may ignore SIGCHLD or block signals in its threads). */
+        void resetSignals()
+        {
+            sigset_t none;
+            ::sigemptyset (&none);
+            ::sigprocmask (SIG_SETMASK, &none, nullptr);
+
+            struct sigaction standard
+            {
+            };
+            standard.sa_handler = SIG_DFL;
+            ::sigemptyset (&standard.sa_mask);
+
+            for (auto signalNumber : { SIGCHLD, SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM })
+                ::sigaction (signalNumber, &standard, nullptr);
+        }
+
+        /** In a freshly forked child: input from /dev/null, and no descriptor from `first` on. The
+            host's own files (audio devices, sockets, project files) must not stay open in a browser or
+            viewer that outlives it. */
+        void detachDescriptors (int first, int lastDescriptor)
+        {
+            const auto devNull = ::open ("/dev/null", O_RDONLY);
+
+            if (devNull >= 0)
+            {
+                ::dup2 (devNull, STDIN_FILENO);
+
+                if (devNull != STDIN_FILENO)
+                    ::close (devNull);
+            }
+
+#if defined(SYS_close_range)
+            if (::syscall (SYS_close_range, (unsigned)first, ~0u, 0u) != 0)
+#endif
+                for (int descriptor = first; descriptor < lastDescriptor; ++descriptor)
+                    ::close (descriptor);
+        }
+
+        /** Reads the launcher's wait status when its watcher writes it, then reports a failure. */
+        void watchStatus (int statusPipe, juce::String target, ExternalOpener::OnFailure onFailure)
+        {
+            juce::LinuxEventLoop::registerFdCallback (
+                statusPipe,
+                [target = std::move (target), onFailure = std::move (onFailure)] (int descriptor)
+                {
+                    int status = 0;
+                    ssize_t got = 0;
+
+                    do
+                        got = ::read (descriptor, &status, sizeof (status));
+                    while (got < 0 && errno == EINTR);
+
+                    juce::LinuxEventLoop::unregisterFdCallback (descriptor);
+                    ::close (descriptor);
+
+                    // Without a status (the watcher was killed) there is nothing to tell.
+                    if (got != (ssize_t)sizeof (status))
+                        return;
+
+                    const auto reason = ExternalOpener::describeLauncherStatus (status);
+
+                    if (reason.isEmpty())
+                        return;
+
+                    juce::Logger::writeToLog ("ExternalOpener: " + target + ": " + reason);
+                    onFailure (reason);
+                },
+                POLLIN);
+        }
+
         /** Starts the launcher with one argument, detached: an intermediate child starts it and exits at
             once, so the launcher is adopted by the system and never becomes the host's zombie. Only the
-            intermediate is waited for, on a thread of its own; it lives for the length of one fork. */
-        bool launchDetached (const juce::File& launcher, const juce::String& argument)
+            intermediate is waited for, on a thread of its own; it lives for the length of one fork.
+            With a statusPipe (the write end of a pipe), the intermediate starts a watcher instead,
+            which starts the launcher, waits for it and writes its wait status into the pipe. */
+        bool launchDetached (const juce::File& launcher, const juce::String& argument, int statusPipe)
         {
             // Everything the children touch is prepared here: between fork and exec only
             // async-signal-safe calls are allowed.
@@ -103,6 +180,21 @@ namespace hv
             char* const argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (target.c_str()), nullptr };
             const auto openMax = ::sysconf (_SC_OPEN_MAX);
             const auto lastDescriptor = (int)std::clamp (openMax > 0 ? openMax : 1024L, 3L, 65536L);
+
+            const auto startLauncher = [&]
+            {
+                const auto launcherProcess = ::fork();
+
+                if (launcherProcess == 0)
+                {
+                    resetSignals();
+                    detachDescriptors (3, lastDescriptor);
+                    ::execve (argv[0], argv, environ);
+                    ::_exit (127);
+                }
+
+                return launcherProcess;
+            };
 
             const auto intermediate = ::fork();
 
@@ -116,46 +208,33 @@ namespace hv
             if (intermediate == 0)
             {
                 ::setsid();
-                const auto launcherProcess = ::fork();
 
-                if (launcherProcess == 0)
+                if (statusPipe < 0)
+                    ::_exit (startLauncher() < 0 ? 1 : 0);
+
+                const auto watcher = ::fork();
+
+                if (watcher == 0)
                 {
-                    sigset_t none;
-                    ::sigemptyset (&none);
-                    ::sigprocmask (SIG_SETMASK, &none, nullptr);
+                    // The watcher keeps only the pipe, as descriptor 3.
+                    resetSignals();
+                    if (statusPipe != 3)
+                        ::dup2 (statusPipe, 3);
+                    detachDescriptors (4, lastDescriptor);
 
-                    struct sigaction standard
-                    {
-                    };
-                    standard.sa_handler = SIG_DFL;
-                    ::sigemptyset (&standard.sa_mask);
+                    int status = 127 << 8; // as if it had ended with 127: it never started
+                    const auto launcherProcess = startLauncher();
 
-                    for (auto signalNumber : { SIGCHLD, SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM })
-                        ::sigaction (signalNumber, &standard, nullptr);
+                    if (launcherProcess > 0)
+                        while (::waitpid (launcherProcess, &status, 0) < 0 && errno == EINTR)
+                        {
+                        }
 
-                    const auto devNull = ::open ("/dev/null", O_RDONLY);
-
-                    if (devNull >= 0)
-                    {
-                        ::dup2 (devNull, STDIN_FILENO);
-
-                        if (devNull != STDIN_FILENO)
-                            ::close (devNull);
-                    }
-
-                    // The host's own files (audio devices, sockets, project files) must not stay open
-                    // in a browser or viewer that outlives it.
-#if defined(SYS_close_range)
-                    if (::syscall (SYS_close_range, 3u, ~0u, 0u) != 0)
-#endif
-                        for (int descriptor = 3; descriptor < lastDescriptor; ++descriptor)
-                            ::close (descriptor);
-
-                    ::execve (argv[0], argv, environ);
-                    ::_exit (127);
+                    [[maybe_unused]] const auto written = ::write (3, &status, sizeof (status));
+                    ::_exit (0);
                 }
 
-                ::_exit (launcherProcess < 0 ? 1 : 0);
+                ::_exit (watcher < 0 ? 1 : 0);
             }
 
             const auto reap = [intermediate]
@@ -180,18 +259,28 @@ namespace hv
             return true;
         }
 
-        bool open (const juce::String& kind, const juce::String& target, const juce::String& problem)
+        bool open (const juce::String& kind,
+                   const juce::String& target,
+                   const juce::String& problem,
+                   const ExternalOpener::OnFailure& onFailure)
         {
+            const auto fail = [&] (const juce::String& reason)
+            {
+                if (onFailure)
+                    onFailure (reason);
+                return false;
+            };
+
             if (problem.isNotEmpty())
             {
                 juce::Logger::writeToLog ("ExternalOpener: not opening " + kind + " " + forLog (target) + ": "
                                           + problem);
-                return false;
+                return fail ("it was refused (" + problem + ")");
             }
 
             // Every accepted target starts with '/' or "https:"; never let one read as an option.
             if (target.startsWithChar ('-'))
-                return false;
+                return fail ("it was refused (it reads as an option)");
 
             const auto launcher = ExternalOpener::findLauncher();
 
@@ -199,10 +288,33 @@ namespace hv
             {
                 juce::Logger::writeToLog ("ExternalOpener: xdg-open was not found on PATH; cannot open " + kind + " "
                                           + forLog (target));
-                return false;
+                return fail ("xdg-open was not found");
             }
 
-            return launchDetached (launcher, target);
+            if (!onFailure)
+                return launchDetached (launcher, target, -1);
+
+            int statusPipe[2] = { -1, -1 };
+
+            if (::pipe2 (statusPipe, O_CLOEXEC) != 0)
+            {
+                // Still opened; only a failure would go unheard.
+                juce::Logger::writeToLog ("ExternalOpener: cannot watch xdg-open ("
+                                          + juce::String (std::strerror (errno)) + ")");
+                return launchDetached (launcher, target, -1);
+            }
+
+            const auto started = launchDetached (launcher, target, statusPipe[1]);
+            ::close (statusPipe[1]);
+
+            if (!started)
+            {
+                ::close (statusPipe[0]);
+                return fail ("xdg-open could not be started");
+            }
+
+            watchStatus (statusPipe[0], kind + " " + forLog (target), onFailure);
+            return true;
         }
     } // namespace
 
@@ -263,19 +375,47 @@ namespace hv
         return {};
     }
 
-    bool ExternalOpener::openUrl (const juce::URL& url)
+    bool ExternalOpener::openUrl (const juce::URL& url, OnFailure onFailure)
     {
-        return open ("address", url.toString (true), checkUrl (url));
+        return open ("address", url.toString (true), checkUrl (url), onFailure);
     }
 
-    bool ExternalOpener::openFolder (const juce::File& folder)
+    bool ExternalOpener::openFolder (const juce::File& folder, OnFailure onFailure)
     {
-        return open ("folder", folder.getFullPathName(), checkFolder (folder));
+        return open ("folder", folder.getFullPathName(), checkFolder (folder), onFailure);
     }
 
-    bool ExternalOpener::openManual (const juce::File& manual)
+    bool ExternalOpener::openManual (const juce::File& manual, OnFailure onFailure)
     {
-        return open ("manual", manual.getFullPathName(), checkManual (manual));
+        return open ("manual", manual.getFullPathName(), checkManual (manual), onFailure);
+    }
+
+    juce::String ExternalOpener::describeLauncherStatus (int waitStatus)
+    {
+        if (WIFSIGNALED (waitStatus))
+            return "xdg-open was stopped by signal " + juce::String (WTERMSIG (waitStatus));
+
+        if (!WIFEXITED (waitStatus))
+            return {};
+
+        const auto code = WEXITSTATUS (waitStatus);
+        const auto status = " (exit status " + juce::String (code) + ")";
+
+        switch (code)
+        {
+            case 0:
+                return {};
+            case 1:
+                return "xdg-open did not accept the request" + status;
+            case 2:
+                return "xdg-open did not find it" + status;
+            case 3:
+                return "xdg-open found no program to open it" + status;
+            case 4:
+                return "the program xdg-open chose could not open it" + status;
+            default:
+                return "xdg-open failed" + status;
+        }
     }
 
     juce::File ExternalOpener::findLauncher()

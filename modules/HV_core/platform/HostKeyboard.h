@@ -1,0 +1,32 @@
+#pragma once
+
+namespace hv
+{
+    /** Keeps the keyboard with the host of a plug-in editor.
+
+        The framework's X11 window gives the plug-in's own window the keyboard focus on every button
+        press, before any component sees the click, so after one click on a knob the host's Space and
+        shortcuts go to the plug-in instead. The editor notes which window has the keyboard while the
+        pointer moves over it (noteFocus) and, after a click, hands the keyboard back to that window
+        when its own window took it (giveBack). Without a display both do nothing. Message thread. */
+    class HostKeyboard
+    {
+    public:
+        HostKeyboard() = default;
+        ~HostKeyboard();
+
+        /** Notes the window that has the keyboard now, unless it is `ownWindow` (the editor's native
+            window handle) or a window inside it. */
+        void noteFocus (void* ownWindow);
+
+        /** When `ownWindow` or a window inside it has the keyboard, gives it back to the window noted
+            last (while it still exists), else to the top-level window that holds `ownWindow`. */
+        void giveBack (void* ownWindow);
+
+    private:
+        bool connect();
+
+        void* display = nullptr;
+        unsigned long noted = 0;
+    };
+} // namespace hv

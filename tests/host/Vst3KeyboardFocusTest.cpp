@@ -1,0 +1,101 @@
+// The built bundle's editor in a host's window, clicked through the X server: the plug-in must leave
+// the keyboard with the host, whose Space (start and stop in a DAW) keeps working after the click.
+#include "HostedPlugin.h"
+#include "ScreenCapture.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr unsigned long spaceKeySymbol = 0x20; // XK_space
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (!condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+        return true;
+    }
+
+    /** A DAW's plug-in window: it holds the view, takes the keyboard and counts the Space presses it
+        gets, as a DAW's transport would. */
+    class HostWindow : public juce::Component
+    {
+    public:
+        HostWindow (juce::AudioProcessorEditor& view, juce::Point<int> topLeft)
+        {
+            setWantsKeyboardFocus (true);
+            addAndMakeVisible (view);
+            setBounds (juce::Rectangle<int> (view.getWidth(), view.getHeight()).withPosition (topLeft));
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (!key.isKeyCode (juce::KeyPress::spaceKey))
+                return false;
+            ++spaces;
+            return true;
+        }
+
+        int spaces = 0;
+    };
+} // namespace
+
+TEST (Vst3KeyboardFocus, AClickOnTheFaceLeavesTheHostsSpaceWorking)
+{
+    auto plugin = host::loadProduct (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> view (plugin->createEditorIfNeeded());
+    ASSERT_NE (view, nullptr);
+    host::ignoreXErrors();
+    {
+        HostWindow window (*view, { 100, 80 });
+        ASSERT_TRUE (pumpUntil ([&] { return view->getWidth() == 900 && view->isShowing(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+
+        // The host's window takes the keyboard (the framework's host passes it to a focus window of
+        // its own inside it), and its Space works.
+        window.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                host::pressKey (spaceKeySymbol);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                return window.spaces > 0;
+            }))
+            << "no XTest on this display, or the host's window never got the keyboard";
+        const auto hostFocus = host::inputFocus();
+
+        // Face points at 900 x 641: the gain knob's and the power switch's centres.
+        const struct
+        {
+            const char* name;
+            juce::Point<int> at;
+        } controls[] = { { "gain knob", { 740, 428 } }, { "power switch", { 218, 415 } } };
+
+        for (const auto& c : controls)
+        {
+            SCOPED_TRACE (c.name);
+            ASSERT_TRUE (host::clickAt (view->getScreenPosition() + c.at, { 10, 10 })) << "no XTest on this display";
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+            EXPECT_EQ (host::inputFocus(), hostFocus) << "the plug-in took the keyboard";
+
+            const auto before = window.spaces;
+            ASSERT_TRUE (host::pressKey (spaceKeySymbol));
+            EXPECT_TRUE (pumpUntil ([&] { return window.spaces == before + 1; })) << "the host's Space went elsewhere";
+        }
+
+        window.removeChildComponent (view.get());
+    }
+    view.reset();
+}
