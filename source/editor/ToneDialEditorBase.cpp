@@ -109,6 +109,7 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
     }
     backgroundVeil.alpha = veilAlpha;
     backgroundVeil.repaint();
+    faceSurroundColour = colours->background;
 
     initEditor();
     updateIndicatorsFromParameters();

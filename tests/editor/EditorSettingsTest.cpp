@@ -5,6 +5,7 @@
 #include "support/PictureChecks.h"
 
 #include "identifiers/CoreIdentifiers.h"
+#include "settings/HVToggleSettingComponent.h"
 
 #include <thread>
 
@@ -269,4 +270,49 @@ TEST_F (EditorSettingsTest, SnapshotOfThePreferencesWindow)
     EXPECT_TRUE (shownInside (window, window.getLocalBounds(), { &content, &content.title, &content.settings }));
     EXPECT_TRUE (visibleDescendantsInside (content));
     EXPECT_TRUE (pictureNotBlank (picture, e.getLocalArea (&content, content.getLocalBounds())));
+}
+
+TEST_F (EditorSettingsTest, RowLabelsShowTheirWholeTextAtTheSmallestEditor)
+{
+    for (const auto standalone : { true, false })
+    {
+        SCOPED_TRACE (standalone ? "settings window" : "preferences window");
+        auto& e = makeEditor (500, standalone);
+        e.burgerMenu.settingsButton.onClick();
+        juce::Component& window = standalone ? static_cast<juce::Component&> (e.settingsWindow)
+                                             : static_cast<juce::Component&> (e.preferencesWindow);
+        ASSERT_TRUE (window.isVisible());
+
+        // Every label of every row, "Show values:" among them, draws its text inside its border.
+        int labels = 0;
+        bool sawShowValues = false;
+        std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+        {
+            if (auto* row = dynamic_cast<hv::HVBaseSettingsComponent*> (&c))
+            {
+                // The row's title and a toggle row's two choices (a folder row's path is elided by
+                // design).
+                std::vector<hv::NimbraLabel*> rowLabels { &row->label };
+                if (auto* toggle = dynamic_cast<hv::HVToggleSettingComponent*> (row))
+                    rowLabels.insert (rowLabels.end(), { &toggle->firstOptionLabel, &toggle->secondOptionLabel });
+                for (auto* l : rowLabels)
+                {
+                    if (!l->isVisible() || l->getText().isEmpty())
+                        continue;
+                    ++labels;
+                    sawShowValues = sawShowValues || l->getText() == "Show values:";
+                    const auto room = l->floatLocalBounds.getWidth() - (float)l->getBorderSize().getLeftAndRight();
+                    EXPECT_LE (l->getFont().getStringWidthFloat (l->getText()), room) << l->getText();
+                }
+            }
+            for (auto* child : c.getChildren())
+                check (*child);
+        };
+        check (window);
+        EXPECT_GT (labels, 2);
+        EXPECT_TRUE (sawShowValues);
+        EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()),
+                                   juce::String (standalone ? "settings" : "preferences") + "_at_500.png"));
+        e.closeAllPopups();
+    }
 }

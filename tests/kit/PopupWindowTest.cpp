@@ -330,9 +330,15 @@ TEST (MonoturnInfoPopupWindow, ClosesOnlyThroughOk)
     ASSERT_EQ (closeButtons.size(), 1u);
     EXPECT_FALSE (closeButtons.front()->isVisible());
 
-    // Label centred at 30 % of the height, 12 % high; OK a standard dialog button at 70 %.
+    // Label centred at 30 % of the height, its lines at most 12 % high each (the sentence is a
+    // little smaller at this width rather than cut); OK a standard dialog button at 70 %.
     EXPECT_NEAR (exactBoundsInParent (box.messageLabel).getCentreY(), 90.0f, tolerance);
-    EXPECT_NEAR (exactBoundsInParent (box.messageLabel).getHeight(), 36.0f, tolerance);
+    const auto lineHeight = box.messageLabel.getFont().getHeight();
+    EXPECT_LE (lineHeight, 36.0f + tolerance);
+    EXPECT_GE (lineHeight, 0.75f * 36.0f);
+    EXPECT_NEAR (exactBoundsInParent (box.messageLabel).getHeight(),
+                 lineHeight * (float)box.messageLabel.getLines().size(),
+                 tolerance);
     const auto ok = exactBoundsInParent (box.okButton);
     EXPECT_NEAR (ok.getCentreX(), 200.0f, tolerance);
     EXPECT_NEAR (ok.getCentreY(), 210.0f, tolerance);

@@ -354,8 +354,18 @@ TEST_F (SettingsComponentTest, AllRowsShareTheColumnsOfTheLongestTexts)
     EXPECT_EQ (settings.getRecordingSection()->getLongestFirstOptionText(), ".WAV");
     ASSERT_NE (font.getStringWidthFloat ("DSP quality:"), font.getStringWidthFloat ("Show values:"));
 
-    const auto labelColumn = font.getStringWidthFloat ("DSP quality:") + 5.0f;
-    const auto optionColumn = font.getStringWidthFloat ("High") + 5.0f;
+    // The columns are as wide as the widest text measured, not the longest by characters ("Show
+    // values:" is wider than "DSP quality:"), plus the labels' borders: nothing is cut.
+    const auto border = (float)settings.sections[0]->rows[0]->label.getBorderSize().getLeftAndRight();
+    ASSERT_GT (border, 0.0f);
+    const auto labelColumn =
+        juce::jmax (font.getStringWidthFloat ("DSP quality:"), font.getStringWidthFloat ("Show values:")) + border
+        + 1.0f;
+    float widestOption = 0.0f;
+    for (auto* section : settings.sections)
+        for (auto* row : section->rows)
+            widestOption = juce::jmax (widestOption, font.getStringWidthFloat (row->getFirstOptionText()));
+    const auto optionColumn = widestOption + border + 1.0f;
     for (auto* section : settings.sections)
     {
         EXPECT_FLOAT_EQ (section->labelColumnWidth, labelColumn);

@@ -189,9 +189,11 @@ TEST (HVToggleSettingComponent, LayoutChainsOnPixelEdges)
         EXPECT_EQ (row.firstOptionLabel.getBounds(), juce::Rectangle<int> (356, 10, 100, 30));
         EXPECT_EQ (row.secondButton.getBounds(), juce::Rectangle<int> (486, 12, 26, 26));
         EXPECT_EQ (row.secondOptionLabel.getX(), 527);
-        // The last text is measured at the row's height, wider than it is drawn.
+        // The last text is measured at the row's height, wider than it is drawn, plus the label's
+        // border.
         EXPECT_FLOAT_EQ (row.secondOptionLabel.floatBounds.getWidth(),
-                         fonts->regular.withHeight (50.0f).getStringWidthFloat (t.second));
+                         fonts->regular.withHeight (50.0f).getStringWidthFloat (t.second)
+                             + (float)row.secondOptionLabel.getBorderSize().getLeftAndRight());
         EXPECT_FLOAT_EQ (row.secondOptionLabel.getFont().getHeight(), 30.0f);
     }
 }

@@ -45,17 +45,25 @@ namespace hv
 
     void UserManualMessagePopup::resizeContent()
     {
-        MonoturnInfoPopupWindow::resizeContent();
-
         const auto r = floatLocalBounds;
         const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-        // The reason near the top, the places under it, one line each, above "OK".
-        messageLabel.placeCentred (textFonts->medium, x + w / 2.0f, y + 0.17f * h, 0.9f * w, 0.09f * h);
+        // The reason near the top, the places under it, above "OK"; each wraps and shrinks to fit.
+        const auto top = y + 0.07f * h;
+        const auto bottom = placeOkButton() - 0.04f * h;
+        const auto reasonHeight = messageLabel.fitInto (
+            { x + 0.05f * w, top, 0.9f * w, 0.2f * h }, textFonts->medium, 0.09f * h, minimumLineHeight());
+        const auto reasonBand = juce::jmin (reasonHeight, 0.2f * h);
+        messageLabel.setFloatBounds ({ x + 0.05f * w, top, 0.9f * w, reasonBand });
 
-        const auto lines = juce::jmax (1, juce::StringArray::fromLines (placesLabel.getText()).size());
-        const auto lineHeight = juce::jmin (0.065f * h, 0.36f * h / (float)lines);
-        placesLabel.setFloatBounds ({ x + 0.05f * w, y + 0.27f * h, 0.9f * w, lineHeight * (float)lines });
-        placesLabel.setFont (textFonts->regular.withHeight (lineHeight));
+        const juce::Rectangle<float> places {
+            x + 0.05f * w, top + reasonBand + 0.03f * h, 0.9f * w, bottom - (top + reasonBand + 0.03f * h)
+        };
+        const auto needed = placesLabel.fitInto (places, textFonts->regular, 0.065f * h, minimumLineHeight());
+        const auto missing = juce::jmax (needed - places.getHeight(), reasonHeight - reasonBand);
+        if (missing > 0.0f && growToShow (missing, places.getHeight() / h))
+            return;
+
+        placesLabel.setFloatBounds (places.withHeight (juce::jmin (needed, places.getHeight())));
     }
 } // namespace hv

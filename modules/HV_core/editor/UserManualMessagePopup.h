@@ -6,7 +6,9 @@ namespace hv
 {
     /** The message box of the "User Manual" item when the manual cannot be shown: a one-line reason,
         then the places it concerns, one per line (the folders searched, or the file that would not
-        open), with the home folder written as "~". "OK" closes it, as in every message box. */
+        open), with the home folder written as "~". Like every message box it shows its whole text at
+        any size: a long path wraps after its separators, and the box grows when it must. "OK" closes
+        it, as in every message box. */
     class UserManualMessagePopup : public MonoturnInfoPopupWindow
     {
     public:
@@ -20,7 +22,7 @@ namespace hv
 
         void resizeContent() override;
 
-        NimbraLabel placesLabel { "", juce::Justification::centred };
+        MessageLabel placesLabel { "", juce::Justification::centred };
 
         /** A path as the message shows it: the home folder as "~". */
         static juce::String displayPath (const juce::File& file);

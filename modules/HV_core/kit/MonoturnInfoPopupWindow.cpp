@@ -22,36 +22,56 @@ namespace hv
         resizeContent();
     }
 
+    float MonoturnInfoPopupWindow::minimumLineHeight() const
+    {
+        return juce::jmax (9.0f, 0.024f * getReferenceHeight());
+    }
+
+    bool MonoturnInfoPopupWindow::growToShow (float missing, float textShare)
+    {
+        auto* parent = getParentComponent();
+        if (parent == nullptr || growing || missing <= 0.5f || textShare <= 0.0f)
+            return false;
+
+        // One step, a little generous: the layout it runs does not grow again.
+        const auto bounds = floatBounds + getPosition().toFloat();
+        const auto parentHeight = (float)parent->getHeight();
+        const auto height = juce::jmin (parentHeight, bounds.getHeight() + 1.1f * missing / textShare + 2.0f);
+        if (height <= bounds.getHeight() + 0.5f)
+            return false;
+
+        const juce::ScopedValueSetter<bool> growingNow (growing, true);
+        const auto top = juce::jlimit (0.0f, parentHeight - height, bounds.getCentreY() - height / 2.0f);
+        setFloatBounds (bounds.withY (top).withHeight (height));
+        return true;
+    }
+
+    float MonoturnInfoPopupWindow::placeOkButton()
+    {
+        const auto r = floatLocalBounds;
+        const auto top = r.getY() + 0.7f * r.getHeight() - buttonHeight / 2.0f;
+        okButton.setFloatBounds ({ r.getCentreX() - buttonWidth / 2.0f, top, buttonWidth, buttonHeight });
+        return top;
+    }
+
     void MonoturnInfoPopupWindow::resizeContent()
     {
         const auto r = floatLocalBounds;
         const auto x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
-        // One line 12 % of the height high. Several get a line's height each around the same centre,
-        // within 48 % of the height, their font smaller where a line would not fit the width.
-        const auto lines = juce::StringArray::fromLines (messageLabel.getText());
-        if (lines.size() <= 1)
-        {
-            messageLabel.placeCentred (fonts->medium, x + w / 2.0f, y + 0.3f * h, w, 0.12f * h);
-        }
-        else
-        {
-            const auto width = 0.9f * w;
-            const auto textWidth = width - (float)messageLabel.getBorderSize().getLeftAndRight() - 1.0f;
-            auto lineHeight = juce::jmin (0.12f * h, 0.48f * h / (float)lines.size());
+        const auto buttonTop = placeOkButton();
 
-            constexpr float referenceHeight = 100.0f;
-            const auto reference = fonts->medium.withHeight (referenceHeight);
-            for (const auto& line : lines)
-                if (const auto widthAtReference = reference.getStringWidthFloat (line); widthAtReference > 0.0f)
-                    lineHeight = juce::jmin (lineHeight, textWidth * referenceHeight / widthAtReference);
+        // One line is 12 % of the height high, centred 30 % down; a longer message wraps in the room
+        // above "OK", smaller where it must, and the box grows when even the least height is too big.
+        const juce::Rectangle<float> room {
+            x + 0.05f * w, y + 0.06f * h, 0.9f * w, buttonTop - 0.04f * h - (y + 0.06f * h)
+        };
+        const auto needed = messageLabel.fitInto (room, fonts->medium, 0.12f * h, minimumLineHeight());
+        if (needed > room.getHeight() && growToShow (needed - room.getHeight(), room.getHeight() / h))
+            return;
 
-            lineHeight = juce::jmax (1.0f, lineHeight);
-            const auto band = lineHeight * (float)lines.size();
-            messageLabel.setFloatBounds ({ x + 0.05f * w, y + 0.3f * h - band / 2.0f, width, band });
-            messageLabel.setFont (fonts->medium.withHeight (lineHeight));
-        }
-        okButton.setFloatBounds (
-            { x + w / 2.0f - buttonWidth / 2.0f, y + 0.7f * h - buttonHeight / 2.0f, buttonWidth, buttonHeight });
+        const auto band = juce::jmin (needed, room.getHeight());
+        const auto centre = juce::jlimit (room.getY() + band / 2.0f, room.getBottom() - band / 2.0f, y + 0.3f * h);
+        messageLabel.setFloatBounds (room.withY (centre - band / 2.0f).withHeight (band));
     }
 } // namespace hv

@@ -333,8 +333,22 @@ namespace hv
         const auto textHeight = 0.03f * w;
         const auto font = fonts->regular.withHeight (textHeight);
 
-        const auto labelColumnWidth = font.getStringWidthFloat (getLongestLabelText()) + 5.0f;
-        const auto optionColumnWidth = font.getStringWidthFloat (getLongestFirstOptionText()) + 5.0f;
+        // Each column holds its widest text, measured, plus the labels' own borders: the fewest
+        // characters can still be the widest ("Show values:"), and a label draws inside its border.
+        float widestLabel = font.getStringWidthFloat (getLongestLabelText());
+        float widestOption = font.getStringWidthFloat (getLongestFirstOptionText());
+        float border = 0.0f;
+        for (auto* section : sections)
+        {
+            for (auto* row : section->rows)
+            {
+                widestLabel = juce::jmax (widestLabel, font.getStringWidthFloat (row->label.getText()));
+                widestOption = juce::jmax (widestOption, font.getStringWidthFloat (row->getFirstOptionText()));
+                border = juce::jmax (border, (float)row->label.getBorderSize().getLeftAndRight());
+            }
+        }
+        const auto labelColumnWidth = widestLabel + border + 1.0f;
+        const auto optionColumnWidth = widestOption + border + 1.0f;
 
         auto y = origin.y + 0.025f * w;
         for (auto* section : sections)

@@ -47,8 +47,10 @@ namespace hv
             firstOptionLabel, fonts->regular, (float)firstButton.getRight() + gap, h / 2.0f, optionColumnWidth, s);
 
         secondButton.setFloatBounds ({ (float)firstOptionLabel.getRight() + 2.0f * gap, tickTop, t, t });
-        // The last text is as wide as it reads at the row's full height, so it never clips.
-        const auto secondWidth = fonts->regular.withHeight (h).getStringWidthFloat (secondOptionLabel.getText());
+        // The last text is as wide as it reads at the row's full height, so it never clips, plus the
+        // label's border, which is most of it on the smallest window.
+        const auto secondWidth = fonts->regular.withHeight (h).getStringWidthFloat (secondOptionLabel.getText())
+                                 + (float)secondOptionLabel.getBorderSize().getLeftAndRight();
         placeLabel (secondOptionLabel, fonts->regular, (float)secondButton.getRight() + gap, h / 2.0f, secondWidth, s);
     }
 
