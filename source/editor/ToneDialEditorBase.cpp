@@ -104,6 +104,7 @@ ToneDialEditorBase<Names, Colors>::ToneDialEditorBase (ToneDialProcessorBase& p,
     juce::LookAndFeel::setDefaultLookAndFeel (&baseLookAndFeel.get());
     backgroundVeil.alpha = veilAlpha;
     backgroundVeil.repaint();
+    faceSurroundColour = colours->background;
 
     initEditor();
     updateIndicatorsFromParameters();

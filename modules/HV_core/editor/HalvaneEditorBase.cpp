@@ -60,6 +60,9 @@ namespace hv
         const auto& environment = HostEnvironment::current();
         isAbletonLiveHost = environment.hostLimitsToParentHeight && environment.hostLimitsToParentHeight();
 
+        // paint() fills the band around a face that is smaller than the area the host gives.
+        setPaintingIsUnclipped (true);
+
         juce::Desktop::getInstance().addGlobalMouseListener (this);
         parameters.addParameterListener (ids::dspQuality.getParamID(), this);
         dspQualityPoll.startTimerHz (20);
@@ -142,7 +145,10 @@ namespace hv
         if (getWidth() <= 0)
             return;
 
-        enforceEditorSize();
+        // A size off the aspect (a window manager resizing the host's window, say) moves the editor
+        // onto the largest face inside it; that move's own resized() lays the face out.
+        if (fitFaceIntoGivenArea())
+            return;
 
         layoutEditorContents();
         layoutEditorExtras();
@@ -164,13 +170,33 @@ namespace hv
         layoutTunerPopupWindow();
     }
 
-    void HalvaneEditorBase::enforceEditorSize()
+    int HalvaneEditorBase::faceHeightFor (int width) const
     {
-        auto w = (float)getWidth();
+        return (int)(aspectRatio * (float)width);
+    }
+
+    int HalvaneEditorBase::largestFaceWidthWithin (int width, int height) const
+    {
+        if (faceHeightFor (width) <= height)
+            return width;
+
+        auto w = (int)((float)(height + 1) / aspectRatio);
+        while (w > 0 && faceHeightFor (w) > height)
+            --w;
+        return w;
+    }
+
+    bool HalvaneEditorBase::fitFaceIntoGivenArea()
+    {
+        const auto area = getBounds();
+        if (!settingFaceBounds)
+            givenArea = area;
+
+        auto w = largestFaceWidthWithin (area.getWidth(), area.getHeight());
 
         if (isAbletonLiveHost)
-            if (auto* parent = getParentComponent(); parent != nullptr && getHeight() > parent->getHeight())
-                w = (float)parent->getHeight() / aspectRatio;
+            if (auto* parent = getParentComponent(); parent != nullptr && faceHeightFor (w) > parent->getHeight())
+                w = (int)((float)parent->getHeight() / aspectRatio);
 
         // Without any display there is nothing to measure against: the size stays unlimited.
         const auto& environment = HostEnvironment::current();
@@ -179,12 +205,64 @@ namespace hv
             if (const auto display = environment.displayFor (getScreenBounds()))
             {
                 const auto limit = 0.9f * (float)display->userArea.getHeight();
-                if (w * aspectRatio > limit)
-                    w = limit / aspectRatio;
+                if ((float)faceHeightFor (w) > limit)
+                    w = (int)(limit / aspectRatio);
             }
         }
 
-        setSize ((int)w, (int)(aspectRatio * w));
+        const auto h = faceHeightFor (w);
+        if (w == area.getWidth() && h == area.getHeight())
+            return false;
+
+        // Inside a host's window the face is centred in what the window gives and paint() fills the
+        // rest; a top-level editor simply takes the face's size.
+        auto face = area.withSize (w, h);
+        if (getParentComponent() != nullptr)
+            face.setPosition (area.getX() + (area.getWidth() - w) / 2, area.getY() + (area.getHeight() - h) / 2);
+
+        {
+            const juce::ScopedValueSetter<bool> setting (settingFaceBounds, true);
+            setBounds (face);
+        }
+
+        if (getParentComponent() != nullptr)
+            askHostForFaceSize();
+        return true;
+    }
+
+    void HalvaneEditorBase::askHostForFaceSize()
+    {
+        // Once for each size the host gives: a host that keeps its size gets the band, not a loop.
+        if (givenArea.getWidth() == sizeAskedAbout.x && givenArea.getHeight() == sizeAskedAbout.y)
+            return;
+        sizeAskedAbout = { givenArea.getWidth(), givenArea.getHeight() };
+
+        // A host's wrapper ignores bounds its child sets while the wrapper itself resizes it; once that
+        // is over, the face's own size is what the wrapper passes on as the view's size.
+        juce::MessageManager::callAsync (
+            [editor = juce::Component::SafePointer<HalvaneEditorBase> (this)]
+            {
+                if (auto* e = editor.getComponent())
+                    if (auto* parent = e->getParentComponent(); parent != nullptr && e->givenArea != e->getBounds())
+                        parent->childBoundsChanged (e);
+            });
+    }
+
+    void HalvaneEditorBase::parentSizeChanged()
+    {
+        // A wrapper that shrinks itself to the view's size without moving the view: fit again.
+        if (auto* parent = getParentComponent(); parent != nullptr && getWidth() > 0)
+            if (!parent->getLocalBounds().contains (getBounds()))
+                setBounds (parent->getLocalBounds());
+    }
+
+    void HalvaneEditorBase::paint (juce::Graphics& g)
+    {
+        // Painting is unclipped: the band between the face and the edges of the area the host gave.
+        if (getParentComponent() == nullptr || givenArea == getBounds())
+            return;
+        g.setColour (faceSurroundColour);
+        g.fillRect (givenArea - getPosition());
     }
 
     bool HalvaneEditorBase::keyPressed (const juce::KeyPress& key)

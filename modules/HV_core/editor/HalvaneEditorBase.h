@@ -83,7 +83,12 @@ namespace hv
             derived constructor's first act after its own members exist. */
         void initEditor();
 
+        /** Lays the face out; a size off the aspect first fits the face inside it (see
+            fitFaceIntoGivenArea). */
         void resized() override;
+        /** The band between the face and the edges of the area the host gave, when they differ. */
+        void paint (juce::Graphics& g) override;
+        void parentSizeChanged() override;
         /** The bare "r" key: in the standalone application it starts or stops a take; in a host the
             key is left to the host. */
         bool keyPressed (const juce::KeyPress& key) override;
@@ -190,6 +195,8 @@ namespace hv
         bool isAbletonLiveHost = false;
         /** Height over width. */
         float aspectRatio = 0.5f;
+        /** Fills the band around the face when the host's window is off the aspect. */
+        juce::Colour faceSurroundColour { juce::Colours::black };
 
         GuiStateListener::UpdateFunctions guiStateUpdateFunctions;
         GuiStateListener guiStateListener;
@@ -309,7 +316,21 @@ namespace hv
         // Standalone application (HalvaneEditorBaseStandalone.cpp).
 
     private:
-        void enforceEditorSize();
+        /** The face's height at a width: the aspect, rounded down. */
+        int faceHeightFor (int width) const;
+        /** The widest face whose height fits the given height, at most the given width. */
+        int largestFaceWidthWithin (int width, int height) const;
+        /** Whatever size the host or a window manager sets, the face takes the largest size at the
+            aspect (within the display and host limits) that fits inside it, centred when the editor
+            sits in a host's window. Returns true when it moved or resized the editor. */
+        bool fitFaceIntoGivenArea();
+        /** Asks the host's window, once for each size it gives, to take the face's size. */
+        void askHostForFaceSize();
+
+        /** The bounds the parent last gave the editor, in the parent's coordinates. */
+        juce::Rectangle<int> givenArea;
+        bool settingFaceBounds = false;
+        juce::Point<int> sizeAskedAbout;
         void setBaseLambdas();
         void setupSettingsWindowLambdas();
         void onInputModeChosen (bool mono);
