@@ -140,10 +140,10 @@ void HalvaneProcessorBase::beginHostArrangementRequests()
     arrangementRequestsOpen.store (true);
 }
 
-bool HalvaneProcessorBase::endHostArrangementRequests()
+void HalvaneProcessorBase::endHostArrangementRequests()
 {
     if (!arrangementRequestsOpen.exchange (false) || !arrangementAsked.load())
-        return false;
+        return;
 
     // Whatever the host asked for but a one-channel output, every output channel is heard.
     const auto oneOutput = refusedOutputs.load() == 1;
@@ -153,12 +153,11 @@ bool HalvaneProcessorBase::endHostArrangementRequests()
     const auto previousInputs = keptInputs.exchange (inputs);
     const auto previousOutputs = keptOutputs.exchange (outputs);
     if (previousInputs == inputs && previousOutputs == outputs)
-        return false;
+        return;
 
     juce::Logger::writeToLog (oneOutput ? "VST3 host keeps one output channel: both outputs carry the mono mix"
                                         : "VST3 host takes both output channels again");
     publishChannelCounts();
-    return true;
 }
 
 int HalvaneProcessorBase::getChannelConfig() const

@@ -101,10 +101,9 @@ public:
         activates it again; a refused arrangement with one output channel means that only the first
         output is heard. Call the first when the host deactivates and the second when it activates:
         the product then runs with the channel counts the host asked for (a one-channel output as a
-        mono output, both outputs carrying the mono mix) until it asks for two outputs again. The
-        second returns true when the counts the product runs with changed. */
+        mono output, both outputs carrying the mono mix) until it asks for two outputs again. */
     void beginHostArrangementRequests();
-    bool endHostArrangementRequests();
+    void endHostArrangementRequests();
 
     //==============================================================================
     // Declared first, so destroyed last: see holdMessageThreadUntilDestroyed().
