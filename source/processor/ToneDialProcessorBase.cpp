@@ -186,6 +186,7 @@ void ToneDialProcessorBase::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     juce::Logger::writeToLog ("entering prepareToPlay (base tonedial)");
     const HostCallScope scope (*this);
+    endHostArrangementRequests();
 
     if (!(sampleRate > 0.0) || samplesPerBlock <= 0)
     {
@@ -269,6 +270,7 @@ void ToneDialProcessorBase::takeSettingsWithoutRamps() noexcept
 void ToneDialProcessorBase::releaseResources()
 {
     const HostCallScope scope (*this);
+    beginHostArrangementRequests();
     monoGate.reset();
     stereoGate.reset();
     graphRenderer.releaseNodes (graph->audioGraph);

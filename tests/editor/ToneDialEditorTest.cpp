@@ -1,6 +1,7 @@
 // The product editor's own controls: where they sit, what they are bound to, when they show, what
 // their read-outs say, and the advanced panel that swaps them in for the main face.
 #include "ToneDialEditorFixture.h"
+#include "support/ArdourArrangements.h"
 #include "support/MouseEvents.h"
 
 using namespace testing_support;
@@ -283,6 +284,34 @@ TEST_F (ToneDialEditorTest, MonoInputModeAloneHidesAndShowsThePanKnobAtOnce)
     EXPECT_FALSE (e.panKnob.isVisible());
     processor->guiState.setProperty (hv::ids::monoInputMode, true, nullptr);
     EXPECT_TRUE (e.panKnob.isVisible());
+}
+
+TEST_F (ToneDialEditorTest, AnArdourTrackKeepingOneOutputHidesPanAndGreysPingPongUntilItKeepsTwo)
+{
+    NamedVst3Host host ("Ardour");
+    processor->setIHostApplication (&host);
+    reconnectAsArdour (*processor, 2, 2, 48000.0, 512);
+    auto& e = makeEditor();
+    setPanelOpen (true);
+    ASSERT_TRUE (e.panKnob.isVisible());
+    ASSERT_TRUE (e.pingPongButton.isVisible());
+
+    // The buses stay stereo; the host asked for one output and was refused.
+    for (const auto outputs : { 1, 2 })
+    {
+        const auto oneOutput = outputs == 1;
+        SCOPED_TRACE (oneOutput ? "one output kept" : "two outputs kept");
+        reconnectAsArdour (*processor, oneOutput ? 1 : 2, outputs, 48000.0, 512);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return e.panKnob.isVisible() != oneOutput; }));
+
+        EXPECT_EQ (e.panKnob.isVisible(), !oneOutput);
+        EXPECT_EQ (e.panKnob.isEnabled(), !oneOutput);
+        EXPECT_EQ (e.panLabel.isVisible(), !oneOutput);
+        EXPECT_EQ (e.pingPongButton.isVisible(), !oneOutput);
+        EXPECT_EQ (e.pingPongButton.isEnabled(), !oneOutput);
+        EXPECT_EQ (e.pingPongDisabledImage.isVisible(), oneOutput);
+        EXPECT_EQ (e.outputMeterR.isVisible(), !oneOutput);
+    }
 }
 
 TEST_F (ToneDialEditorTest, SyncSwapsTheTimeAndNoteKnobsByClickAndByHost)

@@ -81,8 +81,23 @@ bool HalvaneProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) c
 
     // Such a host narrows a bus to its connected pins yet hands over all its channels, and JUCE's
     // VST3 wrapper then replaces the whole input with silence: keep one-channel buses from it.
-    if (hostIgnoresArrangements.load() && (ins == 1 || outs == 1))
-        return false;
+    if (hostIgnoresArrangements.load())
+    {
+        const auto narrowed = ins == 1 || outs == 1;
+
+        // The wrapper probes layouts of its own after a refusal: only the first refused one since
+        // the host deactivated the processor is what the host asked for.
+        if (arrangementRequestsOpen.load())
+        {
+            arrangementAsked.store (true);
+            auto none = -1;
+            if (narrowed && refusedOutputs.compare_exchange_strong (none, outs))
+                refusedInputs.store (ins);
+        }
+
+        if (narrowed)
+            return false;
+    }
 
     if (wrapperType == wrapperType_AAX && ins > outs)
         return false;
@@ -115,6 +130,34 @@ void HalvaneProcessorBase::setIHostApplication (Steinberg::FUnknown* hostContext
         hostIgnoresArrangements.store (true);
         juce::Logger::writeToLog ("VST3 host " + hostName + ": main buses keep their full width");
     }
+}
+
+void HalvaneProcessorBase::beginHostArrangementRequests()
+{
+    arrangementAsked.store (false);
+    refusedInputs.store (-1);
+    refusedOutputs.store (-1);
+    arrangementRequestsOpen.store (true);
+}
+
+void HalvaneProcessorBase::endHostArrangementRequests()
+{
+    if (!arrangementRequestsOpen.exchange (false) || !arrangementAsked.load())
+        return;
+
+    // Whatever the host asked for but a one-channel output, every output channel is heard.
+    const auto oneOutput = refusedOutputs.load() == 1;
+    const auto inputs = oneOutput ? juce::jmax (0, refusedInputs.load()) : 0;
+    const auto outputs = oneOutput ? 1 : 0;
+
+    const auto previousInputs = keptInputs.exchange (inputs);
+    const auto previousOutputs = keptOutputs.exchange (outputs);
+    if (previousInputs == inputs && previousOutputs == outputs)
+        return;
+
+    juce::Logger::writeToLog (oneOutput ? "VST3 host keeps one output channel: both outputs carry the mono mix"
+                                        : "VST3 host takes both output channels again");
+    publishChannelCounts();
 }
 
 int HalvaneProcessorBase::getChannelConfig() const
@@ -171,10 +214,12 @@ juce::String HalvaneProcessorBase::getChannelConfigName (int config)
 
 void HalvaneProcessorBase::publishChannelCounts()
 {
-    publishedInputs.store (getTotalNumInputChannels());
-    publishedOutputs.store (getTotalNumOutputChannels());
-    guiState.setProperty (hv::ids::numInputChannels, getTotalNumInputChannels(), nullptr);
-    guiState.setProperty (hv::ids::numOutputChannels, getTotalNumOutputChannels(), nullptr);
+    const auto inputs = keptInputs.load() > 0 ? keptInputs.load() : getTotalNumInputChannels();
+    const auto outputs = keptOutputs.load() > 0 ? keptOutputs.load() : getTotalNumOutputChannels();
+    publishedInputs.store (inputs);
+    publishedOutputs.store (outputs);
+    guiState.setProperty (hv::ids::numInputChannels, inputs, nullptr);
+    guiState.setProperty (hv::ids::numOutputChannels, outputs, nullptr);
     updateChannelConfig();
 }
 

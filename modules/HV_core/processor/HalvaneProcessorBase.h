@@ -53,7 +53,8 @@ public:
     /** Publishes getChannelConfig() into GuiState "channelConfig". */
     void updateChannelConfig();
 
-    /** The bus channel counts as numChannelsChanged() last saw them. Any thread may read these:
+    /** The bus channel counts as numChannelsChanged() last saw them, or the ones a host that keeps
+        one output asked for (see endHostArrangementRequests()). Any thread may read these:
         the framework's own counts change on the host's thread while timers run on the message
         thread. */
     int getPublishedInputChannels() const noexcept { return publishedInputs.load(); }
@@ -96,6 +97,14 @@ public:
         arrangement it set, both main buses keep their full width. */
     void setIHostApplication (Steinberg::FUnknown* hostContext) override;
 
+    /** Such a host deactivates the processor, asks for the arrangement of the pins it connected and
+        activates it again; a refused arrangement with one output channel means that only the first
+        output is heard. Call the first when the host deactivates and the second when it activates:
+        the product then runs with the channel counts the host asked for (a one-channel output as a
+        mono output, both outputs carrying the mono mix) until it asks for two outputs again. */
+    void beginHostArrangementRequests();
+    void endHostArrangementRequests();
+
     //==============================================================================
     // Declared first, so destroyed last: see holdMessageThreadUntilDestroyed().
     std::unique_ptr<ScopedMessageThreadHold> teardownHold;
@@ -132,6 +141,17 @@ private:
     std::atomic<int> publishedInputs { 0 };
     std::atomic<int> publishedOutputs { 0 };
     std::atomic<bool> hostIgnoresArrangements { false };
+
+    // The arrangements such a host asked for since it last deactivated the processor (it is built
+    // inactive), and the first of them that was refused for a one-channel bus.
+    std::atomic<bool> arrangementRequestsOpen { true };
+    mutable std::atomic<bool> arrangementAsked { false };
+    mutable std::atomic<int> refusedInputs { -1 };
+    mutable std::atomic<int> refusedOutputs { -1 };
+
+    // The channel counts the host really takes when it keeps one output; 0 follows the buses.
+    std::atomic<int> keptInputs { 0 };
+    std::atomic<int> keptOutputs { 0 };
 
     /** Mirrors "monoInputMode" into an atomic, so the audio thread never reads the tree itself. */
     struct MonoInputModeMirror : juce::ValueTree::Listener
