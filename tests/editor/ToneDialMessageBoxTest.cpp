@@ -76,7 +76,9 @@ TEST_F (ToneDialMessageBox, ManualMessagesShowTheirReasonAndEveryPathWhole)
             std::function<void()> show;
         };
         const Case cases[] = {
-            { "not opened", [&] { box.showNotOpened (juce::File (manual)); } },
+            { "not opened",
+              [&]
+              { box.showNotOpened (juce::File (manual), "xdg-open found no program to open it (exit status 3)"); } },
             { "not found",
               [&]
               {
