@@ -1,6 +1,11 @@
 // Outside bytes are checked as UTF-8 before they become a string: what passes, what is refused and
-// what a refusal says, and that byte-order marks and UTF-16 decode as the framework decodes them.
+// what a refusal says, that byte-order marks and UTF-16 decode as the framework decodes them, and that
+// valid text however unusual still loads.
 #include "processor/OutsideText.h"
+#include "ProcessorTestHelpers.h"
+#include "settings/ProductPaths.h"
+#include "settings/SettingsManager.h"
+#include "standalone/HalvaneStandaloneFilterApp.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -121,4 +126,64 @@ TEST (OutsideText, DecodesByteOrderMarksAsTheFrameworkDoes)
     testing_support::ScopedLogCapture log;
     EXPECT_FALSE (OutsideText::decode (latin.data(), latin.size(), "The settings file").has_value());
     EXPECT_TRUE (log.contains ("Error: The settings file was refused: its text is not valid UTF-8"));
+}
+
+TEST (OutsideText, UnusualButValidTextStillLoadsThroughTheReaders)
+{
+    // Japanese, a four-byte character, written as raw UTF-8 where the program itself would escape them.
+    const juce::String path (
+        juce::CharPointer_UTF8 ("/home/\xe3\x82\xae\xe3\x82\xbf\xe3\x83\xbc/\xf0\x9f\x8e\xb8 cab.wav"));
+    const std::string bom ("\xef\xbb\xbf");
+    testing_support::ScopedLogCapture log;
+
+    // A host's saved state.
+    {
+        ToneDialProcessor source;
+        testing_support::setParameter (source, hv::ids::ampGain.getParamID(), 6.0f);
+        juce::MemoryBlock saved;
+        source.getStateInformation (saved);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("customIrPath", "PATH");
+        const auto text = xml->toString().replace ("PATH", path);
+
+        juce::MemoryOutputStream state;
+        state.writeInt (0x21324356);
+        state.writeInt ((int)text.getNumBytesAsUTF8());
+        state.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        state.writeByte (0);
+
+        ToneDialProcessor processor;
+        processor.setStateInformation (state.getData(), (int)state.getDataSize());
+        EXPECT_EQ (processor.getCustomIrPath(), path);
+        auto* gain = processor.parameters.getParameter (hv::ids::ampGain.getParamID());
+        EXPECT_FLOAT_EQ (gain->convertFrom0to1 (gain->getValue()), 6.0f);
+    }
+
+    // The settings file, with a byte-order mark.
+    {
+        const auto file = hv::ProductPaths::getSettingsFolder().getChildFile ("Settings.xml");
+        hv::SettingsManager::resetForTests();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        const auto text = bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TonedialVesperVovi rec-folder=\""
+                          + path.toStdString() + "\" rec-ogg-format=\"1\"/>\n";
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        EXPECT_EQ (hv::SettingsManager::getInstance()->getString ("rec-folder"), path);
+        EXPECT_TRUE (hv::SettingsManager::getInstance()->getBool ("rec-ogg-format"));
+        EXPECT_FALSE (file.getSiblingFile ("Settings.xml.bad").exists());
+        hv::SettingsManager::resetForTests();
+    }
+
+    // The application's properties file, with a byte-order mark: left where it is.
+    {
+        const auto file = testing_support::scratchFile ("unusual.settings");
+        const auto text =
+            bom + "<PROPERTIES><VALUE name=\"lastFile\" val=\"" + path.toStdString() + "\"/></PROPERTIES>";
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
+        EXPECT_TRUE (file.existsAsFile());
+    }
+
+    for (const auto& line : log.lines())
+        EXPECT_FALSE (line.contains ("was refused")) << line;
 }
