@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -166,6 +168,85 @@ TEST (Vst3CorruptStates, DamagedRealStatesAreRefusedOrLoadedAndTheSoundGoesOn)
     for (int i = 0; i < expected->getNumAttributes(); ++i)
         EXPECT_EQ (actual->getStringAttribute (expected->getAttributeName (i)), expected->getAttributeValue (i))
             << expected->getAttributeName (i);
+
+    plugin->releaseResources();
+}
+
+namespace
+{
+    /** The parameters a component state holds, or nothing. */
+    std::unique_ptr<juce::XmlElement> parametersOf (const juce::MemoryBlock& component)
+    {
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int)component.getSize()))
+            if (auto* parameters = xml->getChildByName ("PARAMETERS"))
+                return std::make_unique<juce::XmlElement> (*parameters);
+        return nullptr;
+    }
+
+    struct TrailerCase
+    {
+        const char* name;
+        juce::uint64 length; // written where the wrapper reads its section's length
+    };
+} // namespace
+
+// The bundle's state ends with the wrapper's own section: its length, then its identifier. A damaged
+// length once sent the wrapper far outside the state; now the section is passed over and the
+// project's own state still loads.
+TEST (Vst3CorruptStates, ADamagedSectionLengthAtTheEndCostsNothingButThatSection)
+{
+    auto source = host::loadProduct (48000.0, 256);
+    ASSERT_NE (source, nullptr);
+    juce::Random settings (7);
+    for (auto* parameter : source->getParameters())
+        parameter->setValueNotifyingHost (settings.nextFloat());
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    const auto component = componentBytes (saved);
+    const juce::String identifier ("JUCEPrivateData");
+    const auto trailer = (size_t)identifier.length() + sizeof (juce::uint64);
+    ASSERT_GT (component.getSize(), trailer);
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + component.getSize()
+                                           - (size_t)identifier.length(),
+                                       identifier.length()),
+               identifier);
+    const auto expected = parametersOf (component);
+    ASSERT_NE (expected, nullptr);
+
+    const TrailerCase cases[] = {
+        { "larger than the state", (juce::uint64)component.getSize() },
+        { "leaving no room for the pad", (juce::uint64) (component.getSize() - trailer) - 7 },
+        { "half the address space", (juce::uint64)1 << 63 },
+        { "all ones", ~(juce::uint64)0 },
+    };
+
+    auto plugin = host::loadProduct (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto damagedComponent = component;
+        const auto length = juce::ByteOrder::swapIfBigEndian (c.length);
+        std::memcpy (
+            static_cast<char*> (damagedComponent.getData()) + component.getSize() - trailer, &length, sizeof (length));
+
+        // Another project first, so that the load below must change the parameters.
+        for (auto* parameter : plugin->getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+        const auto state = wrappedForTheHost (damagedComponent);
+        plugin->setStateInformation (state.getData(), (int)state.getSize());
+        EXPECT_TRUE (rendersFiniteSound (*plugin));
+
+        juce::MemoryBlock after;
+        plugin->getStateInformation (after);
+        const auto actual = parametersOf (componentBytes (after));
+        ASSERT_NE (actual, nullptr);
+        EXPECT_TRUE (actual->isEquivalentTo (expected.get(), false)) << expected->toString() << "\n"
+                                                                     << actual->toString();
+    }
 
     plugin->releaseResources();
 }
