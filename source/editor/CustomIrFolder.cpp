@@ -1,5 +1,7 @@
 #include "CustomIrFolder.h"
 
+#include "processor/OutsideText.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -35,9 +37,13 @@ juce::StringArray CustomIrFolder::listWavFiles (const juce::File& folder)
         if (!std::filesystem::is_regular_file (it->path(), typeError))
             continue;
 
-        const auto name = juce::String::fromUTF8 (it->path().filename().c_str());
-        if (name.endsWithIgnoreCase (".wav"))
-            names.push_back (name);
+        // A name that is not UTF-8 could be neither shown nor opened again by its text.
+        const auto& bytes = it->path().filename().native();
+        const auto name =
+            hv::OutsideText::fromUtf8 (bytes.data(), bytes.size(), "A file name in the impulse response folder");
+
+        if (name.has_value() && name->endsWithIgnoreCase (".wav"))
+            names.push_back (*name);
     }
 
     // Directory order means nothing: sort as a person reads the names.

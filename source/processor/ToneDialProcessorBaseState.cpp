@@ -9,6 +9,7 @@
 #include "modules/base/HalvaneProcessorModuleBase.h"
 #include "modules/cab/CabProcessor.h"
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideText.h"
 #include "processor/ParameterStateSanitiser.h"
 
 #include <filesystem>
@@ -291,11 +292,16 @@ void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
 
     // A module's state is parsed by the module itself: one the reader would refuse refuses the project.
     for (const auto& entry : moduleStates)
-        if (entry.hasState
-            && !hv::ExternalXmlReader::accepts (
-                juce::String::createStringFromData (entry.state.getData(), (int)entry.state.getSize()),
-                "The saved state of node " + juce::String (entry.uid)))
+    {
+        if (!entry.hasState)
+            continue;
+
+        const auto source = "The saved state of node " + juce::String (entry.uid);
+        const auto text = hv::OutsideText::decode (entry.state.getData(), entry.state.getSize(), source);
+
+        if (!text.has_value() || !hv::ExternalXmlReader::accepts (*text, source))
             return;
+    }
 
     // Apply.
     uiWidth = width;

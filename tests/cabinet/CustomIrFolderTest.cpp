@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,24 @@ TEST (CustomIrFolder, ListsRegularWavFilesOfAnyCaseInNaturalOrder)
     // A FIFO would hang whoever opens it; the folder named like a file and the nested file are not
     // offered either.
     EXPECT_EQ (CustomIrFolder::listWavFiles (folder), names ({ "a.wav", "B.WAV", "b.wav", "c.wav", "d.WaV" }));
+}
+
+TEST (CustomIrFolder, NamesThatAreNotUtf8AreLeftOutWithOneLine)
+{
+    const auto folder = freshFolder ("foreign names");
+    const juce::String japanese (juce::CharPointer_UTF8 ("\xe3\x82\xae\xe3\x82\xbf\xe3\x83\xbc.wav"));
+    addWav (folder, japanese);
+    addWav (folder, "plain.wav");
+
+    // Names another system wrote in its own code page: a Latin-1 'e' with its accent, and one cut
+    // inside a character.
+    for (const auto* name : { "caf\xe9.wav", "x\xe3\x82.wav" })
+        std::ofstream (folder.getFullPathName().toStdString() + "/" + name) << "RIFF";
+
+    testing_support::ScopedLogCapture log;
+    EXPECT_EQ (CustomIrFolder::listWavFiles (folder), juce::StringArray (japanese, "plain.wav"));
+    EXPECT_EQ (log.count ("Error: A file name in the impulse response folder was refused: its text is not valid UTF-8"),
+               2);
 }
 
 TEST (CustomIrFolder, NaturalOrderCountsNumbersAndFollowsLinks)

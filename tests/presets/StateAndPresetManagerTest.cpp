@@ -2,6 +2,10 @@
 
 #include "support/TestHelpers.h"
 
+#include <fstream>
+
+#include <sys/stat.h>
+
 using namespace presets_testing;
 
 namespace
@@ -84,6 +88,29 @@ TEST_F (StateAndPresetManagerTest, PresetsAreListedNewestFirstWithTheirCategorie
     EXPECT_EQ (items,
                juce::StringArray (
                    { "3 Jazz/Warm", "4 Rock/Lead", "5 Rock/Crunch", "6 /New", "7 /a", "8 /b2", "9 /B10", "10 /Old" }));
+}
+
+TEST_F (StateAndPresetManagerTest, PresetsAndFoldersNamedInAnotherCodePageAreLeftOut)
+{
+    const juce::String japanese (juce::CharPointer_UTF8 ("\xe3\x82\xae\xe3\x82\xbf\xe3\x83\xbc"));
+    writePreset (japanese, clean, 0);
+    writePreset ("Rock/Crunch", crunch, 10);
+
+    // Latin-1 names, as another system may have written them: a preset and a category folder.
+    const auto block = presetBlock (lead);
+    const auto root = folder().getFullPathName().toStdString();
+    ASSERT_TRUE (folder().getChildFile ("Rock").isDirectory());
+    ASSERT_EQ (::mkdir ((root + "/J\xe4zz").c_str(), 0700), 0);
+    for (const auto& path : { root + "/Br\xfcte.xml", root + "/J\xe4zz/Warm.xml", root + "/Rock/Lead\xe9.xml" })
+        std::ofstream (path, std::ios::binary)
+            .write (static_cast<const char*> (block.getData()), (std::streamsize)block.getSize());
+
+    testing_support::ScopedLogCapture log;
+    manager.scanUserPresets();
+
+    EXPECT_EQ (manager.getUserPresetNames(), juce::StringArray ("Crunch", japanese));
+    EXPECT_EQ (manager.getUserPresetCategoryNames(), juce::StringArray ("Rock"));
+    EXPECT_TRUE (log.contains ("Error: A preset file or folder name was refused: its text is not valid UTF-8"));
 }
 
 TEST_F (StateAndPresetManagerTest, ALoadIsOneUndoableTransaction)

@@ -2,6 +2,7 @@
 // with what the framework's parser builds, what it refuses, and each reader of the program handed a
 // document nested far beyond what the parser's recursion survives.
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideText.h"
 #include "ProcessorTestHelpers.h"
 #include "presets/PresetTestSupport.h"
 #include "settings/ProductPaths.h"
@@ -97,6 +98,15 @@ TEST (ExternalXmlReader, MeasuresNestingAsTheParserReadsIt)
         { "a document type", "<!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>", Verdict::documentType, 0 },
         { "a character reference cut off at the end", "<r>&#x", Verdict::runsPastEnd, 1 },
         { "a processing instruction before text", "<r><a/> <?p ?>text</r>", Verdict::endless, 2 },
+        { "bytes that are not UTF-8, before the pass's first step",
+          juce::String::fromUTF8 ("<r></r\xf0>", 8),
+          Verdict::notUtf8,
+          0 },
+        { "a character beyond Unicode in text", "<r>&#x110000;</r>", Verdict::noSuchCharacter, 1 },
+        { "a character beyond Unicode in an attribute", "<r a='&#4294967295;'/>", Verdict::noSuchCharacter, 1 },
+        { "the last character there is", "<r a='&#1114111;'>&#x10FFFF;</r>", Verdict::accepted, 1 },
+        { "a decimal code the parser wraps round to nothing", "<r>&#4294967296;</r>", Verdict::accepted, 1 },
+        { "a hexadecimal code the parser cuts at eight digits", "<r>&#x0000000110000;</r>", Verdict::accepted, 1 },
         { "text only", "no markup here", Verdict::accepted, 0 },
         { "nothing", "", Verdict::accepted, 0 },
     };
@@ -167,6 +177,31 @@ TEST (ExternalXmlReader, AgreesWithTheParserOnEveryDocumentItBuilds)
 
     // Enough of the random documents parse for the comparison to mean something.
     EXPECT_GT (compared, 2000);
+}
+
+TEST (ExternalXmlReader, RefusesWhatTheParserWouldTurnIntoTextThatIsNotUtf8)
+{
+    // Why a character beyond Unicode is refused: the parser writes it as such bytes.
+    const auto parsed = juce::parseXML ("<r a='&#xFFFFFFFF;'/>");
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_FALSE (hv::OutsideText::isValidUtf8 (parsed->getStringAttribute ("a")));
+
+    const struct
+    {
+        juce::String text;
+        const char* line;
+    } cases[] = {
+        { "<r a='&#xFFFFFFFF;'/>", "Error: The test document was refused: it refers to a character beyond Unicode" },
+        { juce::String::fromUTF8 ("<r></r\xf0>", 8),
+          "Error: The test document was refused: its text is not valid UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        testing_support::ScopedLogCapture log;
+        EXPECT_EQ (ExternalXmlReader::parse (c.text, "The test document"), nullptr);
+        EXPECT_EQ (log.lines(), juce::StringArray (c.line));
+    }
 }
 
 TEST (ExternalXmlReader, RefusesADeepDocumentOnASmallStackAndSaysWhy)

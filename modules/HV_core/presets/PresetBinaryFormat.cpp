@@ -1,6 +1,7 @@
 #include "PresetBinaryFormat.h"
 
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,11 +33,11 @@ namespace hv
             return fail ("empty text");
 
         const auto available = juce::jmin (length, sizeInBytes - 8);
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int)available);
-        if (!ExternalXmlReader::accepts (text, "The preset data"))
+        const auto text = OutsideText::fromUtf8 (juce::addBytesToPointer (data, 8), available, "The preset data");
+        if (!text.has_value() || !ExternalXmlReader::accepts (*text, "The preset data"))
             return {};
 
-        auto element = juce::parseXML (text);
+        auto element = juce::parseXML (*text);
 
         if (element == nullptr)
             return fail ("the text is not XML");

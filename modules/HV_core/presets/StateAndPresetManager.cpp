@@ -2,6 +2,7 @@
 
 #include "PresetBinaryFormat.h"
 #include "identifiers/CoreIdentifiers.h"
+#include "processor/OutsideText.h"
 #include "processor/ParameterStateSanitiser.h"
 #include "settings/ProductPaths.h"
 
@@ -56,6 +57,17 @@ namespace hv
             return sorted;
         }
 
+        /** Whether a name on disk can be shown and walked: one that is not UTF-8 is left out. */
+        bool hasReadableName (const juce::File& file)
+        {
+            if (OutsideText::isValidUtf8 (file.getFullPathName()))
+                return true;
+
+            juce::Logger::writeToLog ("Error: A preset file or folder name was refused: "
+                                      + juce::String (OutsideText::notUtf8Reason));
+            return false;
+        }
+
         /** Every ".xml" file (in any case) under the folder, at any depth. */
         juce::Array<juce::File> findPresetFiles (const juce::File& folder)
         {
@@ -63,10 +75,22 @@ namespace hv
 
             for (const auto& file :
                  folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
-                if (file.hasFileExtension ("xml"))
+                if (hasReadableName (file) && file.hasFileExtension ("xml"))
                     presets.add (file);
 
             return presets;
+        }
+
+        juce::Array<juce::File> findCategoryFolders (const juce::File& folder)
+        {
+            juce::Array<juce::File> folders;
+
+            for (const auto& child :
+                 folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::noCycles))
+                if (hasReadableName (child))
+                    folders.add (child);
+
+            return folders;
         }
 
         juce::StringArray namesOf (const juce::Array<juce::File>& files)
@@ -163,8 +187,7 @@ namespace hv
                                           + result.getErrorMessage());
         }
 
-        const auto categoryFolders = sortedNewestFirst (
-            folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::noCycles));
+        const auto categoryFolders = sortedNewestFirst (findCategoryFolders (folder));
 
         juce::StringArray categoryNames;
         juce::Array<juce::StringArray> categoryFiles;

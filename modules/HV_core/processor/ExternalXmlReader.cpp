@@ -1,4 +1,5 @@
 #include "ExternalXmlReader.h"
+#include "OutsideText.h"
 
 #include <filesystem>
 
@@ -234,6 +235,7 @@ namespace hv
 
             void readCharacterReference()
             {
+                int64_t charCode = 0;
                 ++input;
 
                 if (*input == 'x' || *input == 'X')
@@ -243,9 +245,12 @@ namespace hv
 
                     while (input[0] != ';')
                     {
-                        if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                        const auto hexValue = juce::CharacterFunctions::getHexDigitValue (input[0]);
+
+                        if (hexValue < 0 || ++numChars > 8)
                             break;
 
+                        charCode = (charCode << 4) | hexValue;
                         ++input;
                     }
 
@@ -272,11 +277,19 @@ namespace hv
                         if (firstChar == ';' || ++numChars > 12)
                             break;
 
+                        // Whatever the character, as the parser adds it.
+                        charCode = charCode * 10 + ((int)firstChar - '0');
                         ++input;
                     }
 
                     ++input;
                 }
+                else
+                    return;
+
+                // The parser writes the code as it stands: beyond U+10FFFF that is no UTF-8 at all.
+                if ((juce::uint32) (juce::juce_wchar)charCode > 0x10ffff)
+                    verdict = Verdict::noSuchCharacter;
             }
 
             void readQuotedString()
@@ -541,6 +554,10 @@ namespace hv
                     return "it ends inside a character reference";
                 case Verdict::endless:
                     return "it puts a processing instruction before text, which the parser reads for ever";
+                case Verdict::notUtf8:
+                    return OutsideText::notUtf8Reason;
+                case Verdict::noSuchCharacter:
+                    return "it refers to a character beyond Unicode";
                 case Verdict::accepted:
                     break;
             }
@@ -551,6 +568,10 @@ namespace hv
 
     ExternalXmlReader::Check ExternalXmlReader::check (const juce::String& text)
     {
+        // Checked before the pass's first step: it walks as the parser does.
+        if (!OutsideText::isValidUtf8 (text))
+            return { Verdict::notUtf8, 0 };
+
         return NestingPass (text.getCharPointer()).run();
     }
 
@@ -584,9 +605,10 @@ namespace hv
         if (stringLength <= 0)
             return {};
 
-        return parse (
-            juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, stringLength)),
-            source);
+        const auto text = OutsideText::fromUtf8 (
+            juce::addBytesToPointer (data, 8), (size_t)juce::jmin (sizeInBytes - 8, stringLength), source);
+
+        return text.has_value() ? parse (*text, source) : nullptr;
     }
 
     bool ExternalXmlReader::isSafeToParse (const juce::File& file, const juce::String& source)
@@ -609,6 +631,7 @@ namespace hv
             return true; // unreadable: the reader finds nothing either
 
         // Decoded as the framework's file parser does, byte-order marks included.
-        return accepts (juce::String::createStringFromData (data.getData(), (int)data.getSize()), source);
+        const auto text = OutsideText::decode (data.getData(), data.getSize(), source);
+        return text.has_value() && accepts (*text, source);
     }
 } // namespace hv

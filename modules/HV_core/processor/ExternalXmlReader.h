@@ -17,7 +17,9 @@ namespace hv
           themselves without end;
         - an entity in text that the parser would read as markup, or one that would lead it past the
           end of the text;
-        - a processing instruction before text inside an element, on which the parser never ends.
+        - a processing instruction before text inside an element, on which the parser never ends;
+        - text that is not UTF-8, on which the parser's steps and searches disagree and walk past its
+          end, and a character reference beyond Unicode, which the parser would write as such text.
         A refused document gives one diagnostic line naming its source, and no element.
 
         @code
@@ -38,7 +40,9 @@ namespace hv
             documentType,
             markupInEntity,
             runsPastEnd,
-            endless
+            endless,
+            notUtf8,
+            noSuchCharacter
         };
 
         struct Check

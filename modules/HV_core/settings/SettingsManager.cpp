@@ -4,6 +4,7 @@
 #include "SettingsSaveReporter.h"
 #include "platform/AtomicFileWriter.h"
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,15 +135,20 @@ namespace hv
             if (!in.openedOk())
                 return unreadable (in.getStatus().getErrorMessage());
 
-            const auto text = in.readEntireStreamAsString();
+            juce::MemoryBlock bytes;
+            in.readIntoMemoryBlock (bytes);
 
             if (in.getStatus().failed())
                 return unreadable (in.getStatus().getErrorMessage());
 
+            const juce::String source ("The settings file");
+            const auto text = OutsideText::decode (bytes.getData(), bytes.getSize(), source);
+
             // JUCE's parser accepts a document cut off inside the root's tag (<Root a="1"): a whole
             // one ends with the tag's '>'.
-            auto root =
-                text.trimEnd().endsWithChar ('>') ? ExternalXmlReader::parse (text, "The settings file") : nullptr;
+            auto root = text.has_value() && text->trimEnd().endsWithChar ('>')
+                            ? ExternalXmlReader::parse (*text, source)
+                            : nullptr;
 
             if (root == nullptr)
                 return { DiskState::unparseable, nullptr, {} };

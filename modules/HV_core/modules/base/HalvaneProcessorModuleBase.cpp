@@ -1,6 +1,7 @@
 #include "HalvaneProcessorModuleBase.h"
 
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideText.h"
 
 #include <utility>
 
@@ -77,8 +78,9 @@ juce::ValueTree HalvaneProcessorModuleBase::readSavedTree (const void* data, int
     if (data == nullptr || sizeInBytes <= 0)
         return {};
 
-    juce::MemoryInputStream stream (data, (size_t)sizeInBytes, false);
-    const auto xml = hv::ExternalXmlReader::parse (stream.readEntireStreamAsString(), "A module's saved state");
+    const juce::String source ("A module's saved state");
+    const auto text = hv::OutsideText::decode (data, (size_t)sizeInBytes, source);
+    const auto xml = text.has_value() ? hv::ExternalXmlReader::parse (*text, source) : nullptr;
     return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 

@@ -3,6 +3,7 @@
 #include "DravinDelayComponent.h"
 #include "identifiers/Identifiers.h"
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideText.h"
 #include "processor/ParameterStateSanitiser.h"
 
 #include <cmath>
@@ -345,8 +346,9 @@ namespace hv
         if (data == nullptr || sizeInBytes <= 0)
             return {};
 
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data), sizeInBytes);
-        const auto xml = ExternalXmlReader::parse (text, "The saved state of DravinDelay");
+        const juce::String source ("The saved state of DravinDelay");
+        const auto text = OutsideText::decode (data, (size_t)sizeInBytes, source);
+        const auto xml = text.has_value() ? ExternalXmlReader::parse (*text, source) : nullptr;
         if (xml == nullptr || !xml->hasTagName (devParameters.state.getType().toString()))
         {
             juce::Logger::writeToLog ("The saved state of DravinDelay is not its document: its defaults are used");
