@@ -129,7 +129,7 @@ namespace fuzzing
     juce::MemoryBlock wrapXmlText (const void* text, size_t size)
     {
         juce::MemoryOutputStream out;
-        out.writeInt (0x21324356); // "VC2!"
+        out.writeInt ((int)xmlBlockMagic);
         out.writeInt ((int)size);
         out.write (text, size);
         out.writeByte (0);

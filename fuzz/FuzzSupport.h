@@ -56,6 +56,9 @@ namespace fuzzing
     /** A decaying noise burst of that shape as the bytes of a WAV file. */
     juce::MemoryBlock makeWav (int channels, int samples, double sampleRate, int bitsPerSample);
 
+    /** The first four bytes of the framework's binary block, "VC2!" read little-endian. */
+    constexpr juce::uint32 xmlBlockMagic = 0x21324356;
+
     /** XML text in the framework's binary block (AudioProcessor::copyXmlToBinary's layout): the
         magic, the text's length, the text and a zero byte. */
     juce::MemoryBlock wrapXmlText (const void* text, size_t size);

@@ -1,5 +1,6 @@
 // The older form of the state (parameters straight under the root, no version number): the input
 // is the document's text, handed over in a well-formed block so that the fuzzer works on the text.
+// A whole block (the suite's damaged older states) is handed over as it is.
 #include "FuzzSupport.h"
 
 #include "processor/ToneDialProcessor.h"
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto block = fuzzing::wrapXmlText (data, size);
+    const auto isBlock = size > 8 && juce::ByteOrder::littleEndianInt (data) == fuzzing::xmlBlockMagic;
+    const auto block = isBlock ? juce::MemoryBlock (data, size) : fuzzing::wrapXmlText (data, size);
     fuzzing::processor().setStateInformation (block.getData(), (int)block.getSize());
     fuzzing::pumpMessages();
     return 0;
