@@ -2,9 +2,9 @@
 // with what the framework's parser builds, what it refuses, and each reader of the program handed a
 // document nested far beyond what the parser's recursion survives.
 #include "processor/ExternalXmlReader.h"
-#include "processor/OutsideText.h"
 #include "ProcessorTestHelpers.h"
 #include "presets/PresetTestSupport.h"
+#include "processor/OutsideText.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "standalone/HalvaneStandaloneFilterApp.h"
