@@ -29,6 +29,12 @@ bool readIrFromWav (const void* data,
     number. */
 void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio, int maxSamples);
 
+/** True when the WAV image in the stream has an extensible format chunk naming 128 channels or more,
+    walking its chunks as the framework's reader does. That reader names such channels by values its
+    channel enumeration cannot hold (undefined behaviour): such a file is refused before it is opened.
+    The stream is left at an unspecified position. */
+bool namesTooManyWavChannels (juce::InputStream& wav);
+
 /** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;
 

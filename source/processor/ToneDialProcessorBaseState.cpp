@@ -469,6 +469,13 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
+    if (juce::FileInputStream header { juce::File (path) }; header.openedOk() && namesTooManyWavChannels (header))
+    {
+        juce::Logger::writeToLog ("Error: the impulse response was refused: it names 128 channels or more");
+        irFileError.store (true);
+        return false;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (irFormatManager.createReaderFor (juce::File (path)));
     if (reader == nullptr)
     {

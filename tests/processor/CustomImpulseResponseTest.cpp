@@ -1,6 +1,7 @@
 // Loading a user's impulse-response file, its checks and its error flags.
 #include "ProcessorTestHelpers.h"
 #include "modules/cab/CabProcessor.h"
+#include "processor/ImpulseResponseFile.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
@@ -296,4 +297,67 @@ TEST (CustomImpulseResponse, FloatFileWithNonFiniteSamplesIsRefused)
     EXPECT_TRUE (processor.irReadError.load());
     EXPECT_TRUE (log.contains ("Error: Unable to read IR file"));
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 0);
+}
+
+TEST (CustomImpulseResponse, AWavNamingMoreChannelsThanTheReaderCanNameIsRefusedBeforeItOpens)
+{
+    // An extensible 16-bit WAV of that many channels, four frames of a click; the framework's reader
+    // names channels past the 127th by values its channel enumeration cannot hold.
+    const auto extensibleWav = [] (int channels)
+    {
+        juce::MemoryOutputStream out;
+        const auto frames = 4, dataBytes = frames * channels * 2;
+        out.write ("RIFF", 4);
+        out.writeInt (4 + 8 + 40 + 8 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (40);
+        out.writeShort ((short)0xfffe);
+        out.writeShort ((short)channels);
+        out.writeInt (48000);
+        out.writeInt (48000 * channels * 2);
+        out.writeShort ((short)(channels * 2));
+        out.writeShort (16);
+        out.writeShort (22);
+        out.writeShort (16);
+        out.writeInt (0); // no speaker positions
+        const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, sizeof (pcm));
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
+        for (int i = 0; i < frames * channels; ++i)
+            out.writeShort (i < channels ? 16000 : 0);
+        return out.getMemoryBlock();
+    };
+
+    const struct
+    {
+        int channels;
+        bool refused;
+    } cases[] = { { 2, false }, { 127, false }, { 128, true }, { 162, true } };
+
+    const juce::String refusal = "Error: the impulse response was refused: it names 128 channels or more";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels");
+        const auto bytes = extensibleWav (c.channels);
+
+        // As the cabinet menu opens a file.
+        const auto file = scratchFile ("channels.wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        {
+            ToneDialProcessor processor;
+            ScopedLogCapture log;
+            EXPECT_EQ (processor.setCustomIRPath (file.getFullPathName()), !c.refused);
+            EXPECT_EQ (log.contains (refusal), c.refused);
+            EXPECT_EQ (processor.irFileError.load(), c.refused);
+        }
+
+        // As a restored state or a preset reads its embedded image.
+        ScopedLogCapture log;
+        juce::WavAudioFormat format;
+        juce::AudioBuffer<float> ir;
+        EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !c.refused);
+        EXPECT_EQ (log.contains (refusal), c.refused);
+    }
 }
