@@ -38,7 +38,8 @@ juce::StringArray CustomIrFolder::listWavFiles (const juce::File& folder)
             continue;
 
         // A name that is not UTF-8 could be neither shown nor opened again by its text.
-        const auto& bytes = it->path().filename().native();
+        const auto fileName = it->path().filename();
+        const auto& bytes = fileName.native();
         const auto name =
             hv::OutsideText::fromUtf8 (bytes.data(), bytes.size(), "A file name in the impulse response folder");
 

@@ -232,7 +232,9 @@ namespace
                   const auto text =
                       juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int)bytes.getSize());
                   if (const auto xml = hv::ExternalXmlReader::parse (text, "The damaged document"))
+                  {
                       EXPECT_TRUE (holdsOnlyUtf8 (*xml));
+                  }
                   return true;
               } },
         };
@@ -265,10 +267,14 @@ TEST (DamagedInput, EachIsRefusedAndChangesNothingOrLoads)
                 refusals.add (line);
 
         if (!refusals.isEmpty())
+        {
             EXPECT_TRUE (unchanged) << refusals.joinIntoString ("\n");
+        }
 
         if (!isUtf8Text (textIn (c.reader, bytes)))
+        {
             EXPECT_TRUE (refusals.joinIntoString ("\n").contains ("was refused: its text is not valid UTF-8"))
                 << log.lines().joinIntoString ("\n");
+        }
     }
 }
