@@ -31,6 +31,8 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 scripts/install-deps.sh
+# clang with its libFuzzer and sanitizer runtimes: only the fuzz targets need them.
+scripts/install-debian-packages.sh clang libclang-rt-14-dev
 if [ ! -f "$dir/build.ninja" ]; then
     # -O1 and line tables only: quicker to build and to run than -O2 -g, and enough for the reports.
     CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -19,8 +19,6 @@ packages=(
     xdotool imagemagick x11-utils
     # A window manager for the end-to-end tests that minimise and raise the application's window.
     openbox
-    # The fuzz targets (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
-    clang libclang-rt-14-dev
 )
 
 "$(dirname "${BASH_SOURCE[0]}")/install-debian-packages.sh" "${packages[@]}"

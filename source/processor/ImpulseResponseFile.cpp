@@ -92,6 +92,13 @@ bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept
            && std::isfinite (reader.sampleRate);
 }
 
+juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 byteCount) noexcept
+{
+    const auto bytesPerFrame =
+        (juce::int64)juce::jmax (1u, reader.numChannels) * (juce::int64)juce::jmax (1u, reader.bitsPerSample / 8);
+    return juce::jmax ((juce::int64)0, juce::jmin (reader.lengthInSamples, byteCount / bytesPerFrame));
+}
+
 bool readFiniteIr (juce::AudioFormatReader& reader, int numSamples, juce::AudioBuffer<float>& dest)
 {
     const auto channels = (int)juce::jmin (reader.numChannels, 2u);
@@ -160,9 +167,7 @@ bool readIrFromWav (const void* data,
         return false;
 
     // The header's length is outside input: never read (or allocate) beyond what the data holds.
-    const auto bytesPerFrame =
-        (juce::int64)juce::jmax (1u, reader->numChannels) * (juce::int64)juce::jmax (1u, reader->bitsPerSample / 8);
-    const auto available = juce::jmin (reader->lengthInSamples, (juce::int64)size / bytesPerFrame);
+    const auto available = framesHeld (*reader, (juce::int64)size);
     if (available <= 0)
         return false;
 

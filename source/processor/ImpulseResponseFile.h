@@ -38,6 +38,10 @@ bool namesTooManyWavChannels (juce::InputStream& wav);
 /** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;
 
+/** The frames a reader's header claims that its data of byteCount bytes can really hold: a damaged
+    header's length must not set how much is read. */
+juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 byteCount) noexcept;
+
 /** Reads the first numSamples frames of the reader's first one or two channels into dest (resized).
     False when the read fails or a sample is NaN or infinite: a float file can hold such samples,
     which would turn a whole convolution into noise. */

@@ -503,8 +503,15 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
-    // The first second is kept.
-    const auto samples = (int)juce::jmin (length, (juce::int64)fileRate);
+    // The first second is kept, and never more than the file holds: a damaged header can claim
+    // thousands of channels and hours of data in a file of a few bytes.
+    const auto samples = (int)juce::jmin (framesHeld (*reader, juce::File (path).getSize()), (juce::int64)fileRate);
+    if (samples <= 0)
+    {
+        juce::Logger::writeToLog ("Error: Unable to read IR file");
+        irReadError.store (true);
+        return false;
+    }
     if (!readFiniteIr (*reader, samples, dest))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
