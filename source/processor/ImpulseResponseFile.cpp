@@ -15,10 +15,80 @@ bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
     return true;
 }
 
+bool namesTooManyWavChannels (juce::InputStream& wav)
+{
+    const auto tag = [] (const char* name) { return (int)juce::ByteOrder::littleEndianInt (name); };
+    // The framework's channel types stop at 255; discrete channels are numbered from 128.
+    constexpr int firstUnnamedChannelCount = 128;
+    constexpr int extensibleFormat = 0xfffe;
+
+    juce::uint64 end = 0;
+    const auto container = wav.readInt();
+    const bool isRF64 = container == tag ("RF64");
+
+    if (isRF64)
+        wav.skipNextBytes (4);
+    else if (container == tag ("RIFF"))
+        end = (juce::uint64) (juce::uint32)wav.readInt() + (juce::uint64)wav.getPosition();
+    else
+        return false;
+
+    const auto startOfRiff = wav.getPosition();
+    if (wav.readInt() != tag ("WAVE"))
+        return false;
+
+    if (isRF64 && wav.readInt() == tag ("ds64"))
+    {
+        const auto length = (juce::uint32)wav.readInt();
+        if (length < 28)
+            return false;
+
+        const auto chunkEnd = wav.getPosition() + length + (length & 1);
+        end = (juce::uint64)wav.readInt64() + (juce::uint64)startOfRiff;
+        wav.setPosition (chunkEnd);
+    }
+
+    // The chunk types the framework reads: it steps over an empty one of these, and stops at any
+    // other that does not move it on.
+    const juce::StringArray known { "fmt ", "data", "bext", "smpl", "inst", "INST",
+                                    "cue ", "axml", "iXML", "LIST", "acid", "Trkn" };
+
+    while ((juce::uint64)wav.getPosition() < end && !wav.isExhausted())
+    {
+        char type[5] = {};
+        wav.read (type, 4);
+        const auto length = (juce::uint32)wav.readInt();
+        const auto chunkEnd = wav.getPosition() + length + (length & 1);
+
+        if (juce::String (type) == "fmt ")
+        {
+            const auto format = (int)(juce::uint16)wav.readShort();
+            const auto channels = (int)(juce::uint16)wav.readShort();
+            if (format == extensibleFormat && channels >= firstUnnamedChannelCount)
+                return true;
+        }
+        else if (!known.contains (juce::String (type)) && chunkEnd <= wav.getPosition())
+        {
+            break;
+        }
+
+        wav.setPosition (chunkEnd);
+    }
+
+    return false;
+}
+
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept
 {
     return reader.numChannels > 0 && reader.lengthInSamples > 0 && reader.sampleRate > 0.0
            && std::isfinite (reader.sampleRate);
+}
+
+juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 byteCount) noexcept
+{
+    const auto bytesPerFrame =
+        (juce::int64)juce::jmax (1u, reader.numChannels) * (juce::int64)juce::jmax (1u, reader.bitsPerSample / 8);
+    return juce::jmax ((juce::int64)0, juce::jmin (reader.lengthInSamples, byteCount / bytesPerFrame));
 }
 
 bool readFiniteIr (juce::AudioFormatReader& reader, int numSamples, juce::AudioBuffer<float>& dest)
@@ -73,6 +143,13 @@ bool readIrFromWav (const void* data,
     if (data == nullptr || size == 0 || maxSamples <= 0 || !isUsableIrSampleRate (wantedSampleRate))
         return false;
 
+    juce::MemoryInputStream header (data, size, false);
+    if (namesTooManyWavChannels (header))
+    {
+        juce::Logger::writeToLog ("Error: the impulse response was refused: it names 128 channels or more");
+        return false;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (
         format.createReaderFor (new juce::MemoryInputStream (data, size, true), true));
     if (reader == nullptr)
@@ -82,9 +159,7 @@ bool readIrFromWav (const void* data,
         return false;
 
     // The header's length is outside input: never read (or allocate) beyond what the data holds.
-    const auto bytesPerFrame =
-        (juce::int64)juce::jmax (1u, reader->numChannels) * (juce::int64)juce::jmax (1u, reader->bitsPerSample / 8);
-    const auto available = juce::jmin (reader->lengthInSamples, (juce::int64)size / bytesPerFrame);
+    const auto available = framesHeld (*reader, (juce::int64)size);
     if (available <= 0)
         return false;
 

@@ -29,8 +29,18 @@ bool readIrFromWav (const void* data,
     number. */
 void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio, int maxSamples);
 
+/** True when the WAV image in the stream has an extensible format chunk naming 128 channels or more,
+    walking its chunks as the framework's reader does. That reader names such channels by values its
+    channel enumeration cannot hold (undefined behaviour): such a file is refused before it is opened.
+    The stream is left at an unspecified position. */
+bool namesTooManyWavChannels (juce::InputStream& wav);
+
 /** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;
+
+/** The frames a reader's header claims that its data of byteCount bytes can really hold: a damaged
+    header's length must not set how much is read. */
+juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 byteCount) noexcept;
 
 /** Reads the first numSamples frames of the reader's first one or two channels into dest (resized).
     False when the read fails or a sample is NaN or infinite: a float file can hold such samples,

@@ -470,6 +470,13 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
+    if (juce::FileInputStream header { juce::File (path) }; header.openedOk() && namesTooManyWavChannels (header))
+    {
+        juce::Logger::writeToLog ("Error: the impulse response was refused: it names 128 channels or more");
+        irFileError.store (true);
+        return false;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> reader (irFormatManager.createReaderFor (juce::File (path)));
     if (reader == nullptr)
     {
@@ -497,9 +504,10 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
-    // The first second is kept.
-    const auto samples = (int)juce::jmin (length, (juce::int64)fileRate);
-    if (!readFiniteIr (*reader, samples, dest))
+    // The first second is kept, and never more than the file holds: a damaged header can claim
+    // thousands of channels and hours of data in a file of a few bytes.
+    const auto samples = (int)juce::jmin (framesHeld (*reader, juce::File (path).getSize()), (juce::int64)fileRate);
+    if (samples <= 0 || !readFiniteIr (*reader, samples, dest))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");
         irReadError.store (true);

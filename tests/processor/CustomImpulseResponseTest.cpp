@@ -2,6 +2,7 @@
 #include "ProcessorTestHelpers.h"
 #include "modules/cab/CabProcessor.h"
 #include "modules/cab/ImpulseResponsePreparation.h"
+#include "processor/ImpulseResponseFile.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
@@ -60,6 +61,31 @@ TEST (CustomImpulseResponse, FileTable)
     };
     constexpr auto silentLine = "Error: IR holds no signal (every kept sample below -80 dBFS)";
 
+    // A 16-bit PCM file whose header claims more than it holds: its channel count and the data
+    // chunk's length are written as given, then the samples that are really there (full scale).
+    const auto claimingFile = [] (const char* name, int claimedChannels, juce::uint32 claimedBytes, int heldBytes)
+    {
+        juce::MemoryOutputStream wav;
+        const auto blockAlign = claimedChannels * 2;
+        wav.write ("RIFF", 4);
+        wav.writeInt (36 + heldBytes);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort ((short)claimedChannels);
+        wav.writeInt ((int)rate);
+        wav.writeInt ((int)rate * blockAlign);
+        wav.writeShort ((short)blockAlign);
+        wav.writeShort (16);
+        wav.write ("data", 4);
+        wav.writeInt ((int)claimedBytes);
+        for (int i = 0; i < heldBytes / 2; ++i)
+            wav.writeShort (i % 2 == 0 ? 32767 : -32767);
+        const auto file = scratchFile (name);
+        file.replaceWithData (wav.getData(), wav.getDataSize());
+        return file.getFullPathName();
+    };
+
     struct Case
     {
         juce::String path;
@@ -108,6 +134,14 @@ TEST (CustomImpulseResponse, FileTable)
           "Error: Unable to read IR file" },
         // A rate a saved project could not bring back.
         { writeWavFile (scratchFile ("500-hz.wav"), 1, 200, 500.0).getFullPathName(),
+          false,
+          Flag::read,
+          0,
+          0,
+          "Error: Unable to read IR file" },
+        // A header claiming a second of 3840 channels in a file of a kilobyte: what is read is bounded
+        // by the file, not by the header (which once stalled the cabinet for minutes).
+        { claimingFile ("thousands-of-channels.wav", 3840, 8000u * 3840u * 2u, 1000),
           false,
           Flag::read,
           0,
@@ -325,4 +359,67 @@ TEST (CustomImpulseResponse, FloatFileWithNonFiniteSamplesIsRefused)
     EXPECT_TRUE (processor.irReadError.load());
     EXPECT_TRUE (log.contains ("Error: Unable to read IR file"));
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 0);
+}
+
+TEST (CustomImpulseResponse, AWavNamingMoreChannelsThanTheReaderCanNameIsRefusedBeforeItOpens)
+{
+    // An extensible 16-bit WAV of that many channels, four frames of a click; the framework's reader
+    // names channels past the 127th by values its channel enumeration cannot hold.
+    const auto extensibleWav = [] (int channels)
+    {
+        juce::MemoryOutputStream out;
+        const auto frames = 4, dataBytes = frames * channels * 2;
+        out.write ("RIFF", 4);
+        out.writeInt (4 + 8 + 40 + 8 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (40);
+        out.writeShort ((short)0xfffe);
+        out.writeShort ((short)channels);
+        out.writeInt (48000);
+        out.writeInt (48000 * channels * 2);
+        out.writeShort ((short)(channels * 2));
+        out.writeShort (16);
+        out.writeShort (22);
+        out.writeShort (16);
+        out.writeInt (0); // no speaker positions
+        const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, sizeof (pcm));
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
+        for (int i = 0; i < frames * channels; ++i)
+            out.writeShort (i < channels ? 16000 : 0);
+        return out.getMemoryBlock();
+    };
+
+    const struct
+    {
+        int channels;
+        bool refused;
+    } cases[] = { { 2, false }, { 127, false }, { 128, true }, { 162, true } };
+
+    const juce::String refusal = "Error: the impulse response was refused: it names 128 channels or more";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels");
+        const auto bytes = extensibleWav (c.channels);
+
+        // As the cabinet menu opens a file.
+        const auto file = scratchFile ("channels.wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        {
+            ToneDialProcessor processor;
+            ScopedLogCapture log;
+            EXPECT_EQ (processor.setCustomIRPath (file.getFullPathName()), !c.refused);
+            EXPECT_EQ (log.contains (refusal), c.refused);
+            EXPECT_EQ (processor.irFileError.load(), c.refused);
+        }
+
+        // As a restored state or a preset reads its embedded image.
+        ScopedLogCapture log;
+        juce::WavAudioFormat format;
+        juce::AudioBuffer<float> ir;
+        EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !c.refused);
+        EXPECT_EQ (log.contains (refusal), c.refused);
+    }
 }

@@ -58,6 +58,10 @@ namespace
         the input carries one. */
     juce::MemoryBlock textIn (const juce::String& reader, const juce::MemoryBlock& bytes)
     {
+        // A WAV file holds no text to decode.
+        if (reader == "impulseResponse")
+            return {};
+
         const juce::StringArray wrapped { "hostState", "olderState", "presetFile", "fullState" };
         if (!wrapped.contains (reader))
             return bytes;

@@ -75,8 +75,11 @@ namespace hv
         }
         else if (!wav.isEmpty())
         {
+            juce::MemoryInputStream header (wav, false);
             std::unique_ptr<juce::AudioFormatReader> reader (
-                wavFormat.createReaderFor (new juce::MemoryInputStream (wav, false), true));
+                namesTooManyWavChannels (header)
+                    ? nullptr
+                    : wavFormat.createReaderFor (new juce::MemoryInputStream (wav, false), true));
             const auto fileRate = reader != nullptr ? reader->sampleRate : 0.0;
             reader.reset();
 

@@ -539,6 +539,50 @@ namespace hv
             }
         };
 
+        /** Whether an attribute value or a text starts with a number whose exponent has ten or more
+            significant digits. The framework's number reader, behind every value read as a number,
+            gathers the exponent in an int and overflows on such a one (undefined behaviour); none of
+            our documents holds a number beyond e308. Only the start counts: the reader reads no
+            further. */
+        bool holdsOverlongExponent (juce::CharPointer_UTF8 text)
+        {
+            while (!text.isEmpty())
+            {
+                const auto c = text.getAndAdvance();
+                if (c != '"' && c != '\'' && c != '>')
+                    continue;
+
+                auto p = text.findEndOfWhitespace();
+                if (*p == '+' || *p == '-')
+                    ++p;
+
+                bool hasDigits = false;
+                for (; p.isDigit(); ++p)
+                    hasDigits = true;
+                if (*p == '.')
+                    for (++p; p.isDigit(); ++p)
+                        hasDigits = true;
+
+                if (!hasDigits || (*p != 'e' && *p != 'E'))
+                    continue;
+
+                ++p;
+                if (*p == '+' || *p == '-')
+                    ++p;
+                while (*p == '0')
+                    ++p;
+
+                int significantDigits = 0;
+                for (; p.isDigit(); ++p)
+                    ++significantDigits;
+
+                if (significantDigits >= 10)
+                    return true;
+            }
+
+            return false;
+        }
+
         juce::String describe (const ExternalXmlReader::Check& check)
         {
             switch (check.verdict)
@@ -558,6 +602,8 @@ namespace hv
                     return OutsideText::notUtf8Reason;
                 case Verdict::noSuchCharacter:
                     return "it refers to a character beyond Unicode";
+                case Verdict::numberOutOfRange:
+                    return "it holds a number whose exponent is out of range";
                 case Verdict::accepted:
                     break;
             }
@@ -572,7 +618,12 @@ namespace hv
         if (!OutsideText::isValidUtf8 (text))
             return { Verdict::notUtf8, 0 };
 
-        return NestingPass (text.getCharPointer()).run();
+        auto result = NestingPass (text.getCharPointer()).run();
+
+        if (result.verdict == Verdict::accepted && holdsOverlongExponent (text.getCharPointer()))
+            result.verdict = Verdict::numberOutOfRange;
+
+        return result;
     }
 
     bool ExternalXmlReader::accepts (const juce::String& text, const juce::String& source)

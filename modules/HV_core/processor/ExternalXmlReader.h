@@ -42,7 +42,8 @@ namespace hv
             runsPastEnd,
             endless,
             notUtf8,
-            noSuchCharacter
+            noSuchCharacter,
+            numberOutOfRange
         };
 
         struct Check

@@ -1,0 +1,143 @@
+#include "FuzzSupport.h"
+
+#include "processor/ToneDialProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace fuzzing
+{
+    namespace
+    {
+        struct SilentLogger : juce::Logger
+        {
+            void logMessage (const juce::String&) override {}
+        };
+
+        juce::String argumentValue (int argc, char** argv, const juce::String& name)
+        {
+            for (int i = 1; i < argc; ++i)
+                if (juce::String (argv[i]).startsWith (name))
+                    return juce::String (argv[i]).substring (name.length());
+            return {};
+        }
+
+        void writeSeeds (const juce::File& folder, const Seeds& seeds)
+        {
+            folder.createDirectory();
+            for (const auto& seed : seeds)
+            {
+                const auto file = folder.getChildFile ("seed-" + seed.name);
+                if (!file.replaceWithData (seed.bytes.getData(), seed.bytes.getSize()))
+                {
+                    std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+                    std::exit (1);
+                }
+            }
+            std::printf ("%d seeds in %s\n", (int)seeds.size(), folder.getFullPathName().toRawUTF8());
+        }
+    } // namespace
+
+    void initialise (int argc, char** argv, const std::function<Seeds()>& makeSeeds)
+    {
+        // Everything JUCE derives from HOME (settings, presets, documents) lands in a folder of this
+        // program's own, so a run never touches the user's files and two targets never share one.
+        const auto program = juce::File::createFileWithoutCheckingPath (argv[0]).getFileName();
+        const auto home = juce::File ("/tmp/tonedial-fuzz").getChildFile (program);
+        home.deleteRecursively();
+        home.createDirectory();
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+        ::unsetenv ("XDG_DATA_HOME");
+        ::unsetenv ("XDG_DOCUMENTS_DIR");
+        ::setenv ("XDG_DATA_DIRS", home.getChildFile ("system-share").getFullPathName().toRawUTF8(), 1);
+
+        // Held until the process ends: libFuzzer leaves through exit().
+        static auto* juceRunning = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (juceRunning);
+
+        if (juce::SystemStats::getEnvironmentVariable ("TONEDIAL_FUZZ_LOG", {}) != "1")
+            juce::Logger::setCurrentLogger (new SilentLogger());
+
+        const auto seedFolder = argumentValue (argc, argv, "--seeds=");
+        if (seedFolder.isNotEmpty())
+        {
+            writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (seedFolder), makeSeeds());
+            std::fflush (stdout);
+            std::_Exit (0);
+        }
+    }
+
+    ToneDialProcessor& processor()
+    {
+        // Never deleted: libFuzzer leaves through exit(), after which nothing should run its destructor.
+        static auto* product = new ToneDialProcessor();
+        return *product;
+    }
+
+    void setParameter (ToneDialProcessor& p, const juce::String& id, float plainValue)
+    {
+        if (auto* parameter = p.parameters.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        else
+            std::fprintf (stderr, "no parameter %s\n", id.toRawUTF8());
+    }
+
+    juce::MemoryBlock hostState (ToneDialProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void pumpMessages()
+    {
+        static int calls = 0;
+        if (++calls % 64 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    juce::File scratchFile (const juce::String& relativePath)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        return file;
+    }
+
+    juce::MemoryBlock makeWav (int channels, int samples, double sampleRate, int bitsPerSample)
+    {
+        juce::AudioBuffer<float> audio (channels, samples);
+        juce::Random random (samples);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                audio.setSample (
+                    c, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-8.0f * (float)i / (float)samples));
+
+        juce::MemoryBlock bytes;
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
+                new juce::MemoryOutputStream (bytes, false), sampleRate, (unsigned int)channels, bitsPerSample, {}, 0));
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (audio, 0, samples);
+        }
+        return bytes;
+    }
+
+    juce::MemoryBlock wrapXmlText (const void* text, size_t size)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int)xmlBlockMagic);
+        out.writeInt ((int)size);
+        out.write (text, size);
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::String singleLineText (const juce::XmlElement& element)
+    {
+        return element.toString (juce::XmlElement::TextFormat().singleLine());
+    }
+} // namespace fuzzing
