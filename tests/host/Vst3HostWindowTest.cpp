@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <poll.h>
 
@@ -229,7 +231,6 @@ TEST (Vst3HostWindow, AWindowResizedFromOutsideShowsTheWholeFaceCentredInItsBack
     {
         HostWindow window ({ 100, 80, natural.getWidth(), natural.getHeight() });
         frame.pump (200);
-        host::ignoreXErrors();
         ASSERT_EQ (view->attached (window.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultTrue);
         frame.pump (1500);
 
@@ -298,13 +299,15 @@ TEST (Vst3HostWindow, AWindowResizedFromOutsideShowsTheWholeFaceCentredInItsBack
                 EXPECT_LT (meanDifference ({ *background }, { reference.getPixelAt (0, 0) }), 24.0)
                     << background->toDisplayString (false);
 
-            // The host is asked to take the face's size.
-            const auto end = juce::Time::getMillisecondCounter() + 10000;
+            // Off the aspect, the host is asked to take the face's size.
             const auto fittedSize = juce::Point<int> (face.getWidth(), face.getHeight());
-            while (frame.requested != fittedSize && juce::Time::getMillisecondCounter() < end)
-                frame.pump (50);
             if (fittedSize != size)
+            {
+                const auto end = juce::Time::getMillisecondCounter() + 10000;
+                while (frame.requested != fittedSize && juce::Time::getMillisecondCounter() < end)
+                    frame.pump (50);
                 EXPECT_EQ (frame.requested.toString(), fittedSize.toString());
+            }
         }
 
         view->removed();
