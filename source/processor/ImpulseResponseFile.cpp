@@ -15,7 +15,7 @@ bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
     return true;
 }
 
-bool namesTooManyWavChannels (juce::InputStream& wav)
+juce::String whyWavIsRefused (juce::InputStream& wav)
 {
     const auto tag = [] (const char* name) { return (int)juce::ByteOrder::littleEndianInt (name); };
     // The framework's channel types stop at 255; discrete channels are numbered from 128.
@@ -31,17 +31,17 @@ bool namesTooManyWavChannels (juce::InputStream& wav)
     else if (container == tag ("RIFF"))
         end = (juce::uint64) (juce::uint32)wav.readInt() + (juce::uint64)wav.getPosition();
     else
-        return false;
+        return {};
 
     const auto startOfRiff = wav.getPosition();
     if (wav.readInt() != tag ("WAVE"))
-        return false;
+        return {};
 
     if (isRF64 && wav.readInt() == tag ("ds64"))
     {
         const auto length = (juce::uint32)wav.readInt();
         if (length < 28)
-            return false;
+            return {};
 
         const auto chunkEnd = wav.getPosition() + length + (length & 1);
         end = (juce::uint64)wav.readInt64() + (juce::uint64)startOfRiff;
@@ -50,6 +50,7 @@ bool namesTooManyWavChannels (juce::InputStream& wav)
 
     // The chunk types the framework reads: it steps over an empty one of these, and stops at any
     // other that does not move it on.
+    const juce::StringArray allocatedAtTheirLength { "bext", "smpl", "inst", "INST", "cue " };
     const juce::StringArray known { "fmt ", "data", "bext", "smpl", "inst", "INST",
                                     "cue ", "axml", "iXML", "LIST", "acid", "Trkn" };
 
@@ -60,12 +61,17 @@ bool namesTooManyWavChannels (juce::InputStream& wav)
         const auto length = (juce::uint32)wav.readInt();
         const auto chunkEnd = wav.getPosition() + length + (length & 1);
 
+        // The framework allocates these chunks at the length they claim before reading them.
+        if (allocatedAtTheirLength.contains (juce::String (type))
+            && (juce::int64)length > wav.getTotalLength() - wav.getPosition())
+            return "its \"" + juce::String (type) + "\" chunk claims more bytes than the file holds";
+
         if (juce::String (type) == "fmt ")
         {
             const auto format = (int)(juce::uint16)wav.readShort();
             const auto channels = (int)(juce::uint16)wav.readShort();
             if (format == extensibleFormat && channels >= firstUnnamedChannelCount)
-                return true;
+                return "it names 128 channels or more";
         }
         else if (!known.contains (juce::String (type)) && chunkEnd <= wav.getPosition())
         {
@@ -75,7 +81,7 @@ bool namesTooManyWavChannels (juce::InputStream& wav)
         wav.setPosition (chunkEnd);
     }
 
-    return false;
+    return {};
 }
 
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept
@@ -144,9 +150,9 @@ bool readIrFromWav (const void* data,
         return false;
 
     juce::MemoryInputStream header (data, size, false);
-    if (namesTooManyWavChannels (header))
+    if (const auto why = whyWavIsRefused (header); why.isNotEmpty())
     {
-        juce::Logger::writeToLog ("Error: the impulse response was refused: it names 128 channels or more");
+        juce::Logger::writeToLog ("Error: the impulse response was refused: " + why);
         return false;
     }
 

@@ -29,11 +29,12 @@ bool readIrFromWav (const void* data,
     number. */
 void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio, int maxSamples);
 
-/** True when the WAV image in the stream has an extensible format chunk naming 128 channels or more,
-    walking its chunks as the framework's reader does. That reader names such channels by values its
-    channel enumeration cannot hold (undefined behaviour): such a file is refused before it is opened.
-    The stream is left at an unspecified position. */
-bool namesTooManyWavChannels (juce::InputStream& wav);
+/** Why the WAV image in the stream must not reach the framework's reader, or nothing. Its chunks are
+    walked as that reader walks them: an extensible format chunk naming 128 channels or more (the
+    reader names such channels by values its channel enumeration cannot hold: undefined behaviour),
+    or a chunk the reader allocates at its claimed length claiming more than the stream holds (a few
+    damaged bytes would make it allocate gigabytes). The stream is left at an unspecified position. */
+juce::String whyWavIsRefused (juce::InputStream& wav);
 
 /** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;

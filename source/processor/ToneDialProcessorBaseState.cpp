@@ -470,9 +470,10 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
-    if (juce::FileInputStream header { juce::File (path) }; header.openedOk() && namesTooManyWavChannels (header))
+    juce::FileInputStream header { juce::File (path) };
+    if (const auto why = header.openedOk() ? whyWavIsRefused (header) : juce::String(); why.isNotEmpty())
     {
-        juce::Logger::writeToLog ("Error: the impulse response was refused: it names 128 channels or more");
+        juce::Logger::writeToLog ("Error: the impulse response was refused: " + why);
         irFileError.store (true);
         return false;
     }

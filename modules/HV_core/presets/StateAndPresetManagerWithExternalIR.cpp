@@ -77,7 +77,7 @@ namespace hv
         {
             juce::MemoryInputStream header (wav, false);
             std::unique_ptr<juce::AudioFormatReader> reader (
-                namesTooManyWavChannels (header)
+                whyWavIsRefused (header).isNotEmpty()
                     ? nullptr
                     : wavFormat.createReaderFor (new juce::MemoryInputStream (wav, false), true));
             const auto fileRate = reader != nullptr ? reader->sampleRate : 0.0;
