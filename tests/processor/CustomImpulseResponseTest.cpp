@@ -361,16 +361,18 @@ TEST (CustomImpulseResponse, FloatFileWithNonFiniteSamplesIsRefused)
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 0);
 }
 
-TEST (CustomImpulseResponse, AWavNamingMoreChannelsThanTheReaderCanNameIsRefusedBeforeItOpens)
+TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens)
 {
     // An extensible 16-bit WAV of that many channels, four frames of a click; the framework's reader
-    // names channels past the 127th by values its channel enumeration cannot hold.
-    const auto extensibleWav = [] (int channels)
+    // names channels past the 127th by values its channel enumeration cannot hold. A chunk of the
+    // given type may come before the data, claiming the given length and holding 60 bytes.
+    const auto extensibleWav = [] (int channels, const char* chunk = nullptr, juce::uint32 claimed = 0)
     {
         juce::MemoryOutputStream out;
         const auto frames = 4, dataBytes = frames * channels * 2;
+        const auto chunkBytes = chunk != nullptr ? 8 + 60 : 0;
         out.write ("RIFF", 4);
-        out.writeInt (4 + 8 + 40 + 8 + dataBytes);
+        out.writeInt (4 + 8 + 40 + chunkBytes + 8 + dataBytes);
         out.write ("WAVEfmt ", 8);
         out.writeInt (40);
         out.writeShort ((short)0xfffe);
@@ -384,6 +386,12 @@ TEST (CustomImpulseResponse, AWavNamingMoreChannelsThanTheReaderCanNameIsRefused
         out.writeInt (0); // no speaker positions
         const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
         out.write (pcm, sizeof (pcm));
+        if (chunk != nullptr)
+        {
+            out.write (chunk, 4);
+            out.writeInt ((int)claimed);
+            out.writeRepeatedByte (0, 60);
+        }
         out.write ("data", 4);
         out.writeInt (dataBytes);
         for (int i = 0; i < frames * channels; ++i)
@@ -391,18 +399,35 @@ TEST (CustomImpulseResponse, AWavNamingMoreChannelsThanTheReaderCanNameIsRefused
         return out.getMemoryBlock();
     };
 
+    const juce::String channelsRefusal = "Error: the impulse response was refused: it names 128 channels or more";
+    const auto chunkRefusal = [] (const char* type)
+    {
+        return "Error: the impulse response was refused: its \"" + juce::String (type)
+               + "\" chunk claims more bytes than the file holds";
+    };
+
     const struct
     {
-        int channels;
-        bool refused;
-    } cases[] = { { 2, false }, { 127, false }, { 128, true }, { 162, true } };
-
-    const juce::String refusal = "Error: the impulse response was refused: it names 128 channels or more";
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::String refusal; // empty: taken
+    } cases[] = {
+        { "2 channels", extensibleWav (2), {} },
+        { "127 channels", extensibleWav (127), {} },
+        { "128 channels", extensibleWav (128), channelsRefusal },
+        { "162 channels", extensibleWav (162), channelsRefusal },
+        // The reader allocates these at the length they claim: a few damaged bytes asked for 4 GB.
+        { "a whole smpl chunk", extensibleWav (2, "smpl", 60), {} },
+        { "a smpl chunk claiming 4 GB", extensibleWav (2, "smpl", 0xffffffffu), chunkRefusal ("smpl") },
+        { "a bext chunk claiming 1 GB", extensibleWav (2, "bext", 1u << 30), chunkRefusal ("bext") },
+        { "a cue chunk claiming past the end", extensibleWav (2, "cue ", 200), chunkRefusal ("cue ") },
+    };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.channels) + " channels");
-        const auto bytes = extensibleWav (c.channels);
+        SCOPED_TRACE (c.name);
+        const auto& bytes = c.bytes;
+        const auto refused = c.refusal.isNotEmpty();
 
         // As the cabinet menu opens a file.
         const auto file = scratchFile ("channels.wav");
@@ -410,16 +435,16 @@ TEST (CustomImpulseResponse, AWavNamingMoreChannelsThanTheReaderCanNameIsRefused
         {
             ToneDialProcessor processor;
             ScopedLogCapture log;
-            EXPECT_EQ (processor.setCustomIRPath (file.getFullPathName()), !c.refused);
-            EXPECT_EQ (log.contains (refusal), c.refused);
-            EXPECT_EQ (processor.irFileError.load(), c.refused);
+            EXPECT_EQ (processor.setCustomIRPath (file.getFullPathName()), !refused);
+            EXPECT_EQ (log.contains (refused ? c.refusal : juce::String ("was refused")), refused);
+            EXPECT_EQ (processor.irFileError.load(), refused);
         }
 
         // As a restored state or a preset reads its embedded image.
         ScopedLogCapture log;
         juce::WavAudioFormat format;
         juce::AudioBuffer<float> ir;
-        EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !c.refused);
-        EXPECT_EQ (log.contains (refusal), c.refused);
+        EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !refused);
+        EXPECT_EQ (log.contains (refused ? c.refusal : juce::String ("was refused")), refused);
     }
 }
