@@ -24,7 +24,9 @@ namespace testing_support
         Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 out) override
         {
             std::memset (out, 0, sizeof (Steinberg::Vst::String128));
-            const auto utf16 = juce::String (name).toUTF16();
+            // The UTF-16 copy lives in the string: keep the string for as long as it is read.
+            const juce::String text (name);
+            const auto utf16 = text.toUTF16();
             for (int i = 0; i < 127 && utf16[i] != 0; ++i)
                 out[i] = (Steinberg::Vst::TChar)utf16[i];
             return Steinberg::kResultOk;
