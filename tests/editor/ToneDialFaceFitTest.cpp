@@ -135,3 +135,29 @@ TEST_F (ToneDialFaceFit, HostIsAskedOnceToTakeTheFaceSize)
         editor.reset();
     }
 }
+
+// A host that opens its window at a few pixels, or at none, before it settles: the face keeps its
+// smallest size and the host is asked for that, never for a size of nothing (which an X server
+// refuses with an error that ends a GTK host).
+TEST_F (ToneDialFaceFit, AWindowTooSmallForAnyFaceAsksForTheSmallestFace)
+{
+    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (300, 40) })
+    {
+        SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y));
+        auto& e = makeEditor (900);
+        {
+            HostWindowStandIn window (e);
+            window.setSize (size.x, size.y);
+            EXPECT_GE (e.getWidth(), 500);
+            EXPECT_GE (e.getHeight(), 356);
+
+            pumpMessages (300);
+            for (const auto& request : window.requests)
+            {
+                EXPECT_GE (request.x, 500);
+                EXPECT_GE (request.y, 356);
+            }
+        }
+        editor.reset();
+    }
+}

@@ -222,6 +222,11 @@ namespace hv
             }
         }
 
+        // Never below the smallest face: a window of a few pixels (or none) would otherwise have the
+        // host asked for a size of nothing, which an X server refuses and a host may die of.
+        if (auto* constrainer = getConstrainer())
+            w = juce::jmax (w, constrainer->getMinimumWidth());
+
         const auto h = faceHeightFor (w);
         if (w == area.getWidth() && h == area.getHeight())
             return false;
