@@ -135,6 +135,15 @@ namespace host
         return (unsigned long)focused;
     }
 
+    void setInputFocus (unsigned long window)
+    {
+        if (auto display = openDisplay())
+        {
+            XSetInputFocus (display.get(), (Window)window, RevertToParent, CurrentTime);
+            XSync (display.get(), False);
+        }
+    }
+
     void ignoreXErrors()
     {
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });

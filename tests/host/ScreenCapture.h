@@ -21,6 +21,9 @@ namespace host
     /** The X window that has the keyboard focus, or 0 when there is no display. */
     unsigned long inputFocus();
 
+    /** Gives the keyboard focus to an X window, as a window manager does to a window it activates. */
+    void setInputFocus (unsigned long window);
+
     /** Puts an X error handler that ignores errors in place of Xlib's default one, which exits. With no
         window manager some atoms JUCE asks for do not exist; either JUCE of the process (the host's
         and the plug-in's) may have installed the default handler, so call this after the plug-in

@@ -49,6 +49,71 @@ namespace
     };
 } // namespace
 
+// After the framework's classes: Xlib's macros (KeyPress) would clash with their names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+    /** A toolkit's top-level window, as GTK makes one: it asks for WM_TAKE_FOCUS and answers it by
+        passing the keyboard to a 1x1 focus window of its own, where its shortcuts listen. */
+    class ToolkitWindow
+    {
+    public:
+        explicit ToolkitWindow (juce::Rectangle<int> area)
+            : display (XOpenDisplay (nullptr))
+        {
+            if (display == nullptr)
+                return;
+            const auto root = DefaultRootWindow (display);
+            topLevel = XCreateSimpleWindow (display,
+                                            root,
+                                            area.getX(),
+                                            area.getY(),
+                                            (unsigned)area.getWidth(),
+                                            (unsigned)area.getHeight(),
+                                            0,
+                                            0,
+                                            0);
+            focusWindow = XCreateSimpleWindow (display, topLevel, -1, -1, 1, 1, 0, 0, 0);
+            XSelectInput (display, focusWindow, KeyPressMask);
+            takeFocus = XInternAtom (display, "WM_TAKE_FOCUS", False);
+            XSetWMProtocols (display, topLevel, &takeFocus, 1);
+            XMapWindow (display, focusWindow);
+            XMapWindow (display, topLevel);
+            XSync (display, False);
+        }
+
+        ~ToolkitWindow()
+        {
+            if (display == nullptr)
+                return;
+            XDestroyWindow (display, topLevel);
+            XCloseDisplay (display);
+        }
+
+        /** Answers the window manager's messages and counts the Space presses its focus window got. */
+        void serve()
+        {
+            while (display != nullptr && XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+                if (event.type == ClientMessage && (Atom)event.xclient.data.l[0] == takeFocus)
+                    XSetInputFocus (display, focusWindow, RevertToParent, (Time)event.xclient.data.l[1]);
+                else if (event.type == KeyPress && XLookupKeysym (&event.xkey, 0) == spaceKeySymbol)
+                    ++spaces;
+            }
+            XFlush (display);
+        }
+
+        Display* display;
+        ::Window topLevel = 0, focusWindow = 0;
+        Atom takeFocus = 0;
+        int spaces = 0;
+    };
+} // namespace
+
 TEST (Vst3KeyboardFocus, AClickOnTheFaceLeavesTheHostsSpaceWorking)
 {
     auto plugin = host::loadProduct (48000.0, 512);
@@ -96,6 +161,48 @@ TEST (Vst3KeyboardFocus, AClickOnTheFaceLeavesTheHostsSpaceWorking)
         }
 
         window.removeChildComponent (view.get());
+    }
+    view.reset();
+}
+
+TEST (Vst3KeyboardFocus, AClickWhileTheHostsBareTopLevelHasTheKeyboardLetsItsToolkitPlaceIt)
+{
+    auto plugin = host::loadProduct (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> view (plugin->createEditorIfNeeded());
+    ASSERT_NE (view, nullptr);
+    host::ignoreXErrors();
+    {
+        ToolkitWindow window ({ 100, 80, 900, 641 });
+        ASSERT_NE (window.display, nullptr);
+        view->setTopLeftPosition (0, 0);
+        view->addToDesktop (0, (void*)window.topLevel);
+        view->setVisible (true);
+        const auto serveFor = [&] (int ms)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                window.serve();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return view->getWidth() == 900 && view->isShowing(); }));
+        serveFor (1000);
+
+        // A window manager activating the window gives the bare top-level the keyboard first.
+        host::setInputFocus (window.topLevel);
+        ASSERT_TRUE (host::clickAt (juce::Point<int> (100, 80) + juce::Point<int> (740, 428), { 10, 10 }))
+            << "no XTest on this display";
+        serveFor (1000);
+        EXPECT_EQ (host::inputFocus(), window.focusWindow) << "the keyboard is not where the host's toolkit keeps it";
+
+        ASSERT_TRUE (host::pressKey (spaceKeySymbol));
+        serveFor (500);
+        EXPECT_EQ (window.spaces, 1) << "the host's Space went elsewhere";
+        view->removeFromDesktop();
     }
     view.reset();
 }

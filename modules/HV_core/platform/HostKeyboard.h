@@ -20,7 +20,9 @@ namespace hv
         void noteFocus (void* ownWindow);
 
         /** When `ownWindow` or a window inside it has the keyboard, gives it back to the window noted
-            last (while it still exists), else to the top-level window that holds `ownWindow`. */
+            last while it still shows inside the host's top-level window (the one the window manager
+            marked, else the outermost), else to that top-level as a window manager would: through
+            WM_TAKE_FOCUS when it asks for that, so its toolkit picks its own focus window. */
         void giveBack (void* ownWindow);
 
     private:
