@@ -3,6 +3,7 @@
 #include "identifiers/CoreIdentifiers.h"
 #include "identifiers/ProductIdentifiers.h"
 #include "kit/HVPopupLabelKnob.h"
+#include "kit/KeyboardFocusRequest.h"
 #include "kit/PopupLabelSlider.h"
 #include "platform/HostEnvironment.h"
 #include "settings/LevelMeterFeed.h"
@@ -655,7 +656,7 @@ void ToneDialEditorBase<Names, Colors>::timerCallback()
     {
         runStandaloneSetUpOnce();
         standaloneSettingsAdded = true;
-        grabKeyboardFocus();
+        hv::KeyboardFocusRequest::request (*this);
     }
 }
 

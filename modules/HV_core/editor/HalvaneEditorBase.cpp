@@ -2,6 +2,7 @@
 
 #include "editor/PopupFocusTraverser.h"
 #include "identifiers/CoreIdentifiers.h"
+#include "kit/KeyboardFocusRequest.h"
 #include "platform/ExternalOpener.h"
 #include "platform/HostEnvironment.h"
 #include "settings/ProductPaths.h"
@@ -416,7 +417,7 @@ namespace hv
 
         // The record key and Tab work again at once; a host's keyboard is never taken.
         if (isStandalone && isShowing() && !hasKeyboardFocus (true))
-            grabKeyboardFocus();
+            KeyboardFocusRequest::request (*this);
 
         backgroundVeilVisibilityChanged (false);
     }
@@ -453,7 +454,7 @@ namespace hv
 
         if (popup != nullptr)
             if (auto* first = PopupFocusTraverser (popup).getDefaultComponent (popup))
-                first->grabKeyboardFocus();
+                KeyboardFocusRequest::request (*first);
 
         if (auto* now = juce::Component::getCurrentlyFocusedComponent();
             now != nullptr && isParentOf (now) && (popup == nullptr || (now != popup && !popup->isParentOf (now))))

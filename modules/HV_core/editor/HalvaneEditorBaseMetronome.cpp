@@ -1,5 +1,7 @@
 #include "editor/HalvaneEditorBase.h"
 
+#include "kit/KeyboardFocusRequest.h"
+
 // The metronome's icon, window and speed-trainer window; standalone only. In a host none of this is
 // added or wired, and the bridge keeps no engine.
 namespace hv
@@ -137,7 +139,7 @@ namespace hv
         setPopupFlag (metronomePopupBit, true);
         showBackgroundVeil();
         // Focus in the window, so its keys work at once.
-        metronomePopupWindow.grabKeyboardFocus();
+        KeyboardFocusRequest::request (metronomePopupWindow);
     }
 
     void HalvaneEditorBase::onMetronomePopupClosed()
@@ -146,7 +148,7 @@ namespace hv
         hideBackgroundVeil();
         metronomePopupWindow.closeVolumeSlider();
         closeMetronomeTrainerPopup();
-        grabKeyboardFocus();
+        KeyboardFocusRequest::request (*this);
     }
 
     void HalvaneEditorBase::onMetronomePlayPauseToggled()
@@ -305,7 +307,7 @@ namespace hv
         button.repaint();
 
         metronomePopupWindow.setQuitButtonVisible (true);
-        metronomePopupWindow.grabKeyboardFocus();
+        KeyboardFocusRequest::request (metronomePopupWindow);
     }
 
     void HalvaneEditorBase::onTrainerToggled (bool on)

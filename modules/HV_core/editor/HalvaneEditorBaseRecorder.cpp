@@ -1,5 +1,6 @@
 #include "editor/HalvaneEditorBase.h"
 
+#include "kit/KeyboardFocusRequest.h"
 #include "platform/ExternalOpener.h"
 
 // The take recorder's buttons, lamp and windows; standalone only.
@@ -57,13 +58,13 @@ namespace hv
             showBackgroundVeil();
             offeredTakeName = RecordingPopupWindow::defaultFileName (recordingClock());
             recordingPopupWindow.setFileName (offeredTakeName);
-            recordingPopupWindow.fileNameEditor.grabKeyboardFocus();
+            KeyboardFocusRequest::request (recordingPopupWindow.fileNameEditor);
         };
         recordingPopupWindow.onWindowClose = [this]
         {
             setPopupFlag (recordingPopupBit, false);
             hideBackgroundVeil();
-            grabKeyboardFocus();
+            KeyboardFocusRequest::request (*this);
         };
         recordingPopupWindow.saveRecordingClicked = [this] (juce::StringRef name) { onSaveRecordingClicked (name); };
         recordingPopupWindow.deleteRecordingClicked = [this]
@@ -77,8 +78,7 @@ namespace hv
         confirmDeleteRecordingPopupWindow.onWindowOpen = [this]
         {
             recordingPopupWindow.setVeilVisible (true);
-            confirmDeleteRecordingPopupWindow.grabKeyboardFocus();
-            confirmDeleteRecordingPopupWindow.cancelButton.grabKeyboardFocus();
+            KeyboardFocusRequest::request (confirmDeleteRecordingPopupWindow.cancelButton);
         };
         confirmDeleteRecordingPopupWindow.onWindowClose = [this] { recordingPopupWindow.setVeilVisible (false); };
         confirmDeleteRecordingPopupWindow.cancelClicked = [this]

@@ -1,5 +1,6 @@
 #include "RecordingPopupWindow.h"
 
+#include "kit/KeyboardFocusRequest.h"
 #include "practice/RecordingFileHandler.h"
 
 namespace hv
@@ -103,7 +104,7 @@ namespace hv
         {
             setMessage ({});
             if (isShowing())
-                fileNameEditor.grabKeyboardFocus();
+                KeyboardFocusRequest::request (fileNameEditor);
         }
     }
 
