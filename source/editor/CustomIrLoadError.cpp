@@ -3,8 +3,10 @@
 #include "CustomIrFolder.h"
 
 CustomIrLoadError::Reason
-CustomIrLoadError::fromFlags (bool loadFailed, bool readFailed, bool silent, bool tooLong) noexcept
+CustomIrLoadError::fromFlags (bool loadFailed, bool readFailed, bool silent, bool tooLong, bool noPermission) noexcept
 {
+    if (noPermission)
+        return Reason::noPermission;
     if (loadFailed)
         return Reason::notLoaded;
     if (readFailed)
@@ -20,6 +22,8 @@ juce::String CustomIrLoadError::reasonText (Reason reason, double longestSeconds
 {
     switch (reason)
     {
+        case Reason::noPermission:
+            return "No permission to read the file";
         case Reason::notLoaded:
             return "Unable to load external IR";
         case Reason::unreadable:
@@ -37,7 +41,8 @@ juce::String CustomIrLoadError::reasonText (Reason reason, double longestSeconds
 juce::String CustomIrLoadError::message (Reason reason, const juce::String& failedPath, double longestSeconds)
 {
     const auto text = reasonText (reason, longestSeconds);
-    return reason == Reason::notLoaded ? text + ": " + CustomIrFolder::fileNameOf (failedPath) : text;
+    const auto named = reason == Reason::notLoaded || reason == Reason::noPermission;
+    return named ? text + ": " + CustomIrFolder::fileNameOf (failedPath) : text;
 }
 
 juce::String CustomIrLoadError::notFoundMessage (const juce::String& path)

@@ -9,11 +9,12 @@
 */
 struct CustomIrLoadError
 {
-    /** In the order the flags rank: the file did not open, could not be read, holds no signal, is too
-        long. */
+    /** In the order the flags rank: the user may not read the file, the file did not open, could not
+        be read, holds no signal, is too long. */
     enum class Reason
     {
         none,
+        noPermission,
         notLoaded,
         unreadable,
         silent,
@@ -28,10 +29,11 @@ struct CustomIrLoadError
     };
 
     /** The first raised flag by rank. */
-    static Reason fromFlags (bool loadFailed, bool readFailed, bool silent, bool tooLong) noexcept;
+    static Reason
+    fromFlags (bool loadFailed, bool readFailed, bool silent, bool tooLong, bool noPermission = false) noexcept;
 
-    /** The message for one refused file: a file that did not open is named, a file too long is told
-        the limit (in seconds). Empty for Reason::none. */
+    /** The message for one refused file: a file that did not open or may not be read is named, a file
+        too long is told the limit (in seconds). Empty for Reason::none. */
     static juce::String message (Reason reason, const juce::String& failedPath, double longestSeconds);
 
     /** The message for files stepped over on the way to another: every one named with its reason, a

@@ -157,8 +157,11 @@ void ToneDialEditorBase<Names, Colors>::takeIrLoadError (const juce::String& pat
     // Read at once, while the raised flag is this file's own: the message names the file even when
     // others are tried before the next tick.
     auto& p = toneDialProcessor;
-    lastIrLoadError = CustomIrLoadError::fromFlags (
-        p.irFileError.load(), p.irReadError.load(), p.irSilentError.load(), p.irTooLongError.load());
+    lastIrLoadError = CustomIrLoadError::fromFlags (p.irFileError.load(),
+                                                    p.irReadError.load(),
+                                                    p.irSilentError.load(),
+                                                    p.irTooLongError.load(),
+                                                    p.irPermissionError.load());
     p.resetIrErrorFlags();
     pendingIrMessage =
         CustomIrLoadError::message (lastIrLoadError, path, ToneDialProcessorBase::longestCustomIrSeconds);
@@ -255,9 +258,10 @@ void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& 
         return;
     }
 
-    // Only a regular file is opened here (a FIFO would hang the reader); anything else goes to the
-    // processor, which refuses it and raises its flag, so the message names the file.
-    if (CustomIrFolder::isUsableFile (file.getFullPathName()))
+    // Only a regular file this user may read is opened here (a FIFO would hang the reader); anything
+    // else goes to the processor, which refuses it and raises its flag, so the message names the file
+    // and says why.
+    if (CustomIrFolder::isUsableFile (file.getFullPathName()) && file.hasReadAccess())
     {
         const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
         if (reader == nullptr)
@@ -400,11 +404,13 @@ void ToneDialEditorBase<Names, Colors>::showExternalIrErrors()
     auto& p = toneDialProcessor;
     auto message = pendingIrMessage;
     if (message.isEmpty())
-        message = CustomIrLoadError::message (
-            CustomIrLoadError::fromFlags (
-                p.irFileError.load(), p.irReadError.load(), p.irSilentError.load(), p.irTooLongError.load()),
-            p.getCustomIrPath(),
-            ToneDialProcessorBase::longestCustomIrSeconds);
+        message = CustomIrLoadError::message (CustomIrLoadError::fromFlags (p.irFileError.load(),
+                                                                            p.irReadError.load(),
+                                                                            p.irSilentError.load(),
+                                                                            p.irTooLongError.load(),
+                                                                            p.irPermissionError.load()),
+                                              p.getCustomIrPath(),
+                                              ToneDialProcessorBase::longestCustomIrSeconds);
     if (message.isEmpty())
         return;
 

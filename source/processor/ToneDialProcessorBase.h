@@ -150,6 +150,8 @@ public:
     std::atomic<bool> irTooLongError { false };
     /** The kept part of the file had nothing left once the cabinet trimmed it. */
     std::atomic<bool> irSilentError { false };
+    /** The file is there but its owner has not let this user read it. */
+    std::atomic<bool> irPermissionError { false };
 
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> crossfadeBuffer;

@@ -470,6 +470,14 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
+    // Said as it is: the file may be a perfectly good response that another user owns.
+    if (!juce::File (path).hasReadAccess())
+    {
+        juce::Logger::writeToLog ("Error: no permission to read the impulse response " + path);
+        irPermissionError.store (true);
+        return false;
+    }
+
     juce::FileInputStream header { juce::File (path) };
     if (const auto why = header.openedOk() ? whyWavIsRefused (header) : juce::String(); why.isNotEmpty())
     {
@@ -555,4 +563,5 @@ void ToneDialProcessorBase::resetIrErrorFlags()
     irReadError.store (false);
     irTooLongError.store (false);
     irSilentError.store (false);
+    irPermissionError.store (false);
 }

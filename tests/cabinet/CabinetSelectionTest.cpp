@@ -3,6 +3,12 @@
 // messages of failed loads.
 #include "CabinetFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
 using namespace testing_support;
 
 TEST_F (CabinetFixture, WithoutCustomPathTheListHoldsThePanelADividerAndNoCabinet)
@@ -599,4 +605,43 @@ TEST_F (CabinetFixture, SteppingPassesOverFilesThatDoNotLoadAndNamesEveryOne)
     for (const auto& line : juce::StringArray::fromLines (box.messageLabel.getText()))
         EXPECT_LE (box.messageLabel.getFont().getStringWidthFloat (line), textWidth) << line;
     EXPECT_TRUE (saveArtefact (e.createComponentSnapshot (e.getLocalBounds()), "cabinet_skipped_files_message.png"));
+}
+
+namespace
+{
+    using CabinetPermissionDeathTest = CabinetFixture;
+} // namespace
+
+// A good response the user may not read (another user's, or one unpacked as root) is called that
+// and named, not an unsupported file, and what plays stays. Root reads every file, so the choice is
+// made as another user, in a process of its own.
+TEST_F (CabinetPermissionDeathTest, AFileTheUserMayNotReadIsSaidSoAndNamed)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto open = juce::File ("/tmp").getNonexistentChildFile ("tonedial-ir-permission", "");
+    ASSERT_TRUE (open.createDirectory());
+    ASSERT_EQ (::chmod (open.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto good = addWav (open, "good.wav");
+    const auto locked = addWav (open, "locked.wav");
+    ASSERT_EQ (::chmod (good.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_TRUE (processor->setCustomIRPath (good.getFullPathName()));
+
+    EXPECT_EXIT (
+        {
+            if (::getuid() == 0 && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+                std::_Exit (3);
+            auto& e = openEditor();
+            e.onCustomIrFileChosen (locked);
+            e.showExternalIrErrors();
+            std::cerr << e.irErrorPopup.messageLabel.getText() << std::endl;
+            const auto kept =
+                processor->getCustomIrPath() == good.getFullPathName() && processor->cabIrValue.load() == 2;
+            std::_Exit (e.irErrorPopup.isVisible() && !e.unsupportedFileTypePopup.isVisible() && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "No permission to read the file: locked\\.wav");
+
+    open.deleteRecursively();
 }

@@ -1,13 +1,17 @@
 // Loading a user's impulse-response file, its checks and its error flags.
 #include "ProcessorTestHelpers.h"
+#include "editor/CustomIrLoadError.h"
 #include "modules/cab/CabProcessor.h"
 #include "modules/cab/ImpulseResponsePreparation.h"
 #include "processor/ImpulseResponseFile.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 
 using namespace testing_support;
 
@@ -447,4 +451,41 @@ TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens
         EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !refused);
         EXPECT_EQ (log.contains (refused ? c.refusal : juce::String ("was refused")), refused);
     }
+}
+
+// A good response in a file whose owner has not let this user read it: the user is told that, not
+// that the file is broken, and what plays stays. Root reads every file, so the load runs as another
+// user, in a process of its own.
+TEST (CustomImpulseResponseDeathTest, AFileThisUserMayNotReadIsSaidSoAndChangesNothing)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("tonedial-ir-permission", "");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto locked = writeWavFile (folder.getChildFile ("locked.wav"), 1, 2000, 48000.0);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    EXPECT_EXIT (
+        {
+            if (::getuid() == 0 && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+                std::_Exit (3);
+            ToneDialProcessor processor;
+            const auto before = processor.getCustomIrPath();
+            const auto loaded = processor.setCustomIRPath (locked.getFullPathName());
+            const auto said =
+                CustomIrLoadError::message (CustomIrLoadError::fromFlags (processor.irFileError.load(),
+                                                                          processor.irReadError.load(),
+                                                                          processor.irSilentError.load(),
+                                                                          processor.irTooLongError.load(),
+                                                                          processor.irPermissionError.load()),
+                                            locked.getFullPathName(),
+                                            ToneDialProcessorBase::longestCustomIrSeconds);
+            std::cerr << said << std::endl;
+            std::_Exit (!loaded && processor.getCustomIrPath() == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "No permission to read the file: locked\\.wav");
+
+    folder.deleteRecursively();
 }
