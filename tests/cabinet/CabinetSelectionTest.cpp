@@ -3,9 +3,6 @@
 // messages of failed loads.
 #include "CabinetFixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 
@@ -618,30 +615,22 @@ namespace
 TEST_F (CabinetPermissionDeathTest, AFileTheUserMayNotReadIsSaidSoAndNamed)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-
-    const auto open = juce::File ("/tmp").getNonexistentChildFile ("tonedial-ir-permission", "");
-    ASSERT_TRUE (open.createDirectory());
-    ASSERT_EQ (::chmod (open.getFullPathName().toRawUTF8(), 0755), 0);
-    const auto good = addWav (open, "good.wav");
-    const auto locked = addWav (open, "locked.wav");
-    ASSERT_EQ (::chmod (good.getFullPathName().toRawUTF8(), 0644), 0);
-    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
-    ASSERT_TRUE (processor->setCustomIRPath (good.getFullPathName()));
+    const auto locked = writeUnreadableWavFile ("locked.wav");
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
 
     EXPECT_EXIT (
         {
-            if (::getuid() == 0 && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+            if (!becomeUnprivilegedUser())
                 std::_Exit (3);
             auto& e = openEditor();
             e.onCustomIrFileChosen (locked);
             e.showExternalIrErrors();
             std::cerr << e.irErrorPopup.messageLabel.getText() << std::endl;
-            const auto kept =
-                processor->getCustomIrPath() == good.getFullPathName() && processor->cabIrValue.load() == 2;
+            const auto kept = processor->getCustomIrPath() == pathOf ("a.wav") && processor->cabIrValue.load() == 2;
             std::_Exit (e.irErrorPopup.isVisible() && !e.unsupportedFileTypePopup.isVisible() && kept ? 0 : 1);
         },
         ::testing::ExitedWithCode (0),
         "No permission to read the file: locked\\.wav");
 
-    open.deleteRecursively();
+    locked.getParentDirectory().deleteRecursively();
 }

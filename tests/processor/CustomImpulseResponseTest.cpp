@@ -7,7 +7,6 @@
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -459,33 +458,27 @@ TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens
 TEST (CustomImpulseResponseDeathTest, AFileThisUserMayNotReadIsSaidSoAndChangesNothing)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-
-    const auto folder = juce::File ("/tmp").getNonexistentChildFile ("tonedial-ir-permission", "");
-    ASSERT_TRUE (folder.createDirectory());
-    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
-    const auto locked = writeWavFile (folder.getChildFile ("locked.wav"), 1, 2000, 48000.0);
-    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    const auto locked = writeUnreadableWavFile ("locked.wav");
 
     EXPECT_EXIT (
         {
-            if (::getuid() == 0 && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+            if (!becomeUnprivilegedUser())
                 std::_Exit (3);
             ToneDialProcessor processor;
             const auto before = processor.getCustomIrPath();
             const auto loaded = processor.setCustomIRPath (locked.getFullPathName());
-            const auto said =
-                CustomIrLoadError::message (CustomIrLoadError::fromFlags (processor.irFileError.load(),
-                                                                          processor.irReadError.load(),
-                                                                          processor.irSilentError.load(),
-                                                                          processor.irTooLongError.load(),
-                                                                          processor.irPermissionError.load()),
-                                            locked.getFullPathName(),
-                                            ToneDialProcessorBase::longestCustomIrSeconds);
-            std::cerr << said << std::endl;
+            const auto reason = CustomIrLoadError::fromFlags (processor.irFileError.load(),
+                                                              processor.irReadError.load(),
+                                                              processor.irSilentError.load(),
+                                                              processor.irTooLongError.load(),
+                                                              processor.irPermissionError.load());
+            std::cerr << CustomIrLoadError::message (
+                reason, locked.getFullPathName(), ToneDialProcessorBase::longestCustomIrSeconds)
+                      << std::endl;
             std::_Exit (!loaded && processor.getCustomIrPath() == before ? 0 : 1);
         },
         ::testing::ExitedWithCode (0),
         "No permission to read the file: locked\\.wav");
 
-    folder.deleteRecursively();
+    locked.getParentDirectory().deleteRecursively();
 }

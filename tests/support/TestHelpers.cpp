@@ -1,6 +1,8 @@
 #include "TestHelpers.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -136,6 +138,23 @@ namespace testing_support
         const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("scratch");
         folder.createDirectory();
         return folder.getChildFile (name);
+    }
+
+    juce::File writeUnreadableWavFile (const juce::String& name)
+    {
+        const auto folder = juce::File ("/tmp").getNonexistentChildFile ("tonedial-unreadable", "");
+        folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        const auto file = writeWavFile (folder.getChildFile (name), 1, 2000, 48000.0);
+        ::chmod (file.getFullPathName().toRawUTF8(), 0);
+        return file;
+    }
+
+    bool becomeUnprivilegedUser()
+    {
+        // The id of "nobody" on Debian; it needs no entry in the user database.
+        constexpr auto nobody = 65534;
+        return ::getuid() != 0 || (::setgid (nobody) == 0 && ::setuid (nobody) == 0);
     }
 
     juce::File

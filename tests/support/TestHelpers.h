@@ -77,6 +77,14 @@ namespace testing_support
         one. The folder lives in the per-run home and goes with it. */
     juce::File scratchFile (const juce::String& name);
 
+    /** A WAV file that every user can find but its owner has made unreadable, in a fresh folder of its
+        own under /tmp (the per-run home is closed to other users); delete the folder when done. */
+    juce::File writeUnreadableWavFile (const juce::String& name);
+
+    /** In a child process (a death test's statement): leaves root for an unprivileged user, so file
+        permissions apply as they do to a user. False when that was refused. */
+    bool becomeUnprivilegedUser();
+
     /** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
