@@ -302,15 +302,32 @@ namespace
         EXPECT_EQ (chooserCalls, 2);
     }
 
+    // A place stored on a display that is gone (another monitor, a larger screen) brings the window
+    // back whole onto the screen there is, next to where it was.
     TEST_F (FilterWindowTest, StoredPositionPlacesTheWindowAndMinusOneHundredCentresIt)
     {
+        const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+        enum class Expect
+        {
+            there,
+            centred,
+            wholeInTheCorner,
+            wholeAtTheLeftEdge
+        };
+
         struct Case
         {
             int x, y;
-            bool centred;
+            Expect expect;
         };
 
-        for (const auto& row : { Case { 123, 77, false }, Case { -100, 77, true }, Case { 123, -100, true } })
+        for (const auto& row : { Case { 123, 77, Expect::there },
+                                 Case { -100, 77, Expect::centred },
+                                 Case { 123, -100, Expect::centred },
+                                 Case { display.getRight() + 500, display.getBottom() + 300, Expect::wholeInTheCorner },
+                                 Case { display.getRight() - 40, display.getBottom() - 30, Expect::wholeInTheCorner },
+                                 Case { -3000, 200, Expect::wholeAtTheLeftEdge } })
         {
             SCOPED_TRACE (juce::String (row.x) + ", " + juce::String (row.y));
             settings.setValue ("windowX", row.x);
@@ -320,12 +337,24 @@ namespace
             {
                 auto window = makeWindow();
                 where = window->getPosition();
-                const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+                const auto bounds = window->getBounds();
 
-                if (row.centred)
-                    EXPECT_EQ (window->getBounds().getCentre(), display.getCentre());
-                else
-                    EXPECT_EQ (where, juce::Point<int> (row.x, row.y));
+                switch (row.expect)
+                {
+                    case Expect::there:
+                        EXPECT_EQ (where, juce::Point<int> (row.x, row.y));
+                        break;
+                    case Expect::centred:
+                        EXPECT_EQ (bounds.getCentre(), display.getCentre());
+                        break;
+                    case Expect::wholeInTheCorner:
+                        EXPECT_EQ (bounds.getBottomRight(), display.getBottomRight());
+                        break;
+                    case Expect::wholeAtTheLeftEdge:
+                        EXPECT_EQ (where, juce::Point<int> (display.getX(), 200));
+                        break;
+                }
+                EXPECT_TRUE (display.contains (bounds)) << bounds.toString() << " on " << display.toString();
             }
 
             // Stored on the way out.

@@ -23,6 +23,28 @@ namespace juce
 
             return count;
         }
+
+        /** A stored place on a display that is gone (a second monitor unplugged, a smaller screen) would
+            open the window all but off the screen: it moves onto the display it overlaps most or is
+            nearest to, whole when it fits, its title bar at least when it does not. Where the displays
+            show it whole, across two of them too, it stays. */
+        Rectangle<int> wholeOnADisplay (Rectangle<int> stored)
+        {
+            const auto& displays = Desktop::getInstance().getDisplays();
+            RectangleList<int> shown;
+            for (const auto& d : displays.displays)
+                shown.add (d.userArea);
+
+            const auto* display = displays.getDisplayForRect (stored);
+            if (display == nullptr || shown.containsRectangle (stored))
+                return stored;
+
+            const auto area = display->userArea;
+            const auto x = jlimit (area.getX(), jmax (area.getX(), area.getRight() - stored.getWidth()), stored.getX());
+            const auto y =
+                jlimit (area.getY(), jmax (area.getY(), area.getBottom() - stored.getHeight()), stored.getY());
+            return stored.withPosition (x, y);
+        }
     } // namespace
 
     //==============================================================================
@@ -65,7 +87,7 @@ namespace juce
             const auto y = props->getIntValue ("windowY", -100);
 
             if (x != -100 && y != -100)
-                setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+                setBoundsConstrained (wholeOnADisplay ({ x, y, getWidth(), getHeight() }));
             else
                 centre();
         }
