@@ -281,6 +281,18 @@ namespace
         for (const auto& t : texts)
             EXPECT_EQ (PannerProcessor::panValueToText (t.value, 3), t.text) << t.value;
 
+        // A host hands a shown text back (a value field confirmed as it is): the same place, either
+        // side. Typed numbers keep their sign.
+        auto& hostSide = static_cast<juce::AudioProcessorParameter&> (p);
+        for (const auto normalised : { 0.0f, 0.25f, 0.5f, 0.77f, 1.0f })
+            EXPECT_NEAR (hostSide.getValueForText (hostSide.getText (normalised, 0)), normalised, 0.005f)
+                << hostSide.getText (normalised, 0);
+
+        const TextCase typed[] = { { -54.0f, "<54" }, { 54.0f, "54>" },  { 0.0f, ">C<" },
+                                   { -20.0f, "-20" }, { 30.0f, " 30 " }, { 0.0f, "C" } };
+        for (const auto& t : typed)
+            EXPECT_FLOAT_EQ (PannerProcessor::panTextToValue (t.text), t.value) << t.text;
+
         // Whole steps.
         p.setValueNotifyingHost (p.convertTo0to1 (37.4f));
         EXPECT_FLOAT_EQ (p.get(), 37.0f);

@@ -99,6 +99,17 @@ namespace hv
         return ">C<";
     }
 
+    float PannerProcessor::panTextToValue (const juce::String& text)
+    {
+        // The framework's reading would take "<54" as 0: every left position typed back as centre.
+        const auto t = text.trim();
+        if (t.startsWithChar ('<') && !t.endsWithChar ('<'))
+            return -std::abs (t.substring (1).getFloatValue());
+        if (t.endsWithChar ('>') && !t.startsWithChar ('>'))
+            return std::abs (t.dropLastCharacters (1).getFloatValue());
+        return t.getFloatValue();
+    }
+
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> PannerProcessor::getParameters()
     {
         // Reversed: position 0 is +100 and position 1 is -100, so the host's lane runs left to right.
@@ -115,7 +126,9 @@ namespace hv
             "Pan",
             range,
             0.0f,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (&PannerProcessor::panValueToText)));
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction (&PannerProcessor::panValueToText)
+                .withValueFromStringFunction (&PannerProcessor::panTextToValue)));
         return list;
     }
 } // namespace hv

@@ -50,6 +50,10 @@ namespace hv
         /** "<" + magnitude below 0, magnitude + ">" above 0, ">C<" at 0. */
         static juce::String panValueToText (float value, int maximumLength);
 
+        /** The value of such a text, so a host that hands a shown text back gets the same value; a plain
+            number is taken as it is. */
+        static float panTextToValue (const juce::String& text);
+
     private:
         void parameterValueChanged (int parameterIndex, float newValue) override;
         void parameterGestureChanged (int, bool) override {}
