@@ -44,39 +44,44 @@ namespace hv
     void KeyboardFocusRequest::wait (juce::Component& target)
     {
         waiting = &target;
-        if (!listening)
-        {
-            juce::Desktop::getInstance().addFocusChangeListener (this);
-            listening = true;
-        }
+        ticksHeld = 0;
+        // The window's own focus events can come late, after a hand-over, or not at all when the user
+        // leaves and comes back while the message thread is busy: the X server is asked instead.
+        startTimer (100);
     }
 
     void KeyboardFocusRequest::stopWaiting()
     {
         waiting = nullptr;
-        if (listening)
-        {
-            juce::Desktop::getInstance().removeFocusChangeListener (this);
-            listening = false;
-        }
+        stopTimer();
     }
 
-    void KeyboardFocusRequest::globalFocusChanged (juce::Component* focused)
+    void KeyboardFocusRequest::timerCallback()
     {
         auto* target = waiting.getComponent();
-        if (target == nullptr || !target->isShowing())
+        auto* peer = target != nullptr ? target->getPeer() : nullptr;
+        if (peer == nullptr || !target->isShowing())
         {
             stopWaiting();
             return;
         }
 
-        // Focus moving inside another of our windows says nothing about the waiting one.
-        if (focused == nullptr || focused->getTopLevelComponent() != target->getTopLevelComponent())
+        if (!peer->isFocused())
+        {
+            ticksHeld = 0;
             return;
+        }
 
-        // Its window is active again: the keys go where they were asked for.
-        stopWaiting();
-        if (focused != target)
+        // Its window has the keyboard again: the keys go where they were asked for, and stay there
+        // while the window's own late focus events settle.
+        if (!target->hasKeyboardFocus (true))
+        {
+            ticksHeld = 0;
             target->grabKeyboardFocus();
+            return;
+        }
+
+        if (++ticksHeld >= ticksToSettle)
+            stopWaiting();
     }
 } // namespace hv

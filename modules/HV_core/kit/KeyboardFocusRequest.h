@@ -15,7 +15,7 @@ namespace hv
         which live inside a host's window, are left to the framework and the host.
 
         Message thread only. */
-    class KeyboardFocusRequest final : private juce::FocusChangeListener, private juce::DeletedAtShutdown
+    class KeyboardFocusRequest final : private juce::Timer, private juce::DeletedAtShutdown
     {
     public:
         static void request (juce::Component& target);
@@ -32,9 +32,12 @@ namespace hv
 
         void wait (juce::Component& target);
         void stopWaiting();
-        void globalFocusChanged (juce::Component* focused) override;
+        void timerCallback() override;
+
+        /** Ticks of 100 ms the keys must stay with the component before the request is done. */
+        static constexpr int ticksToSettle = 3;
 
         juce::Component::SafePointer<juce::Component> waiting;
-        bool listening = false;
+        int ticksHeld = 0;
     };
 } // namespace hv
