@@ -615,6 +615,8 @@ namespace
 TEST_F (CabinetPermissionDeathTest, AFileTheUserMayNotReadIsSaidSoAndNamed)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
+    if (!canBecomeUnprivilegedUser())
+        GTEST_SKIP() << "this sandbox lets no process leave root";
     const auto locked = writeUnreadableWavFile ("locked.wav");
     ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
 

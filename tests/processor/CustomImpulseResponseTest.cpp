@@ -458,6 +458,8 @@ TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens
 TEST (CustomImpulseResponseDeathTest, AFileThisUserMayNotReadIsSaidSoAndChangesNothing)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
+    if (!canBecomeUnprivilegedUser())
+        GTEST_SKIP() << "this sandbox lets no process leave root";
     const auto locked = writeUnreadableWavFile ("locked.wav");
 
     EXPECT_EXIT (

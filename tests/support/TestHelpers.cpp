@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -155,6 +156,18 @@ namespace testing_support
         // The id of "nobody" on Debian; it needs no entry in the user database.
         constexpr auto nobody = 65534;
         return ::getuid() != 0 || (::setgid (nobody) == 0 && ::setuid (nobody) == 0);
+    }
+
+    bool canBecomeUnprivilegedUser()
+    {
+        const auto child = ::fork();
+        if (child == 0)
+            ::_exit (becomeUnprivilegedUser() ? 0 : 1);
+        if (child < 0)
+            return false;
+
+        int status = 0;
+        return ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 
     juce::File

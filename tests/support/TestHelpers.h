@@ -85,6 +85,9 @@ namespace testing_support
         permissions apply as they do to a user. False when that was refused. */
     bool becomeUnprivilegedUser();
 
+    /** Whether becomeUnprivilegedUser() works here (a sandbox can forbid it), tried in a child. */
+    bool canBecomeUnprivilegedUser();
+
     /** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);
