@@ -4,6 +4,16 @@
 
 namespace
 {
+    /** The first of the processor's impulse-response error flags by rank. */
+    CustomIrLoadError::Reason raisedIrError (const ToneDialProcessorBase& p)
+    {
+        return CustomIrLoadError::fromFlags (p.irFileError.load(),
+                                             p.irReadError.load(),
+                                             p.irSilentError.load(),
+                                             p.irTooLongError.load(),
+                                             p.irPermissionError.load());
+    }
+
     constexpr int firstCabinet = 0, noCabinet = 1, customResponse = 2, secondCabinet = 3;
 } // namespace
 
@@ -157,11 +167,7 @@ void ToneDialEditorBase<Names, Colors>::takeIrLoadError (const juce::String& pat
     // Read at once, while the raised flag is this file's own: the message names the file even when
     // others are tried before the next tick.
     auto& p = toneDialProcessor;
-    lastIrLoadError = CustomIrLoadError::fromFlags (p.irFileError.load(),
-                                                    p.irReadError.load(),
-                                                    p.irSilentError.load(),
-                                                    p.irTooLongError.load(),
-                                                    p.irPermissionError.load());
+    lastIrLoadError = raisedIrError (p);
     p.resetIrErrorFlags();
     pendingIrMessage =
         CustomIrLoadError::message (lastIrLoadError, path, ToneDialProcessorBase::longestCustomIrSeconds);
@@ -404,13 +410,8 @@ void ToneDialEditorBase<Names, Colors>::showExternalIrErrors()
     auto& p = toneDialProcessor;
     auto message = pendingIrMessage;
     if (message.isEmpty())
-        message = CustomIrLoadError::message (CustomIrLoadError::fromFlags (p.irFileError.load(),
-                                                                            p.irReadError.load(),
-                                                                            p.irSilentError.load(),
-                                                                            p.irTooLongError.load(),
-                                                                            p.irPermissionError.load()),
-                                              p.getCustomIrPath(),
-                                              ToneDialProcessorBase::longestCustomIrSeconds);
+        message = CustomIrLoadError::message (
+            raisedIrError (p), p.getCustomIrPath(), ToneDialProcessorBase::longestCustomIrSeconds);
     if (message.isEmpty())
         return;
 

@@ -34,6 +34,14 @@ namespace
         return nullptr;
     }
 
+    /** Puts the editor on the desktop at the screen's corner, as a window of its own. */
+    void showOnDesktop (juce::Component& e)
+    {
+        e.setTopLeftPosition (0, 0);
+        e.addToDesktop (0);
+        e.setVisible (true);
+    }
+
     /** A top-level window standing for the host's own, which has the keyboard at the start. */
     struct HostWindow : juce::Component
     {
@@ -53,9 +61,7 @@ TEST_F (ToneDialKeyboardTest, NoKeyReachesTheFaceBehindAnOpenPopup)
     ignoreXErrors();
     makeStandaloneProcessor();
     auto& e = makeEditor (900);
-    e.setTopLeftPosition (0, 0);
-    e.addToDesktop (0);
-    e.setVisible (true);
+    showOnDesktop (e);
     ASSERT_NE (e.getPeer(), nullptr);
 
     const struct
@@ -163,9 +169,7 @@ TEST_F (ToneDialKeyboardTest, InAHostAClickOnTheFaceLeavesTheKeyboardWithTheHost
         if (standalone)
             makeStandaloneProcessor();
         auto& e = makeEditor (900);
-        e.setTopLeftPosition (0, 0);
-        e.addToDesktop (0);
-        e.setVisible (true);
+        showOnDesktop (e);
         ASSERT_NE (e.getPeer(), nullptr);
 
         const struct

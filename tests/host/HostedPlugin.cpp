@@ -37,6 +37,20 @@ namespace host
         return instance;
     }
 
+    OpenedProduct openProductEditor()
+    {
+        OpenedProduct opened;
+        opened.plugin = loadProduct (48000.0, 512);
+        if (opened.plugin == nullptr)
+            return opened;
+
+        opened.plugin->prepareToPlay (48000.0, 512);
+        opened.view.reset (opened.plugin->createEditorIfNeeded());
+        if (opened.view == nullptr)
+            ADD_FAILURE() << "the plug-in made no editor";
+        return opened;
+    }
+
     juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples)
     {
         juce::AudioBuffer<float> phrase (1, numSamples);

@@ -13,6 +13,17 @@ namespace host
     /** A new instance of the product, created as a DAW would; fails the test when it can't. */
     std::unique_ptr<juce::AudioPluginInstance> loadProduct (double sampleRate, int blockSize);
 
+    /** The product as a host opens its window: prepared at 48 kHz in blocks of 512, its editor made.
+        The editor goes before the instance. */
+    struct OpenedProduct
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<juce::AudioProcessorEditor> view;
+    };
+
+    /** Fails the test when the instance or its editor can't be made (the view is then null). */
+    OpenedProduct openProductEditor();
+
     /** A phrase of four plucked notes (a Karplus-Strong string), the kind of signal a guitar gives. */
     juce::AudioBuffer<float> guitarPhrase (double rate, int numSamples);
 

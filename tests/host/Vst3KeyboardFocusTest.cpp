@@ -116,12 +116,9 @@ namespace
 
 TEST (Vst3KeyboardFocus, AClickOnTheFaceLeavesTheHostsSpaceWorking)
 {
-    auto plugin = host::loadProduct (48000.0, 512);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    std::unique_ptr<juce::AudioProcessorEditor> view (plugin->createEditorIfNeeded());
-    ASSERT_NE (view, nullptr);
+    auto opened = host::openProductEditor();
+    ASSERT_NE (opened.view, nullptr);
+    auto& view = opened.view;
     host::ignoreXErrors();
     {
         HostWindow window (*view, { 100, 80 });
@@ -167,12 +164,9 @@ TEST (Vst3KeyboardFocus, AClickOnTheFaceLeavesTheHostsSpaceWorking)
 
 TEST (Vst3KeyboardFocus, AClickWhileTheHostsBareTopLevelHasTheKeyboardLetsItsToolkitPlaceIt)
 {
-    auto plugin = host::loadProduct (48000.0, 512);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    std::unique_ptr<juce::AudioProcessorEditor> view (plugin->createEditorIfNeeded());
-    ASSERT_NE (view, nullptr);
+    auto opened = host::openProductEditor();
+    ASSERT_NE (opened.view, nullptr);
+    auto& view = opened.view;
     host::ignoreXErrors();
     {
         ToolkitWindow window ({ 100, 80, 900, 641 });

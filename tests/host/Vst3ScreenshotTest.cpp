@@ -115,12 +115,10 @@ namespace
 
 TEST (Vst3Screenshot, FaceOnTheDesktopMatchesTheInProcessPicturesInBothPanelStates)
 {
-    auto plugin = host::loadProduct (48000.0, 512);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    std::unique_ptr<juce::AudioProcessorEditor> view (plugin->createEditorIfNeeded());
-    ASSERT_NE (view, nullptr);
+    auto opened = host::openProductEditor();
+    ASSERT_NE (opened.view, nullptr);
+    auto& plugin = opened.plugin;
+    auto& view = opened.view;
     host::ignoreXErrors();
     const juce::Point<int> origin { 100, 80 };
     const juce::Point<int> awayFromTheWindow { 10, 10 };

@@ -29,12 +29,6 @@ namespace hv
         getInstance()->wait (target);
     }
 
-    juce::Component* KeyboardFocusRequest::getWaitingComponent()
-    {
-        auto* instance = getInstanceWithoutCreating();
-        return instance != nullptr ? instance->waiting.getComponent() : nullptr;
-    }
-
     KeyboardFocusRequest::~KeyboardFocusRequest()
     {
         stopWaiting();

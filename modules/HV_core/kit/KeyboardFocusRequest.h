@@ -20,9 +20,6 @@ namespace hv
     public:
         static void request (juce::Component& target);
 
-        /** The component still waiting for its window to become active, if any. */
-        static juce::Component* getWaitingComponent();
-
         ~KeyboardFocusRequest() override;
 
         JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (KeyboardFocusRequest)
