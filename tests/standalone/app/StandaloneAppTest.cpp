@@ -803,18 +803,18 @@ namespace
             if (!window.has_value())
                 return app;
 
-            // A click on the title bar gives the window the keyboard; "r" records.
+            // A click on the title bar gives the window the keyboard; "r" records. The key toggles, so
+            // it is pressed again only when the last press started nothing: the take's file appears at
+            // once, though its first bytes can come much later on a busy machine.
             const auto title = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
-            const auto end = juce::Time::getMillisecondCounter() + 30000;
-            while (take().getSize() < 2 * 44100 * 2 && juce::Time::getMillisecondCounter() < end && app->isRunning())
+            for (int attempt = 0; attempt < 3 && !take().exists() && app->isRunning(); ++attempt)
             {
-                if (take().getSize() == 0)
-                {
-                    host::clickAt (title, title);
-                    app_test::pressKey (XK_r);
-                }
-                juce::Thread::sleep (500);
+                host::clickAt (title, title);
+                waitUntil ([&] { return host::inputFocus() == window->id; }, 10000);
+                app_test::pressKey (XK_r);
+                waitUntil ([&] { return take().exists() || !app->isRunning(); }, 20000);
             }
+            waitForFileSize (*app, take(), 2 * 44100 * 2, 60000);
             EXPECT_GE (take().getSize(), 2 * 44100 * 2) << "no take is being recorded";
             return app;
         }
