@@ -468,6 +468,7 @@ void ToneDialEditorBase<Names, Colors>::layoutEditorContents()
 
     layoutMainControls();
     layoutLevelControls();
+    fitCustomIrBrowser();
 
     if (isHighDensityDisplay)
         return;
