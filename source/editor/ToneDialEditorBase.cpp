@@ -653,6 +653,11 @@ void ToneDialEditorBase<Names, Colors>::timerCallback()
     showExternalIrErrors();
     pollDisplayScale();
 
+    if (!isStandalone)
+        if (auto* peer = getPeer())
+            if (hostWindowWatch.shownAgain (peer->getNativeHandle()))
+                hostWindowShownAgain();
+
     if (isStandalone && !standaloneSettingsAdded)
     {
         runStandaloneSetUpOnce();

@@ -24,6 +24,7 @@
 #include "kit/PedalLampIndicator.h"
 #include "kit/ResamplingThread.h"
 #include "kit/SilverSwitchButton.h"
+#include "platform/HostWindowWatch.h"
 #include "processor/GuiStateListener.h"
 #include "processor/ToneDialProcessorBase.h"
 #include "theme/Fonts.h"
@@ -97,6 +98,9 @@ public:
     virtual void updateLevelMeters (float inputL, float inputR, float outputL, float outputR, float postGateL);
     virtual void setResampledImagesReady (bool ready);
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    /** In a host, the timer saw the host show the editor's window again after hiding it: the user
+        opened the plug-in's window once more (see HostWindowWatch). */
+    virtual void hostWindowShownAgain() {}
 
     //==============================================================================
     // Hooks of the editor base.
@@ -191,6 +195,7 @@ public:
     /** Fits the framework's own browser, when it is open, inside the editor. */
     void fitCustomIrBrowser();
     juce::AudioFormatManager formatManager;
+    hv::HostWindowWatch hostWindowWatch;
     bool standaloneSettingsAdded = false;
 
     int designWidth = 2430;
