@@ -468,6 +468,7 @@ void ToneDialEditorBase<Names, Colors>::layoutEditorContents()
 
     layoutMainControls();
     layoutLevelControls();
+    fitCustomIrBrowser();
 
     if (isHighDensityDisplay)
         return;
@@ -651,6 +652,11 @@ void ToneDialEditorBase<Names, Colors>::timerCallback()
 
     showExternalIrErrors();
     pollDisplayScale();
+
+    if (!isStandalone)
+        if (auto* peer = getPeer())
+            if (hostWindowWatch.shownAgain (peer->getNativeHandle()))
+                hostWindowShownAgain();
 
     if (isStandalone && !standaloneSettingsAdded)
     {
