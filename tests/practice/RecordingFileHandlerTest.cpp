@@ -754,8 +754,9 @@ TEST_F (RecordingFileHandlerTest, ATemporaryTakeThatIsNoRegularFileIsNeitherReco
         EXPECT_FALSE (take.isSymbolicLink());
         EXPECT_TRUE (next.hasTake());
         EXPECT_TRUE (everythingIn (folder).isEmpty());
-        ASSERT_TRUE (song.loadFileAsData (songNow));
-        EXPECT_TRUE (songNow == songBytes) << "the song was changed";
+        juce::MemoryBlock songAfterRec;
+        ASSERT_TRUE (song.loadFileAsData (songAfterRec));
+        EXPECT_TRUE (songAfterRec == songBytes) << "the song was changed";
         ASSERT_TRUE (next.deleteRecording());
         song.deleteFile();
     }

@@ -81,8 +81,8 @@ namespace
         } cases[] = {
             { "the framework's binary form", Kind::binary, "it is in a binary form this program never writes" },
             { "its compressed binary form", Kind::compressed, "it is in a binary form this program never writes" },
-            { "64 MB", Kind::huge, "more than the 16 MB this file can be" },
-            { "a link to 64 MB", Kind::linkToHuge, "more than the 16 MB this file can be" },
+            { "64 MB", Kind::huge, "it holds 64 MB, more than the 16 MB this file can be" },
+            { "a link to 64 MB", Kind::linkToHuge, "it holds 64 MB, more than the 16 MB this file can be" },
             { "a FIFO", Kind::fifo, "it is not a regular file" },
             { "the largest state the program writes", Kind::largestWritten, nullptr },
             { "a link to a good file", Kind::linkToGood, nullptr },
