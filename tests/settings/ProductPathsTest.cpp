@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <exception>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -307,7 +308,20 @@ namespace
             }
             hv::UserDirsFile::forgetForTests();
 
-            const auto wrong = check (row, home);
+            // Nothing may return into the test runner here: it would run the other tests again.
+            std::string wrong;
+            try
+            {
+                wrong = check (row, home);
+            }
+            catch (const std::exception& e)
+            {
+                wrong = std::string ("threw: ") + e.what() + "\n";
+            }
+            catch (...)
+            {
+                wrong = "threw\n";
+            }
             [[maybe_unused]] const auto written = ::write (pipeFds[1], wrong.data(), wrong.size());
             ::_exit (wrong.empty() ? 0 : 1);
         }

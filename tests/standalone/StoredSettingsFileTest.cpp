@@ -153,13 +153,13 @@ namespace
             struct stat after
             {
             };
-            ASSERT_EQ (::stat (aside.getFullPathName().toRawUTF8(), &after), 0);
-            EXPECT_EQ (after.st_ino, before.st_ino) << "the user's file is not what was set aside";
-            ASSERT_EQ (log.lines().size(), 2) << log.lines().joinIntoString ("\n");
-            EXPECT_EQ (log.lines()[0],
-                       "Error: The application's stored settings " + file.getFullPathName() + " was refused: " + c.why)
-                << log.lines()[0];
-            EXPECT_EQ (log.lines()[1], "Standalone: moved the refused settings to " + aside.getFullPathName());
+            const auto setAside = ::stat (aside.getFullPathName().toRawUTF8(), &after) == 0;
+            EXPECT_TRUE (setAside && after.st_ino == before.st_ino) << "the user's file is not what was set aside";
+            const juce::StringArray expectedLines {
+                "Error: The application's stored settings " + file.getFullPathName() + " was refused: " + c.why,
+                "Standalone: moved the refused settings to " + aside.getFullPathName()
+            };
+            EXPECT_EQ (log.lines(), expectedLines);
 
             // The application then starts afresh: nothing of the refused file is read, or written back.
             EXPECT_EQ (open (file)->getAllProperties().size(), 0);
