@@ -371,17 +371,19 @@ namespace
         const auto list = home.getChildFile (".config/user-dirs.dirs");
         ASSERT_TRUE (list.getParentDirectory().createDirectory());
 
-        ASSERT_TRUE (
-            list.replaceWithText ("# This file is written by xdg-user-dirs-update\n# If you want to change or add "
-                                  "directories, just edit the line you're interested in.\n"
-                                  "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"));
+        // About 2 kB, as a list with many comments would be.
+        const auto comments = juce::String::repeatedString ("# If you want to change or add directories, just edit "
+                                                            "the line you're interested in.\n",
+                                                            25);
+        ASSERT_TRUE (list.replaceWithText (comments + "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"));
         EXPECT_EQ (ProductPaths::getDocumentsFolder(), home.getChildFile ("Docs"));
 
         const auto readBefore = testing_support::bytesReadByThisProcess();
         for (int i = 0; i < 100; ++i)
             EXPECT_EQ (ProductPaths::getDocumentsFolder(), home.getChildFile ("Docs"));
-        // The small read of the count itself only; a hundred reads of the list would be 14 kB.
-        EXPECT_LT (testing_support::bytesReadByThisProcess() - readBefore, 2000);
+        // The small read of the count itself, and room for anything else the process reads meanwhile;
+        // a hundred reads of the list would be 200 kB.
+        EXPECT_LT (testing_support::bytesReadByThisProcess() - readBefore, 20000);
 
         ASSERT_TRUE (list.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n# now longer\n"));
         EXPECT_EQ (ProductPaths::getDocumentsFolder(), home.getChildFile ("Papers"));
