@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -647,7 +653,113 @@ TEST_F (RecordingFileHandlerTest, ATakeCutShortWhenTheProgramEndedIsKeptWhole)
     ASSERT_TRUE (wav.valid);
     EXPECT_TRUE (wav.complete);
     EXPECT_EQ (wav.samples, take_files::parseWav (complete).samples);
-    EXPECT_TRUE (log.contains ("Recording recovered: " + kept[0].getFullPathName())) << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (log.contains ("Recording recovered: " + kept[0].getFullPathName()))
+        << log.lines().joinIntoString ("\n");
+}
+
+// Only a file the recorder wrote is a take. A temporary take that is a link (to the user's song, to
+// a file with a streaming header), a FIFO or a device is neither copied into the recordings folder
+// nor mended, at the start or at REC, and a line says why; REC then records a take of its own.
+TEST_F (RecordingFileHandlerTest, ATemporaryTakeThatIsNoRegularFileIsNeitherRecoveredNorMended)
+{
+    enum class Kind
+    {
+        linkToSong,
+        linkToCutShort,
+        fifo
+    };
+
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        const char* what;
+    } cases[] = {
+        { "a link to the user's song", Kind::linkToSong, "a symbolic link" },
+        { "a link to a file with a streaming header", Kind::linkToCutShort, "a symbolic link" },
+        { "a FIFO", Kind::fifo, "a FIFO" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto take = handler.getTempFile();
+        take.deleteFile();
+        ASSERT_TRUE (take.getParentDirectory().createDirectory());
+        const auto song = testing_support::scratchFile ("song.wav");
+        if (c.kind == Kind::linkToCutShort)
+        {
+            ASSERT_TRUE (take_files::writeCutShortMonoTake (song, takeRate, takeLength));
+        }
+        else
+        {
+            ASSERT_TRUE (take_files::writeMonoTake (song, takeRate, takeLength));
+        }
+        juce::MemoryBlock songBytes;
+        ASSERT_TRUE (song.loadFileAsData (songBytes));
+        const auto path = take.getFullPathName().toRawUTF8();
+        if (c.kind == Kind::fifo)
+        {
+            ASSERT_EQ (::mkfifo (path, 0600), 0);
+        }
+        else
+        {
+            ASSERT_EQ (::symlink (song.getFullPathName().toRawUTF8(), path), 0);
+        }
+
+        // A read of the FIFO would wait for a writer for ever: after a generous bound, one comes and
+        // goes until the call returns, and the row fails.
+        std::atomic<bool> returned { false }, hung { false };
+        std::thread watchdog (
+            [&]
+            {
+                const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+                while (!returned.load())
+                {
+                    juce::Thread::sleep (50);
+                    if (c.kind != Kind::fifo || juce::Time::getMillisecondCounter() < deadline)
+                        continue;
+                    hung.store (true);
+                    const auto fd = ::open (path, O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close (fd);
+                }
+            });
+
+        // The next start: a handler as it makes it.
+        RecordingFileHandler next;
+        next.setWriter (&writer);
+        testing_support::ScopedLogCapture log;
+        EXPECT_FALSE (next.hasLeftoverTake());
+        EXPECT_FALSE (next.recoverLeftoverTake().has_value());
+
+        const auto line = "RecordingFileHandler: " + take.getFullPathName() + " is no take (it is " + c.what
+                          + "); it is neither recovered nor mended";
+        EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+        EXPECT_TRUE (everythingIn (folder).isEmpty());
+        juce::MemoryBlock songNow;
+        EXPECT_TRUE (song.loadFileAsData (songNow) && songNow == songBytes) << "the song was changed";
+
+        // REC: the same line, then a take of its own in a file of its own.
+        log.clear();
+        const auto started = next.startRecording();
+        returned.store (true);
+        watchdog.join();
+        EXPECT_FALSE (hung.load()) << "reading the temporary take did not end";
+        ASSERT_TRUE (started) << next.getStartFailureMessage();
+        take_files::writeFromRenderThread (writer, take_files::sineLeftNoiseRight (takeRate, takeLength / 4), 512);
+        next.stopRecording();
+        EXPECT_TRUE (log.contains (line)) << log.lines().joinIntoString ("\n");
+        EXPECT_FALSE (log.contains ("Recording recovered")) << log.lines().joinIntoString ("\n");
+        EXPECT_FALSE (take.isSymbolicLink());
+        EXPECT_TRUE (next.hasTake());
+        EXPECT_TRUE (everythingIn (folder).isEmpty());
+        juce::MemoryBlock songAfterRec;
+        ASSERT_TRUE (song.loadFileAsData (songAfterRec));
+        EXPECT_TRUE (songAfterRec == songBytes) << "the song was changed";
+        ASSERT_TRUE (next.deleteRecording());
+        song.deleteFile();
+    }
 }
 
 // A take the disk could not keep up with says how much it lost; one that kept up says nothing.

@@ -2,6 +2,7 @@
 
 #include "CutShortWav.h"
 #include "RecordingWriter.h"
+#include "platform/BoundedFileReader.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if JUCE_LINUX
@@ -192,9 +194,20 @@ juce::String RecordingFileHandler::getLossMessage() const
     return "The recording lost " + amount + " of audio: the computer could not write it to disk fast enough.";
 }
 
+juce::String RecordingFileHandler::whyTempFileIsNoTake() const
+{
+    struct stat info
+    {
+    };
+    // The name itself, not what a link leads to: a link may lead to any of the user's files.
+    if (::lstat (tempFile.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
+        return {};
+    return "it is " + hv::BoundedFileReader::describeKind (info.st_mode);
+}
+
 bool RecordingFileHandler::hasTake() const
 {
-    if (!tempFile.existsAsFile())
+    if (!tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
     return reader != nullptr;
@@ -202,7 +215,7 @@ bool RecordingFileHandler::hasTake() const
 
 bool RecordingFileHandler::hasLeftoverTake() const
 {
-    if (isRecording() || !tempFile.existsAsFile())
+    if (isRecording() || !tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
     if (reader != nullptr && reader->lengthInSamples > 0)
@@ -213,6 +226,15 @@ bool RecordingFileHandler::hasLeftoverTake() const
 
 std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLeftoverTake()
 {
+    // Only a file the recorder wrote is a take: copying what a link leads to would file the user's
+    // own song as a take, and mending it would rewrite that song's header.
+    if (const auto why = whyTempFileIsNoTake(); why.isNotEmpty() && !isSaving())
+    {
+        juce::Logger::writeToLog ("RecordingFileHandler: " + tempFile.getFullPathName() + " is no take (" + why
+                                  + "); it is neither recovered nor mended");
+        return std::nullopt;
+    }
+
     if (isSaving() || !hasLeftoverTake())
         return std::nullopt;
 

@@ -97,12 +97,13 @@ public:
     bool hasTake() const;
 
     /** True when the temporary take holds audio and no take is being recorded into it: a take that no
-        file keeps yet. */
+        file keeps yet. Only a regular file is a take: never a link, a FIFO or a device. */
     bool hasLeftoverTake() const;
 
     /** Keeps a leftover take (see hasLeftoverTake) as a save of it would: as WAV in the recordings
         folder, else in the recovered-takes folder, named by defaultTakeName() at the time the take
-        ended. Nothing when there is no leftover take or a save is running. A result that is not
+        ended. Nothing when there is no leftover take or a save is running, nor (with a line saying
+        why) when the temporary file is not a regular file. A result that is not
         saved leaves the take where it is. Writes "Recording recovered: <path>" or one diagnostic line;
         the result's message tells the user. Waits until the file is written. */
     std::optional<SaveResult> recoverLeftoverTake();
@@ -203,6 +204,10 @@ private:
     using ProgressCallback = std::function<bool (float)>;
 
     class SaveJob;
+
+    /** Why the temporary file is none the recorder wrote: what it is when it is not a regular file
+        (a symbolic link, a FIFO, a device); empty when it is one, or missing. */
+    juce::String whyTempFileIsNoTake() const;
 
     /** Checks the name and the take; nothing when the save can go ahead. */
     std::optional<SaveOutcome> planSave (const juce::String& typed, SaveFormat format, SavePlan& plan);

@@ -171,7 +171,8 @@ namespace juce
     void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
     {
         // The framework parses the file unchecked when the window first asks for it.
-        if (hv::ExternalXmlReader::isSafeToParse (file, "The application's stored settings " + file.getFullPathName()))
+        if (hv::ExternalXmlReader::isSafeToParse (
+                file, "The application's stored settings " + file.getFullPathName(), maxPropertiesFileBytes))
             return;
 
         const auto aside = file.getSiblingFile (file.getFileName() + ".bad");

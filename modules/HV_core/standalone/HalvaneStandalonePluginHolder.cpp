@@ -4,6 +4,7 @@
 #include "StandaloneDeviceTypes.h"
 #include "processor/ExternalXmlReader.h"
 #include "processor/HalvaneProcessorBase.h"
+#include "settings/ProductPaths.h"
 
 #include <filesystem>
 
@@ -393,7 +394,7 @@ namespace juce
         }
 
         if (f == File())
-            f = File::getSpecialLocation (File::userDocumentsDirectory);
+            f = hv::ProductPaths::getDocumentsFolder();
 
         return f;
     }

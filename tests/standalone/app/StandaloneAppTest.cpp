@@ -14,7 +14,11 @@
 
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -897,5 +901,115 @@ namespace
         const auto second = run.log (2).loadFileAsString();
         EXPECT_TRUE (second.contains ("Recording recovered: " + kept.getFullPathName())) << second;
         EXPECT_EQ (onlyTakeIn (recordings), kept);
+    }
+
+    //==============================================================================
+    /** A WAV as a recorder leaves it when the program ends mid-take: its data chunk still says 0
+        bytes, its audio behind it. A program that mends such headers would rewrite this one. */
+    juce::MemoryBlock streamingHeaderWav()
+    {
+        juce::MemoryBlock bytes;
+        {
+            juce::AudioBuffer<float> audio (1, 44100);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (0, i, 0.25f * std::sin (0.03f * (float)i));
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+                new juce::MemoryOutputStream (bytes, false), 44100.0, 1, 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        auto* data = static_cast<char*> (bytes.getData());
+        for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
+            if (std::memcmp (data + i, "data", 4) == 0)
+            {
+                std::memset (data + i + 4, 0, 4);
+                break;
+            }
+        return bytes;
+    }
+
+    // As a desktop user keeps their folders: XDG_CONFIG_HOME set, the desktop's list of user folders
+    // a FIFO (where the framework would read it and where it belongs), the settings and the stored
+    // settings kept as links into a dotfiles folder, and a TmpRec.wav that links to the user's song.
+    // The application starts and quits as usual, keeps the links and writes through them, and leaves
+    // the song alone.
+    TEST_F (StandaloneAppTest, FoldersAndFilesAsADesktopUserKeepsThemAreReadWithinBoundsAndKept)
+    {
+        AppRun run ("desktop-folders");
+        const auto configHome = run.home.getChildFile ("xdg-config");
+        const auto settingsFolder = configHome.getChildFile ("Halvane Digital/Tonedial - Vesper Vovi");
+        const auto dotfiles = run.home.getChildFile ("dotfiles");
+        const auto recordings = run.home.getChildFile ("takes");
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        ASSERT_TRUE (dotfiles.createDirectory());
+        ASSERT_TRUE (run.home.getChildFile (".config").createDirectory());
+        for (const auto& folder : { run.home.getChildFile (".config"), configHome })
+        {
+            ASSERT_EQ (::mkfifo (folder.getChildFile ("user-dirs.dirs").getFullPathName().toRawUTF8(), 0600), 0);
+        }
+
+        juce::XmlElement settings ("TonedialVesperVovi");
+        settings.setAttribute ("rec-folder-dir", recordings.getFullPathName());
+        ASSERT_TRUE (settings.writeTo (dotfiles.getChildFile ("tonedial-settings.xml")));
+        juce::XmlElement stored ("PROPERTIES");
+        auto* value = stored.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "lastStateFile");
+        value->setAttribute ("val", "/home/someone/kept.tdstate");
+        ASSERT_TRUE (stored.writeTo (dotfiles.getChildFile ("tonedial.settings")));
+        ASSERT_EQ (::symlink ("../../../dotfiles/tonedial-settings.xml",
+                              settingsFolder.getChildFile ("Settings.xml").getFullPathName().toRawUTF8()),
+                   0);
+        const auto storedLink = settingsFolder.getChildFile ("Tonedial - Vesper Vovi.settings");
+        ASSERT_EQ (::symlink (dotfiles.getChildFile ("tonedial.settings").getFullPathName().toRawUTF8(),
+                              storedLink.getFullPathName().toRawUTF8()),
+                   0);
+
+        const auto song = run.home.getChildFile ("song.wav");
+        const auto songBytes = streamingHeaderWav();
+        ASSERT_TRUE (song.replaceWithData (songBytes.getData(), songBytes.getSize()));
+        const auto take = settingsFolder.getChildFile ("TmpRec.wav");
+        ASSERT_EQ (::symlink (song.getFullPathName().toRawUTF8(), take.getFullPathName().toRawUTF8()), 0);
+
+        juce::StringPairArray env;
+        env.set ("XDG_CONFIG_HOME", configHome.getFullPathName());
+        auto app = run.start (env);
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value()) << "no window: the start did not get past the user folders";
+        const auto log = run.home.getChildFile ("app-1.log");
+        const auto said = [&] (const juce::String& text) { return log.loadFileAsString().contains (text); };
+        const auto noTake = take.getFullPathName() + " is no take (it is a symbolic link)";
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        while (!said (noTake) && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (100);
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+        const auto output = log.loadFileAsString();
+        EXPECT_TRUE (said (noTake)) << output;
+        EXPECT_TRUE (said ("user-dirs.dirs was not read (it is a FIFO)")) << output;
+
+        // Nothing went where XDG_CONFIG_HOME says it should not.
+        EXPECT_FALSE (run.home.getChildFile (".config/Halvane Digital").exists());
+
+        // The links stay links, and what they lead to was read and written.
+        EXPECT_TRUE (settingsFolder.getChildFile ("Settings.xml").isSymbolicLink());
+        EXPECT_TRUE (storedLink.isSymbolicLink());
+        const auto savedSettings = juce::parseXML (dotfiles.getChildFile ("tonedial-settings.xml"));
+        ASSERT_NE (savedSettings, nullptr);
+        EXPECT_EQ (savedSettings->getStringAttribute ("rec-folder-dir"), recordings.getFullPathName());
+        const auto savedStored = juce::parseXML (dotfiles.getChildFile ("tonedial.settings"));
+        ASSERT_NE (savedStored, nullptr);
+        juce::StringArray keys;
+        for (auto* e : savedStored->getChildIterator())
+            keys.add (e->getStringAttribute ("name"));
+        EXPECT_TRUE (keys.contains ("filterState")) << keys.joinIntoString (", ");
+        EXPECT_TRUE (keys.contains ("lastStateFile")) << keys.joinIntoString (", ");
+        EXPECT_FALSE (settingsFolder.getChildFile ("Tonedial - Vesper Vovi.settings.bad").exists());
+
+        // The song is neither filed as a take nor mended.
+        EXPECT_FALSE (recordings.exists());
+        juce::MemoryBlock songNow;
+        ASSERT_TRUE (song.loadFileAsData (songNow));
+        EXPECT_TRUE (songNow == songBytes) << "the song was changed";
+        EXPECT_TRUE (take.isSymbolicLink());
     }
 } // namespace
