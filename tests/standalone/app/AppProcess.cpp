@@ -47,6 +47,8 @@ namespace app_test
                 dup2 (fd, STDERR_FILENO);
                 close (fd);
             }
+
+            signal (SIGHUP, SIG_DFL);
             execve (path.c_str(), argv, envp.data());
             _exit (127);
         }

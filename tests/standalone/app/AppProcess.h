@@ -8,8 +8,9 @@ namespace app_test
 {
     /** The built standalone application (or another program), started as a child process with an
         environment of the test's choosing (its own HOME, the dummy audio device); a variable given
-        an empty value is left out. Killed on destruction if it still runs; only this process is
-        ever signalled. */
+        an empty value is left out. It starts as from a terminal: SIGHUP does what the program makes
+        of it, whatever the test run ignores. Killed on destruction if it still runs; only this
+        process is ever signalled. */
     class AppProcess
     {
     public:

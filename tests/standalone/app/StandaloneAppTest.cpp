@@ -362,16 +362,21 @@ namespace
         EXPECT_EQ (run.property ("shouldMuteInput"), juce::String ("1"));
     }
 
-    TEST_F (StandaloneAppTest, SigintQuitsCleanlyAndStoresAllAsWell)
+    // Ctrl+C, and the terminal it was started from closing.
+    TEST_F (StandaloneAppTest, SigintAndSighupQuitCleanlyAndStoreAllAsWell)
     {
-        AppRun run ("sigint");
-        auto app = run.start();
-        ASSERT_TRUE (waitForAppWindow (*app).has_value());
-        juce::Thread::sleep (500);
+        for (const auto& [name, signal] : { std::pair { "sigint", SIGINT }, std::pair { "sighup", SIGHUP } })
+        {
+            SCOPED_TRACE (name);
+            AppRun run (name);
+            auto app = run.start();
+            ASSERT_TRUE (waitForAppWindow (*app).has_value());
+            juce::Thread::sleep (500);
 
-        ASSERT_TRUE (app->sendSignal (SIGINT));
-        EXPECT_EQ (app->waitForExit (30000), 0);
-        expectStoredOnQuit (run);
+            ASSERT_TRUE (app->sendSignal (signal));
+            EXPECT_EQ (app->waitForExit (30000), 0);
+            expectStoredOnQuit (run);
+        }
     }
 
     TEST_F (StandaloneAppTest, LiveInputReachesTheOutputOnlyWhenTheMuteIsOff)
@@ -502,21 +507,23 @@ namespace
         EXPECT_EQ (folder.loadFileAsString(), "not a folder");
     }
 
-    // Quitting with a take running or waiting in the save window, by the window's close button and
-    // by SIGTERM: the take is kept, complete, in the recordings folder, and the log says where.
+    // Quitting with a take running or waiting in the save window, by the window's close button, by
+    // SIGTERM and by SIGHUP: the take is kept, complete, in the recordings folder, and the log says
+    // where.
     TEST_F (StandaloneAppTest, QuitKeepsARunningOrWaitingTakeInTheRecordingsFolder)
     {
         struct Case
         {
             const char* name;
             bool stopFirst; // the take waits in the save window
-            bool closeButton;
+            int quitSignal; // 0: the close button
         };
 
-        for (const auto& c : { Case { "running-close", false, true },
-                               Case { "running-sigterm", false, false },
-                               Case { "waiting-close", true, true },
-                               Case { "waiting-sigterm", true, false } })
+        for (const auto& c : { Case { "running-close", false, 0 },
+                               Case { "running-sigterm", false, SIGTERM },
+                               Case { "running-sighup", false, SIGHUP },
+                               Case { "waiting-close", true, 0 },
+                               Case { "waiting-sigterm", true, SIGTERM } })
         {
             SCOPED_TRACE (c.name);
             AppRun run (juce::String ("quit-take-") + c.name);
@@ -571,7 +578,7 @@ namespace
                 saveArtefact (naming, juce::String ("standalone_take_waiting_") + c.name + ".png");
             }
 
-            if (c.closeButton)
+            if (c.quitSignal == 0)
             {
                 // The close button: the right end of the framework's title bar.
                 const auto closeButton = window->area.getTopRight() + juce::Point<int> (-20, 15);
@@ -579,7 +586,7 @@ namespace
             }
             else
             {
-                ASSERT_TRUE (app->sendSignal (SIGTERM));
+                ASSERT_TRUE (app->sendSignal (c.quitSignal));
             }
             EXPECT_EQ (app->waitForExit (30000), 0);
 
@@ -899,3 +906,149 @@ namespace
         EXPECT_EQ (onlyTakeIn (recordings), kept);
     }
 } // namespace
+
+//==============================================================================
+// Abrupt ends: what the user changed is stored while the application runs, and what an end left
+// half done is cleaned up at the next start.
+namespace
+{
+    /** Where the input-mute bar lies in a capture of the window, and the face below it (the editor
+        keeps its proportions, 1000 × 713), in the capture's coordinates. */
+    struct MutedWindowLayout
+    {
+        juce::Rectangle<int> bar, face;
+    };
+
+    std::optional<MutedWindowLayout> findMutedWindowLayout (const juce::Image& image)
+    {
+        const juce::Colour barColour (250, 250, 210);
+        const auto isBar = [&] (int x, int y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            return std::abs (p.getRed() - barColour.getRed()) <= 3
+                   && std::abs (p.getGreen() - barColour.getGreen()) <= 3
+                   && std::abs (p.getBlue() - barColour.getBlue()) <= 3;
+        };
+
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            auto matching = 0;
+            for (int x = 0; x < image.getWidth(); ++x)
+                matching += isBar (x, y) ? 1 : 0;
+            if (matching > image.getWidth() / 2)
+            {
+                top = top < 0 ? y : top;
+                bottom = y + 1;
+            }
+        }
+        if (top < 0)
+            return {};
+
+        const auto middle = (top + bottom) / 2;
+        int left = 0, right = image.getWidth();
+        while (left < right && !isBar (left, middle))
+            ++left;
+        while (right > left && !isBar (right - 1, middle))
+            --right;
+
+        MutedWindowLayout layout;
+        layout.bar = { left, top, right - left, bottom - top };
+        layout.face = { left, bottom, right - left, juce::roundToInt ((right - left) * 0.713) };
+        return layout;
+    }
+
+    /** A point of the face at a share of its width and height, on the screen. */
+    juce::Point<int> onFace (const app_test::TopLevelWindow& window, const MutedWindowLayout& layout, float x, float y)
+    {
+        const auto& face = layout.face;
+        return window.area.getPosition() + face.getPosition()
+               + juce::Point<int> (juce::roundToInt (x * (float)face.getWidth()),
+                                   juce::roundToInt (y * (float)face.getHeight()));
+    }
+
+    juce::String storedGain (const AppRun& run)
+    {
+        const auto xml = stateXml (decodeState (run.property ("filterState").value_or ("")));
+        return xml != nullptr ? parameterValue (*xml, "Amp-Gain") : juce::String();
+    }
+} // namespace
+
+// GAIN turned with the mouse wheel and the mute switched off on the Input/Output page are in the
+// state file a few seconds later, while the application runs: after a kill, the next start has them.
+TEST_F (StandaloneAppTest, GainAndMuteChangedSecondsBeforeAKillAreBackAtTheNextStart)
+{
+    AppRun run ("kill-after-changes");
+    {
+        // A first run stores the defaults at its quit.
+        auto app = run.start();
+        ASSERT_TRUE (waitForAppWindow (*app).has_value());
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        ASSERT_EQ (app->waitForExit (30000), 0);
+    }
+    const auto defaultGain = storedGain (run);
+    ASSERT_TRUE (defaultGain.isNotEmpty());
+    ASSERT_EQ (run.property ("shouldMuteInput"), juce::String ("1"));
+
+    {
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+        const auto muted = captureWhen (
+            window->area, [] (const juce::Image& image) { return findMutedWindowLayout (image).has_value(); });
+        const auto layout = findMutedWindowLayout (muted);
+        ASSERT_TRUE (layout.has_value()) << "no input-mute bar";
+        const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+
+        // The wheel over GAIN, up.
+        ASSERT_TRUE (app_test::scrollAt (onFace (*window, *layout, 0.822f, 0.676f), 8));
+
+        // The bar's "Settings" (at its right end) opens the Input/Output page; its mute switch sits to
+        // the right of "Feedback protection:".
+        const auto& bar = layout->bar;
+        const auto margin = (int)(0.1f * (float)bar.getHeight());
+        const auto buttonWidth = (int)(3.3f * (float)(bar.getHeight() - 2 * margin));
+        const auto settingsButton =
+            window->area.getPosition() + juce::Point<int> (bar.getRight() - margin - buttonWidth / 2, bar.getCentreY());
+        ASSERT_TRUE (host::clickAt (settingsButton, restPoint));
+        const auto centre = layout->face.reduced (layout->face.getWidth() / 4, layout->face.getHeight() / 4);
+        const auto opened = captureWhen (
+            window->area, [&] (const juce::Image& image) { return changedShare (muted, image, centre) > 0.3; });
+        ASSERT_GT (changedShare (muted, opened, centre), 0.3) << "the settings window did not open";
+        juce::Thread::sleep (500); // its rows fill in
+        ASSERT_TRUE (host::clickAt (onFace (*window, *layout, 0.505f, 0.175f), restPoint));
+        const auto unmuted = captureWhen (window->area, [] (const juce::Image& image) { return barRows (image) == 0; });
+        saveArtefact (unmuted, "standalone_unmuted_before_kill.png");
+        ASSERT_EQ (barRows (unmuted), 0) << "the mute did not switch off";
+
+        // Stored while it runs: no quit comes.
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                const auto gain = storedGain (run);
+                return run.property ("shouldMuteInput") == juce::String ("0") && gain.isNotEmpty()
+                       && gain.getDoubleValue() != defaultGain.getDoubleValue();
+            },
+            30000))
+            << "GAIN " << storedGain (run) << ", mute " << run.property ("shouldMuteInput").value_or ("none");
+
+        ASSERT_TRUE (app->sendSignal (SIGKILL));
+        EXPECT_EQ (app->waitForExit (30000), -1);
+    }
+    const auto changedGain = storedGain (run);
+    ASSERT_NE (changedGain.getDoubleValue(), defaultGain.getDoubleValue());
+
+    // The next start: no bar (the input plays), and the GAIN it stores at its quit is the one it read.
+    auto app = run.start();
+    const auto window = waitForAppWindow (*app);
+    ASSERT_TRUE (window.has_value());
+    // Once the face is drawn, the bar would be too.
+    const auto restarted =
+        captureWhen (window->area, [] (const juce::Image& image) { return findRecordDot (image).has_value(); });
+    ASSERT_TRUE (findRecordDot (restarted).has_value()) << "the face was not drawn";
+    EXPECT_EQ (barRows (restarted), 0) << "the input is muted again";
+    ASSERT_TRUE (app->sendSignal (SIGTERM));
+    EXPECT_EQ (app->waitForExit (30000), 0);
+    EXPECT_DOUBLE_EQ (storedGain (run).getDoubleValue(), changedGain.getDoubleValue());
+    EXPECT_EQ (run.property ("shouldMuteInput"), juce::String ("0"));
+}
