@@ -121,12 +121,19 @@ namespace hv
             return;
         }
 
+        // A click gave the record button the keys, and a disabled button gives them to nothing: the
+        // editor keeps them, so that "r" stops the take however it was started.
+        const auto hadKeys = hasKeyboardFocus (true);
+
         startRecordingButton.setEnabled (false);
         startRecordingButton.setVisible (false);
         stopRecordingButton.setEnabled (true);
         stopRecordingButton.setVisible (true);
         recRedCircleIndicator.startBlinking();
         recordingPoll.startTimerHz (10);
+
+        if (hadKeys && !hasKeyboardFocus (true))
+            KeyboardFocusRequest::request (*this);
     }
 
     void HalvaneEditorBase::checkTakeStillRunning()

@@ -509,21 +509,23 @@ namespace
 
     // Quitting with a take running or waiting in the save window, by the window's close button, by
     // SIGTERM and by SIGHUP: the take is kept, complete, in the recordings folder, and the log says
-    // where.
+    // where. A take started with a click stops with the record key as with a second click.
     TEST_F (StandaloneAppTest, QuitKeepsARunningOrWaitingTakeInTheRecordingsFolder)
     {
         struct Case
         {
             const char* name;
             bool stopFirst; // the take waits in the save window
+            bool stopWithKey;
             int quitSignal; // 0: the close button
         };
 
-        for (const auto& c : { Case { "running-close", false, 0 },
-                               Case { "running-sigterm", false, SIGTERM },
-                               Case { "running-sighup", false, SIGHUP },
-                               Case { "waiting-close", true, 0 },
-                               Case { "waiting-sigterm", true, SIGTERM } })
+        for (const auto& c : { Case { "running-close", false, false, 0 },
+                               Case { "running-sigterm", false, false, SIGTERM },
+                               Case { "running-sighup", false, false, SIGHUP },
+                               Case { "waiting-close", true, false, 0 },
+                               Case { "waiting-sigterm", true, false, SIGTERM },
+                               Case { "waiting-stopped-by-key", true, true, SIGTERM } })
         {
             SCOPED_TRACE (c.name);
             AppRun run (juce::String ("quit-take-") + c.name);
@@ -568,7 +570,10 @@ namespace
 
             if (c.stopFirst)
             {
-                ASSERT_TRUE (host::clickAt (recordButton, restPoint));
+                if (c.stopWithKey)
+                    ASSERT_TRUE (app_test::pressKey (XK_r));
+                else
+                    ASSERT_TRUE (host::clickAt (recordButton, restPoint));
                 const auto centre =
                     window->area.withZeroOrigin().reduced (window->area.getWidth() / 3, window->area.getHeight() / 3);
                 const auto naming =
