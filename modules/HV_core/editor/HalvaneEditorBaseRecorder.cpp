@@ -159,6 +159,7 @@ namespace hv
         juce::StringArray notes;
         if (recordingFileHandler.wasEndedByRateChange())
             notes.add ("The recording stopped: the audio device changed its sample rate.");
+        notes.add (recordingFileHandler.getWriteFailureMessage());
         notes.add (recordingFileHandler.getLossMessage());
         notes.removeEmptyStrings();
         if (!notes.isEmpty())
@@ -250,10 +251,14 @@ namespace hv
         const auto result = recordingFileHandler.saveRecording (name, format);
         if (result.saved)
             juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
-        else
+        else if (recordingFileHandler.hasLeftoverTake())
             juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ") + "); it stays in "
                                       + recordingFileHandler.getTempFile().getFullPathName()
                                       + " and is recovered at the next start");
+        else
+            // Nothing reached the disk (it was full from the start of the take, say): nothing stays.
+            juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ")
+                                      + "); it holds no audio");
     }
 
     void HalvaneEditorBase::recoverLeftoverTake()

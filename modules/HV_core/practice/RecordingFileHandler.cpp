@@ -1,5 +1,6 @@
 #include "RecordingFileHandler.h"
 
+#include "BorrowedOutputStream.h"
 #include "CutShortWav.h"
 #include "RecordingWriter.h"
 #include "settings/ProductPaths.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <unistd.h>
 
 #if JUCE_LINUX
@@ -39,25 +41,6 @@ namespace
 
     // Gives up on a clash search that long: something else is wrong with the folder.
     constexpr int maxClashNumber = 100000;
-
-    /** Forwards to a stream the caller keeps, so its status can be read after the format writer that
-        writes through this one has been deleted. */
-    class BorrowedOutputStream : public juce::OutputStream
-    {
-    public:
-        explicit BorrowedOutputStream (juce::OutputStream& destinationToUse)
-            : destination (destinationToUse)
-        {
-        }
-
-        void flush() override { destination.flush(); }
-        bool setPosition (juce::int64 newPosition) override { return destination.setPosition (newPosition); }
-        juce::int64 getPosition() override { return destination.getPosition(); }
-        bool write (const void* data, size_t numBytes) override { return destination.write (data, numBytes); }
-
-    private:
-        juce::OutputStream& destination;
-    };
 
     /** Why a folder could not be made, in the system's words. A path through a regular file is "not a
         directory", which is what opening a file there says; mkdir itself would say the file exists. */
@@ -113,6 +96,7 @@ bool RecordingFileHandler::startRecording()
     startFailureMessage.clear();
     lostSamples = 0;
     endedByRateChange = false;
+    writeFailure.clear();
 
     if (isSaving())
     {
@@ -135,11 +119,14 @@ bool RecordingFileHandler::startRecording()
     }
 
     // An empty or kept take goes, so that whatever happens next no save can copy it again.
-    if (!tempFile.deleteFile() || tempFile.exists())
+    if (::unlink (tempFile.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT && errno != ENOTDIR)
     {
+        const auto reason = std::generic_category().message (errno);
         startFailureMessage = "Recording could not start: the previous recording in "
-                              + tempFile.getParentDirectory().getFullPathName() + " cannot be removed.";
-        juce::Logger::writeToLog ("RecordingFileHandler: no take started: cannot delete " + tempFile.getFullPathName());
+                              + tempFile.getParentDirectory().getFullPathName() + " cannot be removed (" + reason
+                              + ").";
+        juce::Logger::writeToLog ("RecordingFileHandler: no take started: cannot delete " + tempFile.getFullPathName()
+                                  + " (" + reason + ")");
         return false;
     }
 
@@ -170,15 +157,25 @@ juce::int64 RecordingFileHandler::stopRecording()
     if (writer == nullptr)
         return 0;
 
-    // A rate change may have ended the take already; its losses are reported all the same.
+    // A rate change may have ended the take already; its losses are reported all the same. A take
+    // whose file the disk refused stopped recording by itself and waits here to be closed.
     endedByRateChange = writer->takeEndedByRateChange();
-    if (!writer->isRecording() && !endedByRateChange)
+    writeFailure.clear();
+    if (!writer->hasTake() && !endedByRateChange)
         return 0;
 
     writer->stop();
     lostSamples = writer->getLostSamples();
     lostSampleRate = writer->getTakeSampleRate();
+    writeFailure = writer->getWriteFailure();
     return lostSamples;
+}
+
+juce::String RecordingFileHandler::getWriteFailureMessage() const
+{
+    if (writeFailure.isEmpty())
+        return {};
+    return "The recording stopped: " + tempFile.getFileName() + " could not be written (" + writeFailure + ").";
 }
 
 juce::String RecordingFileHandler::getLossMessage() const
@@ -202,7 +199,7 @@ bool RecordingFileHandler::hasTake() const
 
 bool RecordingFileHandler::hasLeftoverTake() const
 {
-    if (isRecording() || !tempFile.existsAsFile())
+    if ((writer != nullptr && writer->hasTake()) || !tempFile.existsAsFile())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
     if (reader != nullptr && reader->lengthInSamples > 0)
@@ -270,7 +267,7 @@ std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLef
 
 bool RecordingFileHandler::deleteRecording()
 {
-    if (isRecording())
+    if (writer != nullptr && writer->hasTake())
         writer->stop();
     if (tempFile.deleteFile() && !tempFile.exists())
         return true;

@@ -90,6 +90,11 @@ public:
     juce::int64 getLostSamples() const noexcept { return lostSamples; }
     juce::String getLossMessage() const;
 
+    /** When the last stopped take had stopped by itself because its file could not be written (the
+        disk full, the folder removed): a sentence for the user with the system's reason; else empty.
+        What reached the disk is the take. */
+    juce::String getWriteFailureMessage() const;
+
     /** The temporary take: "TmpRec.wav" in the product folder. */
     juce::File getTempFile() const { return tempFile; }
 
@@ -241,6 +246,7 @@ private:
     juce::String startFailureMessage;
     juce::int64 lostSamples = 0;
     double lostSampleRate = 0.0;
+    juce::String writeFailure;
     bool endedByRateChange = false;
     InjectedFaults injectedFaults;
     std::unique_ptr<SaveJob> saveJob;

@@ -14,7 +14,12 @@ namespace app_test
     class AppProcess
     {
     public:
-        AppProcess (const juce::File& executable, const juce::StringPairArray& environment, const juce::File& log);
+        /** A fileSizeLimit above 0 makes every file the program writes stop taking data at that size,
+            as a full disk would ("File too large" in place of "No space left on device"). */
+        AppProcess (const juce::File& executable,
+                    const juce::StringPairArray& environment,
+                    const juce::File& log,
+                    juce::int64 fileSizeLimit = 0);
         ~AppProcess();
 
         bool isRunning();

@@ -51,7 +51,9 @@ namespace
             ASSERT_TRUE (xml.writeTo (propertiesFile()));
         }
 
-        std::unique_ptr<app_test::AppProcess> start (const juce::StringPairArray& extra = {}) const
+        /** Starts a copy; a fileSizeLimit above 0 stands for a disk that fills up (see AppProcess). */
+        std::unique_ptr<app_test::AppProcess> start (const juce::StringPairArray& extra = {},
+                                                     juce::int64 fileSizeLimit = 0) const
         {
             juce::StringPairArray env;
             env.set ("HOME", home.getFullPathName());
@@ -60,8 +62,13 @@ namespace
             return std::make_unique<app_test::AppProcess> (
                 juce::File (TONEDIAL_STANDALONE_APP),
                 env,
-                home.getChildFile ("app-" + juce::String (++starts) + ".log"));
+                home.getChildFile ("app-" + juce::String (++starts) + ".log"),
+                fileSizeLimit);
         }
+
+        juce::File settingsFolder() const { return propertiesFile().getParentDirectory(); }
+        juce::File recordingsFolder() const { return home.getChildFile ("Documents/Halvane Digital/_Riff ideas"); }
+        juce::File log (int start) const { return home.getChildFile ("app-" + juce::String (start) + ".log"); }
 
         /** The stored value of a key, or nothing when the file or the key is missing. */
         std::optional<juce::String> property (const juce::String& key) const
@@ -1056,4 +1063,73 @@ TEST_F (StandaloneAppTest, GainAndMuteChangedSecondsBeforeAKillAreBackAtTheNextS
     EXPECT_EQ (app->waitForExit (30000), 0);
     EXPECT_DOUBLE_EQ (storedGain (run).getDoubleValue(), changedGain.getDoubleValue());
     EXPECT_EQ (run.property ("shouldMuteInput"), juce::String ("0"));
+}
+
+// The disk stops taking the take (a file size limit stands in for a full disk): the take stops by
+// itself at once with the system's reason, and what reached the disk is saved like any take.
+TEST_F (StandaloneAppTest, ATakeTheDiskRefusesStopsByItselfAndIsSavedAsFarAsItGot)
+{
+    constexpr juce::int64 limit = 200 * 1024; // a little over two seconds of the take
+
+    AppRun run ("take-disk-refused");
+    run.seedProperties (
+        []
+        {
+            juce::StringPairArray v;
+            v.set ("shouldMuteInput", "0");
+            return v;
+        }());
+    const auto input = run.home.getChildFile ("sine.wav");
+    writeSine (input, 8.0);
+    juce::StringPairArray env;
+    env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+
+    auto app = run.start (env, limit);
+    const auto window = waitForAppWindow (*app);
+    ASSERT_TRUE (window.has_value());
+
+    // A click on the title bar gives the window the keyboard; "r" records.
+    const auto take = run.settingsFolder().getChildFile ("TmpRec.wav");
+    const auto title = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+    const auto stoppedLine = "RecordingWriter: the take stopped: " + take.getFullPathName() + " cannot be written (";
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            if (take.getSize() == 0 && !run.log (1).loadFileAsString().contains (stoppedLine))
+            {
+                host::clickAt (title, title);
+                app_test::pressKey (XK_r);
+                juce::Thread::sleep (400);
+            }
+            return run.log (1).loadFileAsString().contains (stoppedLine);
+        },
+        60000))
+        << run.log (1).loadFileAsString();
+    EXPECT_LE (take.getSize(), limit);
+
+    // The save window asks for a name by itself; Return keeps the one it offers.
+    juce::Thread::sleep (1000);
+    saveArtefact (host::captureScreenArea (window->area), "standalone_take_disk_refused.png");
+    ASSERT_TRUE (app_test::pressKey (XK_Return));
+    ASSERT_TRUE (waitUntil (
+        [&] { return run.recordingsFolder().findChildFiles (juce::File::findFiles, false, "riff_*_.wav").size() == 1; },
+        30000));
+    juce::Thread::sleep (500);
+
+    const auto saved = onlyTakeIn (run.recordingsFolder());
+    const auto wav = take_files::parseWav (saved);
+    EXPECT_TRUE (wav.complete) << "the header's lengths do not match the file";
+    // All the disk took: the limit less the header, in whole samples.
+    EXPECT_GE (wav.samples.size(), (size_t)((limit - 200) / 2));
+    EXPECT_LE (wav.samples.size(), (size_t)(limit / 2));
+    double sum = 0.0;
+    for (auto s : wav.samples)
+        sum += (double)s * s;
+    EXPECT_GT (std::sqrt (sum / (double)juce::jmax<size_t> (1, wav.samples.size())), 0.01) << "the take holds no sound";
+
+    ASSERT_TRUE (app->sendSignal (SIGTERM));
+    EXPECT_EQ (app->waitForExit (30000), 0);
+    const auto log = run.log (1).loadFileAsString();
+    EXPECT_TRUE (log.contains (stoppedLine + "File too large)")) << log;
+    EXPECT_FALSE (log.contains ("could not keep up")) << log;
 }
