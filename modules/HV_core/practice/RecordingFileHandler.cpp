@@ -10,6 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <regex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -41,6 +46,38 @@ namespace
 
     // Gives up on a clash search that long: something else is wrong with the folder.
     constexpr int maxClashNumber = 100000;
+
+    /** Held on a save's unfinished output while it is written: a start of the application (another
+        copy saving into the same folder) then never takes it for one that a save cut short left. */
+    class UnfinishedOutputLock
+    {
+    public:
+        explicit UnfinishedOutputLock (const juce::File& output)
+            : fd (::open (output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
+        {
+            // Without the lock the save goes on all the same; creating the output says why it cannot.
+            if (fd >= 0)
+                ::flock (fd, LOCK_EX);
+        }
+
+        ~UnfinishedOutputLock()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+    private:
+        const int fd;
+        JUCE_DECLARE_NON_COPYABLE (UnfinishedOutputLock)
+    };
+
+    /** The name juce::TemporaryFile gives a save's hidden output beside its target:
+        ".<name>_temp<hex>.<wav|ogg>", with "_<n>" or a digit after the hex when that name was taken. */
+    bool isUnfinishedSaveName (const std::string& name)
+    {
+        static const std::regex pattern (R"(\..+_temp[0-9a-f]+(_[0-9]+)?\.(wav|ogg))");
+        return std::regex_match (name, pattern);
+    }
 
     /** Why a folder could not be made, in the system's words. A path through a regular file is "not a
         directory", which is what opening a file there says; mkdir itself would say the file exists. */
@@ -263,6 +300,38 @@ std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLef
     if (concluded.saved)
         juce::Logger::writeToLog ("Recording recovered: " + concluded.file.getFullPathName());
     return concluded;
+}
+
+void RecordingFileHandler::removeUnfinishedSaves()
+{
+    juce::Array<juce::File> folders { getRecordingsFolder() };
+    folders.addIfNotAlreadyThere (hv::ProductPaths::getRecoveredTakesFolder());
+
+    for (const auto& folder : folders)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString(), error))
+        {
+            const auto path = entry.path().string();
+            if (!isUnfinishedSaveName (entry.path().filename().string()))
+                continue;
+
+            // Never follows a link, never waits on a pipe; a file another copy is writing is locked.
+            const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+
+            struct stat opened = {};
+            struct stat named = {};
+            const auto ours = ::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode)
+                              && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::lstat (path.c_str(), &named) == 0
+                              && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+            if (ours && ::unlink (path.c_str()) == 0)
+                juce::Logger::writeToLog ("RecordingFileHandler: removed " + juce::String (path)
+                                          + ", the unfinished output of a save the last run did not end");
+            ::close (fd);
+        }
+    }
 }
 
 bool RecordingFileHandler::deleteRecording()
@@ -489,9 +558,11 @@ juce::File RecordingFileHandler::writeInto (const SavePlan& plan,
     }
 
     // Output goes to a hidden file in the folder first and becomes visible only when complete; the
-    // temporary file deletes whatever is left of it, a cancelled save's output too.
+    // temporary file deletes whatever is left of it, a cancelled save's output too. What an end during
+    // the save leaves is removed at the next start (removeUnfinishedSaves).
     juce::TemporaryFile partial (folder.getChildFile (plan.baseName + plan.extension),
                                  juce::TemporaryFile::useHiddenFile);
+    const UnfinishedOutputLock beingWritten (partial.getFile());
     const bool written = plan.ogg ? encodeOggTo (plan.take, partial.getFile(), failed, progress)
                                   : copyTakeTo (plan.take, partial.getFile(), failed, progress);
     juce::File placed;

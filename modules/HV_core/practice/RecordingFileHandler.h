@@ -112,6 +112,13 @@ public:
         the result's message tells the user. Waits until the file is written. */
     std::optional<SaveResult> recoverLeftoverTake();
 
+    /** Removes what saves cut short by the end of an earlier run left in the recordings and the
+        recovered-takes folders: the hidden, unfinished output a save writes before it puts the file
+        in place (".<name>_temp<hex>.ogg" or ".wav"), only regular files of that name and none that
+        a running save holds. One line for each. For the start of the application; the take itself
+        is still in the temporary file (recoverLeftoverTake). */
+    void removeUnfinishedSaves();
+
     /** Deletes the temporary take ("YES, DELETE"); true when none is left. */
     bool deleteRecording();
 

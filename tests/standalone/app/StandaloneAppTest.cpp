@@ -1133,3 +1133,49 @@ TEST_F (StandaloneAppTest, ATakeTheDiskRefusesStopsByItselfAndIsSavedAsFarAsItGo
     EXPECT_TRUE (log.contains (stoppedLine + "File too large)")) << log;
     EXPECT_FALSE (log.contains ("could not keep up")) << log;
 }
+
+// An end in the middle of an Ogg save leaves the save's hidden, unfinished output in the recordings
+// folder: the next start removes it and says so, brings the take back from TmpRec.wav as before,
+// and leaves the user's own files, however alike their names.
+TEST_F (StandaloneAppTest, AtStartAnUnfinishedSaveIsRemovedAndTheTakeComesBack)
+{
+    AppRun run ("unfinished-save");
+    const auto recordings = run.recordingsFolder();
+    ASSERT_TRUE (recordings.createDirectory());
+    const auto unfinished = recordings.getChildFile (".riff_2024_03_05_02-07PM__temp3fa29c1b.ogg");
+    ASSERT_TRUE (unfinished.replaceWithText ("OggS, the first pages of a take"));
+    const juce::File usersOwn[] { recordings.getChildFile (".riff_notes_temp.txt"),
+                                  recordings.getChildFile ("riff_temp3fa29c1b.ogg"),
+                                  recordings.getChildFile (".session_tempo.ogg") };
+    for (const auto& f : usersOwn)
+        ASSERT_TRUE (f.replaceWithText ("mine"));
+
+    // The take, as a save that had not finished left it.
+    const auto take = run.settingsFolder().getChildFile ("TmpRec.wav");
+    ASSERT_TRUE (run.settingsFolder().createDirectory());
+    {
+        juce::AudioBuffer<float> audio (1, 44100);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.25f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float)i / 44100.0f));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (take), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    auto app = run.start();
+    ASSERT_TRUE (waitForAppWindow (*app).has_value());
+    EXPECT_TRUE (waitUntil ([&] { return !unfinished.exists() && !take.exists(); }, 30000));
+    ASSERT_TRUE (app->sendSignal (SIGTERM));
+    EXPECT_EQ (app->waitForExit (30000), 0);
+
+    for (const auto& f : usersOwn)
+        EXPECT_EQ (f.loadFileAsString(), "mine") << f.getFileName();
+    const auto recovered = recordings.findChildFiles (juce::File::findFiles, false, "riff_*_.wav");
+    ASSERT_EQ (recovered.size(), 1);
+    EXPECT_EQ (take_files::parseWav (recovered[0]).samples.size(), (size_t)44100);
+
+    const auto log = run.log (1).loadFileAsString();
+    EXPECT_TRUE (log.contains ("removed " + unfinished.getFullPathName())) << log;
+    EXPECT_TRUE (log.contains ("Recording recovered: " + recovered[0].getFullPathName())) << log;
+}
