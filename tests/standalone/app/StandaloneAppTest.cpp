@@ -567,6 +567,15 @@ namespace
             const auto recordButton = window->area.getPosition() + *dot + juce::Point<int> (8, 0);
             const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
 
+            // The user who stops with the key clicked the face before (left of the switches, where it
+            // shows its background), so the window has the keyboard before REC is clicked.
+            if (c.stopWithKey)
+            {
+                const auto face = window->area.getPosition() + juce::Point<int> (60, window->area.getHeight() / 2);
+                ASSERT_TRUE (host::clickAt (face, face));
+                juce::Thread::sleep (500);
+            }
+
             // A click on the record button starts a take; it grows in the product folder.
             const auto take = run.home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/TmpRec.wav");
             ASSERT_TRUE (host::clickAt (recordButton, restPoint));
