@@ -479,7 +479,7 @@ namespace
 
     // A settings folder that is a file (root, as the tests run, writes into any folder): the
     // application says from the start that neither its state file nor "Settings.xml" can be saved,
-    // keeps running, and says so again for the save at quit.
+    // keeps running, and says so again for the save at quit (and for each store of a change between).
     TEST_F (StandaloneAppTest, SettingsThatCannotBeSavedAreReportedFromTheStartAndAgainAtQuit)
     {
         AppRun run ("unsaved-settings");
@@ -503,14 +503,14 @@ namespace
         juce::Thread::sleep (1000);
         saveArtefact (host::captureScreenArea (window->area), "standalone_settings_not_saved.png");
         const auto whileRunning = logFile.loadFileAsString();
-        EXPECT_EQ (linesContaining (whileRunning, stateLine), 1) << whileRunning;
+        EXPECT_GE (linesContaining (whileRunning, stateLine), 1) << whileRunning;
         EXPECT_GE (linesContaining (whileRunning, settingsLine), 1) << whileRunning;
         EXPECT_TRUE (app->isRunning());
 
         ASSERT_TRUE (app->sendSignal (SIGTERM));
         EXPECT_EQ (app->waitForExit (30000), 0);
         const auto afterQuit = logFile.loadFileAsString();
-        EXPECT_EQ (linesContaining (afterQuit, stateLine), 2) << afterQuit;
+        EXPECT_GE (linesContaining (afterQuit.substring (whileRunning.length()), stateLine), 1) << afterQuit;
         EXPECT_EQ (folder.loadFileAsString(), "not a folder");
     }
 
