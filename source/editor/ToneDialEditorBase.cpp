@@ -462,7 +462,8 @@ void ToneDialEditorBase<Names, Colors>::layoutEditorContents()
 
     const auto W = (float)getWidth();
     const auto H = (float)getHeight();
-    toneDialProcessor.uiWidth.store (getWidth());
+    if (toneDialProcessor.uiWidth.exchange (getWidth()) != getWidth())
+        toneDialProcessor.noteStateChange();
 
     backgroundImage.setFloatBounds ({ 0.0f, 0.0f, W, H });
 

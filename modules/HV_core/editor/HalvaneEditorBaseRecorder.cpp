@@ -121,12 +121,19 @@ namespace hv
             return;
         }
 
+        // A click gave the record button the keys, and a disabled button gives them to nothing: the
+        // editor keeps them, so that "r" stops the take however it was started.
+        const auto hadKeys = hasKeyboardFocus (true);
+
         startRecordingButton.setEnabled (false);
         startRecordingButton.setVisible (false);
         stopRecordingButton.setEnabled (true);
         stopRecordingButton.setVisible (true);
         recRedCircleIndicator.startBlinking();
         recordingPoll.startTimerHz (10);
+
+        if (hadKeys && !hasKeyboardFocus (true))
+            KeyboardFocusRequest::request (*this);
     }
 
     void HalvaneEditorBase::checkTakeStillRunning()
@@ -152,6 +159,7 @@ namespace hv
         juce::StringArray notes;
         if (recordingFileHandler.wasEndedByRateChange())
             notes.add ("The recording stopped: the audio device changed its sample rate.");
+        notes.add (recordingFileHandler.getWriteFailureMessage());
         notes.add (recordingFileHandler.getLossMessage());
         notes.removeEmptyStrings();
         if (!notes.isEmpty())
@@ -243,10 +251,14 @@ namespace hv
         const auto result = recordingFileHandler.saveRecording (name, format);
         if (result.saved)
             juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
-        else
+        else if (recordingFileHandler.hasLeftoverTake())
             juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ") + "); it stays in "
                                       + recordingFileHandler.getTempFile().getFullPathName()
                                       + " and is recovered at the next start");
+        else
+            // Nothing reached the disk (it was full from the start of the take, say): nothing stays.
+            juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ")
+                                      + "); it holds no audio");
     }
 
     void HalvaneEditorBase::recoverLeftoverTake()

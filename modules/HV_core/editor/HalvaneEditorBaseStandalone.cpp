@@ -27,6 +27,7 @@ namespace hv
             return;
 
         addStandaloneSettingsComponents();
+        recordingFileHandler.removeUnfinishedSaves();
         recoverLeftoverTake();
         standaloneSetUpDone = true;
     }

@@ -90,6 +90,11 @@ public:
     juce::int64 getLostSamples() const noexcept { return lostSamples; }
     juce::String getLossMessage() const;
 
+    /** When the last stopped take had stopped by itself because its file could not be written (the
+        disk full, the folder removed): a sentence for the user with the system's reason; else empty.
+        What reached the disk is the take. */
+    juce::String getWriteFailureMessage() const;
+
     /** The temporary take: "TmpRec.wav" in the product folder. */
     juce::File getTempFile() const { return tempFile; }
 
@@ -107,6 +112,13 @@ public:
         saved leaves the take where it is. Writes "Recording recovered: <path>" or one diagnostic line;
         the result's message tells the user. Waits until the file is written. */
     std::optional<SaveResult> recoverLeftoverTake();
+
+    /** Removes what saves cut short by the end of an earlier run left in the recordings and the
+        recovered-takes folders: the hidden, unfinished output a save writes before it puts the file
+        in place (".<name>_temp<hex>.ogg" or ".wav"), only regular files of that name and none that
+        a running save holds. One line for each. For the start of the application; the take itself
+        is still in the temporary file (recoverLeftoverTake). */
+    void removeUnfinishedSaves();
 
     /** Deletes the temporary take ("YES, DELETE"); true when none is left. */
     bool deleteRecording();
@@ -246,6 +258,7 @@ private:
     juce::String startFailureMessage;
     juce::int64 lostSamples = 0;
     double lostSampleRate = 0.0;
+    juce::String writeFailure;
     bool endedByRateChange = false;
     InjectedFaults injectedFaults;
     std::unique_ptr<SaveJob> saveJob;

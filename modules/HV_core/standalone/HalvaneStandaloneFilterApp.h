@@ -12,10 +12,10 @@ namespace juce
 {
     /** The standalone application: one instance per user and settings folder, the properties file
         in the product's settings folder, the main window, and a quit that stores the processor state
-        first. SIGTERM and SIGINT ask for that same quit. Without a display it says so and ends before
-        any window is made; a second start says the application runs already and brings the running
-        copy's window to the front. The properties file is saved by a PropertiesFileSaver, once at
-        start (so a folder that will not take it is reported while the user can still act), after
+        first. SIGTERM, SIGINT and SIGHUP ask for that same quit. Without a display it says so and ends
+        before any window is made; a second start says the application runs already and brings the
+        running copy's window to the front. The properties file is saved by a PropertiesFileSaver, once
+        at start (so a folder that will not take it is reported while the user can still act), after
         changes and at quit. */
     class HalvaneStandaloneFilterApp : public JUCEApplication
     {
