@@ -99,7 +99,6 @@ namespace
 RecordingFileHandler::RecordingFileHandler()
     : tempFile (hv::ProductPaths::getSettingsFolder().getChildFile ("TmpRec.wav"))
 {
-    formatManager.registerBasicFormats();
 }
 
 RecordingFileHandler::~RecordingFileHandler()
@@ -192,20 +191,28 @@ juce::String RecordingFileHandler::getLossMessage() const
     return "The recording lost " + amount + " of audio: the computer could not write it to disk fast enough.";
 }
 
+hv::OutsideAudio::Opened RecordingFileHandler::openTake (const juce::File& take)
+{
+    // The take is always WAV, but the file is on disk and may have been damaged since.
+    juce::WavAudioFormat wav;
+    return hv::OutsideAudio::open (take.createInputStream(), wav, "The take in " + take.getFullPathName());
+}
+
 bool RecordingFileHandler::hasTake() const
 {
     if (!tempFile.existsAsFile())
         return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
-    return reader != nullptr;
+    return openTake (tempFile).reader != nullptr;
 }
 
 bool RecordingFileHandler::hasLeftoverTake() const
 {
     if (isRecording() || !tempFile.existsAsFile())
         return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
-    if (reader != nullptr && reader->lengthInSamples > 0)
+    const auto opened = openTake (tempFile);
+    if (opened.refusal.isNotEmpty())
+        return false;
+    if (opened.reader != nullptr && opened.reader->lengthInSamples > 0)
         return true;
     // A take the program never closed (it ended mid-take) reads as empty, its audio behind the header.
     return hv::CutShortWav::framesOnDisk (tempFile) > 0;
@@ -654,11 +661,7 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
                                         WriteFailure& failed,
                                         const ProgressCallback& progress)
 {
-    // The take is always WAV; a format of its own keeps this free of the handler's members.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto in = take.createInputStream())
-        reader.reset (wav.createReaderFor (in.release(), true));
+    const auto reader = openTake (take).reader;
     if (reader == nullptr)
     {
         failed.detail = "cannot read " + take.getFullPathName();
@@ -684,7 +687,8 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
     }
     borrowed.release(); // the writer owns it now
 
-    const auto length = reader->lengthInSamples;
+    // Never more than the file holds, whatever its header claims.
+    const auto length = hv::OutsideAudio::framesHeld (*reader, take.getSize());
     bool copied = true;
     for (juce::int64 position = 0; copied && position < length; position += encodeChunkSamples)
     {
