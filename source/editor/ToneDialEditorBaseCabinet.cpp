@@ -1,6 +1,7 @@
 // The product editor's cabinet choice: the cabinet menu's reactions, the custom impulse-response file
 // (chosen in a dialog, or stepped to in its folder), the list's rows and the load-error messages.
 #include "ToneDialEditorBase.h"
+#include "processor/OutsideAudio.h"
 
 namespace
 {
@@ -306,8 +307,9 @@ void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& 
     // and says why.
     if (CustomIrFolder::isUsableFile (file.getFullPathName()) && file.hasReadAccess())
     {
-        const std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-        if (reader == nullptr)
+        // Only a reader the checks let through may look at it: a damaged header can hang or upset the
+        // framework's own readers.
+        if (hv::OutsideAudio::open (file, formatManager, "The chosen impulse response").reader == nullptr)
         {
             showCabinetInUse();
             unsupportedFileTypePopup.setVisible (true);

@@ -1,5 +1,7 @@
 #include "ImpulseResponseFile.h"
 
+#include "processor/OutsideAudio.h"
+
 #include <cmath>
 #include <limits>
 
@@ -15,86 +17,10 @@ bool hasOnlyFiniteSamples (const juce::AudioBuffer<float>& buffer) noexcept
     return true;
 }
 
-juce::String whyWavIsRefused (juce::InputStream& wav)
-{
-    const auto tag = [] (const char* name) { return (int)juce::ByteOrder::littleEndianInt (name); };
-    // The framework's channel types stop at 255; discrete channels are numbered from 128.
-    constexpr int firstUnnamedChannelCount = 128;
-    constexpr int extensibleFormat = 0xfffe;
-
-    juce::uint64 end = 0;
-    const auto container = wav.readInt();
-    const bool isRF64 = container == tag ("RF64");
-
-    if (isRF64)
-        wav.skipNextBytes (4);
-    else if (container == tag ("RIFF"))
-        end = (juce::uint64) (juce::uint32)wav.readInt() + (juce::uint64)wav.getPosition();
-    else
-        return {};
-
-    const auto startOfRiff = wav.getPosition();
-    if (wav.readInt() != tag ("WAVE"))
-        return {};
-
-    if (isRF64 && wav.readInt() == tag ("ds64"))
-    {
-        const auto length = (juce::uint32)wav.readInt();
-        if (length < 28)
-            return {};
-
-        const auto chunkEnd = wav.getPosition() + length + (length & 1);
-        end = (juce::uint64)wav.readInt64() + (juce::uint64)startOfRiff;
-        wav.setPosition (chunkEnd);
-    }
-
-    // The chunk types the framework reads: it steps over an empty one of these, and stops at any
-    // other that does not move it on.
-    const juce::StringArray allocatedAtTheirLength { "bext", "smpl", "inst", "INST", "cue " };
-    const juce::StringArray known { "fmt ", "data", "bext", "smpl", "inst", "INST",
-                                    "cue ", "axml", "iXML", "LIST", "acid", "Trkn" };
-
-    while ((juce::uint64)wav.getPosition() < end && !wav.isExhausted())
-    {
-        char type[5] = {};
-        wav.read (type, 4);
-        const auto length = (juce::uint32)wav.readInt();
-        const auto chunkEnd = wav.getPosition() + length + (length & 1);
-
-        // The framework allocates these chunks at the length they claim before reading them.
-        if (allocatedAtTheirLength.contains (juce::String (type))
-            && (juce::int64)length > wav.getTotalLength() - wav.getPosition())
-            return "its \"" + juce::String (type) + "\" chunk claims more bytes than the file holds";
-
-        if (juce::String (type) == "fmt ")
-        {
-            const auto format = (int)(juce::uint16)wav.readShort();
-            const auto channels = (int)(juce::uint16)wav.readShort();
-            if (format == extensibleFormat && channels >= firstUnnamedChannelCount)
-                return "it names 128 channels or more";
-        }
-        else if (!known.contains (juce::String (type)) && chunkEnd <= wav.getPosition())
-        {
-            break;
-        }
-
-        wav.setPosition (chunkEnd);
-    }
-
-    return {};
-}
-
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept
 {
     return reader.numChannels > 0 && reader.lengthInSamples > 0 && reader.sampleRate > 0.0
            && std::isfinite (reader.sampleRate);
-}
-
-juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 byteCount) noexcept
-{
-    const auto bytesPerFrame =
-        (juce::int64)juce::jmax (1u, reader.numChannels) * (juce::int64)juce::jmax (1u, reader.bitsPerSample / 8);
-    return juce::jmax ((juce::int64)0, juce::jmin (reader.lengthInSamples, byteCount / bytesPerFrame));
 }
 
 bool readFiniteIr (juce::AudioFormatReader& reader, int numSamples, juce::AudioBuffer<float>& dest)
@@ -149,23 +75,15 @@ bool readIrFromWav (const void* data,
     if (data == nullptr || size == 0 || maxSamples <= 0 || !isUsableIrSampleRate (wantedSampleRate))
         return false;
 
-    juce::MemoryInputStream header (data, size, false);
-    if (const auto why = whyWavIsRefused (header); why.isNotEmpty())
-    {
-        juce::Logger::writeToLog ("Error: the impulse response was refused: " + why);
-        return false;
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (data, size, true), true));
-    if (reader == nullptr)
-        return false;
-
-    if (!describesReadableAudio (*reader))
+    const auto reader = hv::OutsideAudio::open (std::make_unique<juce::MemoryInputStream> (data, size, false),
+                                                format,
+                                                "the impulse response")
+                            .reader;
+    if (reader == nullptr || !describesReadableAudio (*reader))
         return false;
 
     // The header's length is outside input: never read (or allocate) beyond what the data holds.
-    const auto available = framesHeld (*reader, (juce::int64)size);
+    const auto available = hv::OutsideAudio::framesHeld (*reader, (juce::int64)size);
     if (available <= 0)
         return false;
 

@@ -15,8 +15,8 @@ void writeIrAsWav (const juce::AudioBuffer<float>& ir,
     result holds at most maxSamples samples at the wanted rate: a longer response is cut there, with
     a diagnostic line. Never more than the data really holds is read, and never more than two
     channels. Returns false, leaving dest unchanged, when the image is not a usable WAV file (no
-    reader, no channels, no samples, no valid rate, samples that are not finite), the wanted rate is
-    not usable or maxSamples is not above 0. */
+    reader, no channels, no samples, no valid rate, samples that are not finite), its header is refused
+    (see hv::OutsideAudio), the wanted rate is not usable or maxSamples is not above 0. */
 bool readIrFromWav (const void* data,
                     size_t size,
                     juce::AudioBuffer<float>& dest,
@@ -29,19 +29,8 @@ bool readIrFromWav (const void* data,
     number. */
 void resampleIr (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& dest, double ratio, int maxSamples);
 
-/** Why the WAV image in the stream must not reach the framework's reader, or nothing. Its chunks are
-    walked as that reader walks them: an extensible format chunk naming 128 channels or more (the
-    reader names such channels by values its channel enumeration cannot hold: undefined behaviour),
-    or a chunk the reader allocates at its claimed length claiming more than the stream holds (a few
-    damaged bytes would make it allocate gigabytes). The stream is left at an unspecified position. */
-juce::String whyWavIsRefused (juce::InputStream& wav);
-
 /** True when the reader describes audio at all: channels, samples and a finite rate above 0. */
 bool describesReadableAudio (const juce::AudioFormatReader& reader) noexcept;
-
-/** The frames a reader's header claims that its data of byteCount bytes can really hold: a damaged
-    header's length must not set how much is read. */
-juce::int64 framesHeld (const juce::AudioFormatReader& reader, juce::int64 byteCount) noexcept;
 
 /** Reads the first numSamples frames of the reader's first one or two channels into dest (resized).
     False when the read fails or a sample is NaN or infinite: a float file can hold such samples,

@@ -10,6 +10,7 @@
 #include "modules/cab/CabProcessor.h"
 #include "modules/cab/ImpulseResponsePreparation.h"
 #include "processor/ExternalXmlReader.h"
+#include "processor/OutsideAudio.h"
 #include "processor/OutsideText.h"
 #include "processor/ParameterStateSanitiser.h"
 
@@ -479,18 +480,13 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
-    juce::FileInputStream header { juce::File (path) };
-    if (const auto why = header.openedOk() ? whyWavIsRefused (header) : juce::String(); why.isNotEmpty())
-    {
-        juce::Logger::writeToLog ("Error: the impulse response was refused: " + why);
-        irFileError.store (true);
-        return false;
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> reader (irFormatManager.createReaderFor (juce::File (path)));
+    // Any format the framework reads by its extension, each checked before its reader sees the file.
+    auto opened = hv::OutsideAudio::open (juce::File (path), irFormatManager, "the impulse response");
+    const auto reader = std::move (opened.reader);
     if (reader == nullptr)
     {
-        juce::Logger::writeToLog ("Error: Unable to create reader for IR file");
+        if (opened.refusal.isEmpty())
+            juce::Logger::writeToLog ("Error: Unable to create reader for IR file");
         irFileError.store (true);
         return false;
     }
@@ -516,7 +512,8 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
 
     // The first second is kept, and never more than the file holds: a damaged header can claim
     // thousands of channels and hours of data in a file of a few bytes.
-    const auto samples = (int)juce::jmin (framesHeld (*reader, juce::File (path).getSize()), (juce::int64)fileRate);
+    const auto samples =
+        (int)juce::jmin (hv::OutsideAudio::framesHeld (*reader, juce::File (path).getSize()), (juce::int64)fileRate);
     if (samples <= 0 || !readFiniteIr (*reader, samples, dest))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");

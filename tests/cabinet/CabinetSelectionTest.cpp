@@ -2,6 +2,7 @@
 // custom files chosen in the dialog, in the list or by stepping through their folder, and the
 // messages of failed loads.
 #include "CabinetFixture.h"
+#include "support/CraftedAudio.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -539,6 +540,50 @@ TEST_F (CabinetFixture, ChosenFilesOfEveryFormatHereLoad)
         EXPECT_EQ (processor->cabIrValue.load(), 2) << c.name;
         EXPECT_FALSE (e.unsupportedFileTypePopup.isVisible()) << c.name;
     }
+}
+
+// Headers the framework's readers cannot take: the editor's own look at a chosen file goes through
+// the same checks as the processor's (an extensible file of 162 channels once reached the reader's
+// channel naming, undefined behaviour, and one of 3,000 channels of 32 bits then read for ever), so
+// the choice says the file cannot be used; stepping passes over such a file and names it.
+TEST_F (CabinetFixture, FilesTheReadersCannotTakeAreRefusedWhenChosenAndPassedOverWhenStepping)
+{
+    const FinishesWithin bound ("choosing and stepping over files the readers cannot take");
+    const auto wide = craftedWav (3000, 32, 1);
+    ASSERT_TRUE (folder.getChildFile ("b.wav").replaceWithData (wide.getData(), wide.getSize()));
+    const auto other = freshFolder ("Other IRs");
+    const auto named = craftedWav (162, 16, 4, true);
+    const auto many = other.getChildFile ("many.wav");
+    ASSERT_TRUE (many.replaceWithData (named.getData(), named.getSize()));
+    ASSERT_TRUE (processor->setCustomIRPath (pathOf ("a.wav")));
+    auto& e = openEditor();
+
+    const struct
+    {
+        juce::File file;
+        const char* why;
+    } choices[] = {
+        { many, "it names 128 channels or more" },
+        { folder.getChildFile ("b.wav"), "its frames of 12000 bytes are wider than the reader's buffer of 5760 bytes" },
+    };
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        ScopedLogCapture log;
+        e.selectCustomIr();
+        e.onCustomIrFileChosen (c.file);
+        EXPECT_TRUE (e.unsupportedFileTypePopup.isVisible());
+        EXPECT_TRUE (log.contains (juce::String ("Error: The chosen impulse response was refused: ") + c.why))
+            << log.lines().joinIntoString ("\n");
+        EXPECT_EQ (processor->getCustomIrPath(), pathOf ("a.wav"));
+        e.closeAllPopups();
+    }
+
+    e.loadNextIrInFolder();
+    EXPECT_EQ (processor->getCustomIrPath(), pathOf ("c.wav"));
+    e.timerCallback();
+    ASSERT_TRUE (e.irErrorPopup.isVisible());
+    EXPECT_EQ (e.irErrorPopup.messageLabel.getText(), "Skipped b.wav: Unable to load external IR");
 }
 
 TEST_F (CabinetFixture, SteppingPassesOverFilesThatDoNotLoadAndNamesEveryOne)

@@ -5,6 +5,7 @@
 #include "practice/RecordingWriter.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -761,6 +762,78 @@ TEST_F (RecordingFileHandlerTest, ATemporaryTakeThatIsNoRegularFileIsNeitherReco
         ASSERT_TRUE (next.deleteRecording());
         song.deleteFile();
     }
+}
+
+// A leftover take whose header the framework's reader cannot take is no take: at the next start it
+// is not recovered (an extensible file of 162 channels once reached the reader's channel naming,
+// undefined behaviour, at every start), the line says why, and the file stays as it is. Saved as Ogg
+// Vorbis, such a file gives nothing instead of reading for ever.
+TEST_F (RecordingFileHandlerTest, ALeftoverTakeTheReaderCannotTakeIsNoTake)
+{
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* why;
+    } cases[] = {
+        { "162 extensible channels", testing_support::craftedWav (162, 16, 48, true), "it names 128 channels or more" },
+        { "3,000 channels of 32 bits",
+          testing_support::craftedWav (3000, 32, 2),
+          "its frames of 12000 bytes are wider than the reader's buffer of 5760 bytes" },
+    };
+    settings().setBool ("rec-ogg-format", true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const testing_support::FinishesWithin bound (juce::String ("looking at a take of ") + c.name);
+        const auto take = handler.getTempFile();
+        ASSERT_TRUE (take.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        // A handler as the next start makes it.
+        RecordingFileHandler next;
+        next.setWriter (&writer);
+        testing_support::ScopedLogCapture log;
+        EXPECT_FALSE (next.hasLeftoverTake());
+        EXPECT_FALSE (next.recoverLeftoverTake().has_value());
+        EXPECT_TRUE (log.contains ("Error: The take in " + take.getFullPathName() + " was refused: " + c.why))
+            << log.lines().joinIntoString ("\n");
+
+        const auto saved = next.saveRecording ("odd");
+        EXPECT_FALSE (saved.saved);
+        EXPECT_EQ (saved.message, "There is no recording to save.");
+        EXPECT_TRUE (everythingIn (folder).isEmpty());
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (take.loadFileAsData (kept));
+        EXPECT_TRUE (kept == c.bytes);
+    }
+}
+
+// A take whose header claims far more than the file holds is saved as what the file holds: encoding
+// the claim would write silence for a long time.
+TEST_F (RecordingFileHandlerTest, AnOggSaveEncodesWhatTheTakeHoldsNotWhatItsHeaderClaims)
+{
+    const testing_support::FinishesWithin bound ("saving a take that claims 2 GB");
+    settings().setBool ("rec-ogg-format", true);
+    auto bytes = testing_support::craftedWav (1, 16, takeLength);
+    // The RIFF and data sizes of a file of 2 GB.
+    const auto put = [&bytes] (size_t at, juce::uint32 value)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = (char)((value >> (8 * i)) & 0xff);
+    };
+    constexpr juce::uint32 claimed = 0x7ffffff0u;
+    put (4, claimed + 36);
+    put (40, claimed);
+    ASSERT_TRUE (handler.getTempFile().replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto saved = handler.saveRecording ("claims");
+    ASSERT_TRUE (saved.saved) << saved.message;
+    juce::OggVorbisAudioFormat ogg;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        ogg.createReaderFor (saved.file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_NEAR ((double)reader->lengthInSamples, (double)takeLength, 64.0);
 }
 
 // A take the disk could not keep up with says how much it lost; one that kept up says nothing.

@@ -4,10 +4,12 @@
 #include "modules/cab/CabProcessor.h"
 #include "modules/cab/ImpulseResponsePreparation.h"
 #include "processor/ImpulseResponseFile.h"
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -142,14 +144,22 @@ TEST (CustomImpulseResponse, FileTable)
           0,
           0,
           "Error: Unable to read IR file" },
-        // A header claiming a second of 3840 channels in a file of a kilobyte: what is read is bounded
+        // A header claiming a second of 2000 channels in a file of a kilobyte: what is read is bounded
         // by the file, not by the header (which once stalled the cabinet for minutes).
-        { claimingFile ("thousands-of-channels.wav", 3840, 8000u * 3840u * 2u, 1000),
+        { claimingFile ("thousands-of-channels.wav", 2000, 8000u * 2000u * 2u, 1000),
           false,
           Flag::read,
           0,
           0,
           "Error: Unable to read IR file" },
+        // Frames of 3840 channels are wider than the reader's buffer: refused before it opens.
+        { claimingFile ("frames-too-wide.wav", 3840, 8000u * 3840u * 2u, 1000),
+          false,
+          Flag::file,
+          0,
+          0,
+          "Error: the impulse response was refused: its frames of 7680 bytes are wider than the reader's buffer "
+          "of 5760 bytes" },
         // The cabinet cuts everything below -80 dBFS from a response: silence, a hiss at -86 dBFS and
         // a click at -100 dBFS would leave it nothing to play. One sample at -74 dBFS is a response.
         { levelFile ("silence.wav", 4000, 0.0f), false, Flag::silent, 0, 0, silentLine },
@@ -449,6 +459,147 @@ TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens
         juce::AudioBuffer<float> ir;
         EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !refused);
         EXPECT_EQ (log.contains (refused ? c.refusal : juce::String ("was refused")), refused);
+    }
+}
+
+// Files on which the framework's readers once read for ever or died, through every way a response
+// reaches the processor: chosen with "Load IR..." or the arrows, named by an older project (which
+// opens any format the framework knows), embedded in a project (WAV). Each is refused before a reader
+// reads it, with one line, and what played stays.
+TEST (CustomImpulseResponse, AFileTheReadersCannotTakeIsRefusedOnEveryPath)
+{
+    const auto format = wavChunk ("fmt ", wavFormatBody (1, 2, 48000, 192000, 16));
+    const auto fourFrames = wavChunk ("data", juce::MemoryBlock (16, true));
+    const auto wide = [] (int bytes)
+    { return "its frames of " + juce::String (bytes) + " bytes are wider than the reader's buffer of 5760 bytes"; };
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* extension;
+        juce::String refusal;
+    } cases[] = {
+        // A 12 KB file: the reader's turn holds no whole frame, so it reads nothing, for ever.
+        { "3,000 channels of 32 bits", craftedWav (3000, 32, 1), ".wav", wide (12000) },
+        { "3,000 channels of 32 bits in AIFF", craftedAiff (3000, 32, 1), ".aiff", wide (12000) },
+        // The reader walks the labels until it reaches the list's end, which the file never lets it.
+        { "a list of cue labels claiming more than the file holds",
+          wavOf ({ format, fourFrames, wavChunk ("LIST", juce::MemoryBlock ("adtlnote", 8), 100) }),
+          ".wav",
+          "its \"LIST\" chunk claims more bytes than the file holds" },
+        // The reader divides by these (SIGFPE).
+        { "a byte rate its rate cannot divide",
+          wavOf ({ wavChunk ("fmt ", wavFormatBody (1, 1, -1, INT_MIN, 72)), fourFrames }),
+          ".wav",
+          "its byte rate cannot be divided by its sample rate" },
+        { "AIFF samples of 4 bits, their frame set after the data",
+          aiffOf ({ aiffChunk ("SSND", juce::MemoryBlock (16, true)), aiffChunk ("COMM", aiffCommonBody (1, 4, 4)) }),
+          ".aiff",
+          "the reader cannot decode its samples of 4 bits" },
+    };
+
+    const auto previous = writeWavFile (scratchFile ("previous.wav"), 1, 500, 48000.0).getFullPathName();
+    ToneDialProcessor source;
+    ASSERT_TRUE (source.setCustomIRPath (writeWavFile (scratchFile ("saved.wav"), 1, 2000, 48000.0).getFullPathName()));
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+    const auto savedDocument = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (savedDocument, nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const FinishesWithin bound (juce::String ("loading ") + c.name);
+        const auto path = writeScratchFile (juce::String ("crafted") + c.extension, c.bytes).getFullPathName();
+        const auto line = "Error: the impulse response was refused: " + c.refusal;
+
+        ToneDialProcessor processor;
+        ASSERT_TRUE (processor.setCustomIRPath (previous));
+        processor.resetIrErrorFlags();
+
+        {
+            SCOPED_TRACE ("chosen");
+            ScopedLogCapture log;
+            EXPECT_FALSE (processor.setCustomIRPath (path));
+            EXPECT_EQ (raisedFlag (processor), Flag::file);
+            EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+            EXPECT_EQ (processor.getCustomIrPath(), previous);
+            EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 500);
+            processor.resetIrErrorFlags();
+        }
+
+        {
+            SCOPED_TRACE ("named by an older project");
+            juce::XmlElement old ("MYPLUGINSETTINGS");
+            old.setAttribute ("cabIrValue", 2);
+            old.setAttribute ("customIrPath", path);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (old, block);
+
+            ScopedLogCapture log;
+            processor.setStateInformation (block.getData(), (int)block.getSize());
+            EXPECT_EQ (raisedFlag (processor), Flag::file);
+            EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+            EXPECT_EQ (processor.cabIrValue.load(), 1);
+            processor.resetIrErrorFlags();
+        }
+
+        if (juce::String (c.extension) == ".wav")
+        {
+            SCOPED_TRACE ("embedded in a project");
+            juce::XmlElement document (*savedDocument);
+            document.setAttribute ("customIrWavData", c.bytes.toBase64Encoding());
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (document, block);
+
+            ScopedLogCapture log;
+            processor.setStateInformation (block.getData(), (int)block.getSize());
+            EXPECT_EQ (raisedFlag (processor), Flag::read);
+            EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+            EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 0);
+            EXPECT_EQ (processor.cabIrValue.load(), 0);
+        }
+    }
+}
+
+// A compressed response keeps all of its samples: what it holds is its decoder's count, not what its
+// bytes would hold as PCM.
+TEST (CustomImpulseResponse, ACompressedFileKeepsItsWholeLength)
+{
+    // No negative samples: the framework's FLAC reader shifts samples left, which the sanitizer build
+    // stops at for negative ones.
+    juce::AudioBuffer<float> response (1, 4800);
+    for (int i = 0; i < response.getNumSamples(); ++i)
+        response.setSample (0, i, 0.5f * std::exp (-(float)i / 400.0f));
+
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+    const struct
+    {
+        juce::AudioFormat* format;
+        const char* name;
+        int bits, quality;
+    } cases[] = {
+        { &flac, "whole.flac", 24, 0 },
+        { &ogg, "whole.ogg", 16, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = scratchFile (c.name);
+        file.deleteFile();
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                c.format->createWriterFor (file.createOutputStream().release(), 48000.0, 1, c.bits, {}, c.quality));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples()));
+        }
+
+        ToneDialProcessor processor;
+        ASSERT_TRUE (processor.setCustomIRPath (file.getFullPathName()));
+        EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 4800);
     }
 }
 

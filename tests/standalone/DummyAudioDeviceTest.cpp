@@ -1,6 +1,7 @@
 // The dummy audio device: what it offers, how it runs the callback, what it feeds in and records.
 #include "standalone/DummyAudioIODeviceType.h"
 
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -352,16 +353,23 @@ namespace
                 << "channel " << ch;
     }
 
-    // A missing or broken input file says so once and the inputs carry the sine instead.
+    // A missing or broken input file says so once and the inputs carry the sine instead. So does one
+    // whose frames are wider than the framework's reader takes a turn (once it read for ever, and the
+    // application never opened its window).
     TEST_F (DummyDeviceFixture, AnUnreadableInputFileFallsBackToTheSine)
     {
         const auto broken = testing_support::scratchFile ("broken.wav");
         broken.replaceWithText ("RIFF and nothing more");
-        const juce::File files[] = { broken, testing_support::scratchFile ("missing.wav") };
+        const juce::File files[] = {
+            broken,
+            testing_support::scratchFile ("missing.wav"),
+            testing_support::writeScratchFile ("wide-frames.wav", testing_support::craftedWav (3000, 32, 1)),
+        };
 
         for (const auto& file : files)
         {
             SCOPED_TRACE (file.getFileName());
+            const testing_support::FinishesWithin bound ("opening the dummy device on " + file.getFileName());
             testing_support::ScopedLogCapture log;
             RecordingCallback sink;
             juce::AudioDeviceManager localManager;

@@ -120,7 +120,6 @@ namespace
 RecordingFileHandler::RecordingFileHandler()
     : tempFile (hv::ProductPaths::getSettingsFolder().getChildFile ("TmpRec.wav"))
 {
-    formatManager.registerBasicFormats();
 }
 
 RecordingFileHandler::~RecordingFileHandler()
@@ -238,20 +237,28 @@ juce::String RecordingFileHandler::whyTempFileIsNoTake() const
     return "it is " + hv::BoundedFileReader::describeKind (info.st_mode);
 }
 
+hv::OutsideAudio::Opened RecordingFileHandler::openTake (const juce::File& take)
+{
+    // The take is always WAV, but the file is on disk and may have been damaged since.
+    juce::WavAudioFormat wav;
+    return hv::OutsideAudio::open (take.createInputStream(), wav, "The take in " + take.getFullPathName());
+}
+
 bool RecordingFileHandler::hasTake() const
 {
     if (!tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
-    return reader != nullptr;
+    return openTake (tempFile).reader != nullptr;
 }
 
 bool RecordingFileHandler::hasLeftoverTake() const
 {
     if ((writer != nullptr && writer->hasTake()) || !tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
-    if (reader != nullptr && reader->lengthInSamples > 0)
+    const auto opened = openTake (tempFile);
+    if (opened.refusal.isNotEmpty())
+        return false;
+    if (opened.reader != nullptr && opened.reader->lengthInSamples > 0)
         return true;
     // A take the program never closed (it ended mid-take) reads as empty, its audio behind the header.
     return hv::CutShortWav::framesOnDisk (tempFile) > 0;
@@ -743,11 +750,7 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
                                         WriteFailure& failed,
                                         const ProgressCallback& progress)
 {
-    // The take is always WAV; a format of its own keeps this free of the handler's members.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto in = take.createInputStream())
-        reader.reset (wav.createReaderFor (in.release(), true));
+    const auto reader = openTake (take).reader;
     if (reader == nullptr)
     {
         failed.detail = "cannot read " + take.getFullPathName();
@@ -773,7 +776,8 @@ bool RecordingFileHandler::encodeOggTo (const juce::File& take,
     }
     borrowed.release(); // the writer owns it now
 
-    const auto length = reader->lengthInSamples;
+    // Never more than the file holds, whatever its header claims.
+    const auto length = hv::OutsideAudio::framesHeld (*reader, take.getSize());
     bool copied = true;
     for (juce::int64 position = 0; copied && position < length; position += encodeChunkSamples)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/OutsideAudio.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -242,6 +244,9 @@ private:
                              const juce::File& target,
                              WriteFailure& failed,
                              const ProgressCallback& progress);
+    /** The take through the checks for outside audio: no reader when its header is refused (with a
+        line) or it is no WAV file. */
+    static hv::OutsideAudio::Opened openTake (const juce::File& take);
     static bool moveIntoPlace (const juce::File& written,
                                const juce::File& folder,
                                const juce::String& baseName,
@@ -252,7 +257,6 @@ private:
 
     void handleAsyncUpdate() override;
 
-    mutable juce::AudioFormatManager formatManager; // creating a reader changes nothing it holds
     RecordingWriter* writer = nullptr;
     juce::File tempFile;
     juce::String startFailureMessage;

@@ -2,6 +2,7 @@
 
 #include "ProcessorGraph.h"
 #include "processor/ImpulseResponseFile.h"
+#include "processor/OutsideAudio.h"
 
 namespace hv
 {
@@ -75,19 +76,18 @@ namespace hv
         }
         else if (!wav.isEmpty())
         {
-            juce::MemoryInputStream header (wav, false);
-            std::unique_ptr<juce::AudioFormatReader> reader (
-                whyWavIsRefused (header).isNotEmpty()
-                    ? nullptr
-                    : wavFormat.createReaderFor (new juce::MemoryInputStream (wav, false), true));
-            const auto fileRate = reader != nullptr ? reader->sampleRate : 0.0;
-            reader.reset();
-
             // A slot without a usable rate keeps the file's own.
-            const auto wantedRate = storedRate > 0.0 ? storedRate : fileRate;
+            auto wantedRate = storedRate;
+            if (!(wantedRate > 0.0))
+                if (const auto reader = hv::OutsideAudio::open (std::make_unique<juce::MemoryInputStream> (wav, false),
+                                                                wavFormat,
+                                                                "the impulse response")
+                                            .reader)
+                    wantedRate = reader->sampleRate;
+
             juce::AudioBuffer<float> read;
 
-            if (fileRate <= 0.0
+            if (!(wantedRate > 0.0)
                 || !readIrFromWav (
                     wav.getData(), wav.getSize(), read, wavFormat, maxImpulseResponseSamples, wantedRate))
             {

@@ -1,5 +1,7 @@
 #include "DummyAudioIODevice.h"
 
+#include "processor/OutsideAudio.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -229,19 +231,25 @@ namespace hv
             return;
         }
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0 || reader->sampleRate <= 0)
+        // A WAV file, as documented: what is read is then bounded by its size, whatever its header claims.
+        juce::WavAudioFormat wav;
+        const auto opened = OutsideAudio::open (
+            file.createInputStream(), wav, "The dummy device's input file " + file.getFullPathName());
+        const auto held = opened.reader != nullptr ? OutsideAudio::framesHeld (*opened.reader, file.getSize()) : 0;
+        if (held <= 0)
         {
-            juce::Logger::writeToLog ("Dummy audio device: cannot read " + file.getFullPathName()
-                                      + " as audio; the inputs carry a sine.");
+            // A refused file has said why.
+            if (opened.refusal.isEmpty())
+                juce::Logger::writeToLog ("Dummy audio device: cannot read " + file.getFullPathName()
+                                          + " as audio; the inputs carry a sine.");
             return;
         }
 
-        const auto length =
-            (int)juce::jmin (reader->lengthInSamples, (juce::int64) (longestInputSeconds * reader->sampleRate));
-        juce::AudioBuffer<float> read ((int)reader->numChannels, length);
+        const auto& reader = opened.reader;
+
+        // Input n takes the file's channel n, so channels past the device's own are never heard.
+        const auto length = (int)juce::jmin (held, (juce::int64) (longestInputSeconds * reader->sampleRate));
+        juce::AudioBuffer<float> read ((int)juce::jmin (reader->numChannels, (unsigned int)numChannels), length);
         if (!reader->read (&read, 0, length, 0, true, true))
         {
             juce::Logger::writeToLog ("Dummy audio device: reading " + file.getFullPathName()
