@@ -236,6 +236,8 @@ namespace juce
 
     void HalvaneStandalonePluginHolder::addDeviceTypes()
     {
+        hv::quietenJackLibrary();
+
         auto extra = hv::createRequestedDummyDeviceType();
         if (extra == nullptr)
             return;

@@ -6,6 +6,7 @@
 
 #include "host/ScreenCapture.h"
 #include "practice/ParsedWav.h"
+#include "support/PrivateJackServer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -604,6 +605,82 @@ namespace
             const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
             EXPECT_TRUE (log.contains ("Recording kept: " + file.getFullPathName())) << log;
         }
+    }
+
+    /** Whether the process has a JACK library loaded. */
+    bool loadsJackLibrary (const app_test::AppProcess& app)
+    {
+        return juce::File ("/proc/" + juce::String ((int)app.getPid()) + "/maps")
+            .loadFileAsString()
+            .contains ("/libjack.so");
+    }
+
+    /** Waits until the JACK server connects the two ports; false when the time runs out. */
+    bool waitForJackConnection (testing_support::PrivateJackServer& server,
+                                const juce::String& port,
+                                const juce::String& other,
+                                int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        do
+        {
+            const auto lines = juce::StringArray::fromLines (server.runTool ({ "jack_lsp", "-c", port }).value_or (""));
+            if (lines.size() >= 2 && lines[0].trim() == port && lines.contains ("   " + other))
+                return true;
+            juce::Thread::sleep (200);
+        } while (juce::Time::getMillisecondCounter() < end);
+        return false;
+    }
+
+    // The application plays through a JACK server (one of the test's own): the stored setup opens its
+    // "system" device, and the application's JACK client connects to the server's ports. It finds JACK
+    // through a library it loads as it starts, never one it is linked to: where none is installed (here
+    // every attempt to load one fails) it starts on its other devices and quits as usual.
+    TEST_F (StandaloneAppTest, PlaysThroughAJackServerAndStartsWhereNoJackLibraryIsInstalled)
+    {
+        if (const auto why = testing_support::PrivateJackServer::whyUnavailable(); why.isNotEmpty())
+            GTEST_SKIP() << why;
+
+        {
+            testing_support::PrivateJackServer server ("app", 48000, 256);
+            ASSERT_TRUE (server.start()) << "jackd did not come up as " << server.name;
+
+            AppRun run ("jack");
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "JACK");
+            setup.setAttribute ("audioOutputDeviceName", "system");
+            setup.setAttribute ("audioInputDeviceName", "system");
+            juce::StringPairArray stored;
+            stored.set ("audioSetup", setup.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            stored.set ("shouldMuteInput", "0");
+            run.seedProperties (stored);
+
+            auto app = run.start();
+            const auto log = run.home.getChildFile ("app-1.log");
+            ASSERT_TRUE (waitForAppWindow (*app).has_value()) << log.loadFileAsString();
+            EXPECT_TRUE (waitForJackConnection (server, "Tonedial - Vesper Vovi:out_1", "system:playback_1"))
+                << server.runTool ({ "jack_lsp", "-c" }).value_or ("") << log.loadFileAsString();
+            EXPECT_TRUE (waitForJackConnection (server, "Tonedial - Vesper Vovi:in_1", "system:capture_1"));
+            EXPECT_TRUE (loadsJackLibrary (*app));
+
+            ASSERT_TRUE (app->sendSignal (SIGTERM));
+            EXPECT_EQ (app->waitForExit (30000), 0) << log.loadFileAsString();
+            // The device setup stays JACK's for the next start.
+            EXPECT_TRUE (run.propertiesFile().loadFileAsString().contains ("deviceType=\"JACK\""));
+        }
+
+        AppRun run ("no-jack");
+        juce::StringPairArray env;
+        env.set ("LD_PRELOAD", TONEDIAL_HIDE_JACK_LIBRARY);
+        auto app = run.start (env);
+        const auto log = run.home.getChildFile ("app-1.log");
+        ASSERT_TRUE (waitForAppWindow (*app).has_value()) << log.loadFileAsString();
+        // The device types are made, and JACK looked for, before the window shows.
+        EXPECT_FALSE (loadsJackLibrary (*app));
+        EXPECT_TRUE (app->isRunning());
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0) << log.loadFileAsString();
+        expectStoredOnQuit (run);
     }
 
     /** A display number no X server answers on: no socket and no lock file for it. */
