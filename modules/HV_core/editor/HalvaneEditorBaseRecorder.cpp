@@ -142,6 +142,21 @@ namespace hv
         // The take's file is complete once this returns.
         recordingFileHandler.stopRecording();
 
+        // No block reached the take: there is nothing to name or keep.
+        if (recordingFileHandler.recordedNothing())
+        {
+            juce::Logger::writeToLog ("Recording: nothing was recorded; no take is offered");
+            recordingFileHandler.deleteRecording();
+            startRecordingButton.setVisible (true);
+            startRecordingButton.setEnabled (true);
+            stopRecordingButton.setVisible (false);
+            stopRecordingButton.setEnabled (false);
+            recRedCircleIndicator.stopBlinking();
+            const auto deviceStopped = recordingFileHandler.wasEndedByDeviceStop() || !audioDeviceRuns();
+            showRecordingMessage (deviceStopped ? nothingRecordedMessage : nothingArrivedMessage);
+            return;
+        }
+
         startRecordingButton.setEnabled (false);
         stopRecordingButton.setEnabled (false);
 
@@ -152,6 +167,8 @@ namespace hv
         juce::StringArray notes;
         if (recordingFileHandler.wasEndedByRateChange())
             notes.add ("The recording stopped: the audio device changed its sample rate.");
+        if (recordingFileHandler.wasEndedByDeviceStop())
+            notes.add ("The recording stopped: the audio device stopped.");
         notes.add (recordingFileHandler.getLossMessage());
         notes.removeEmptyStrings();
         if (!notes.isEmpty())
@@ -224,6 +241,12 @@ namespace hv
         if (running)
         {
             recordingFileHandler.stopRecording();
+            if (recordingFileHandler.recordedNothing())
+            {
+                juce::Logger::writeToLog ("Recording: nothing was recorded; no take is kept");
+                recordingFileHandler.deleteRecording();
+                return;
+            }
             name = RecordingPopupWindow::defaultFileName (recordingClock());
         }
         else if (saving)

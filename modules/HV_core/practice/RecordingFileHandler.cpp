@@ -113,6 +113,8 @@ bool RecordingFileHandler::startRecording()
     startFailureMessage.clear();
     lostSamples = 0;
     endedByRateChange = false;
+    endedByDeviceStop = false;
+    emptyTake = false;
 
     if (isSaving())
     {
@@ -170,14 +172,17 @@ juce::int64 RecordingFileHandler::stopRecording()
     if (writer == nullptr)
         return 0;
 
-    // A rate change may have ended the take already; its losses are reported all the same.
+    // A rate change or the device's stop may have ended the take already; its losses are reported
+    // all the same.
     endedByRateChange = writer->takeEndedByRateChange();
-    if (!writer->isRecording() && !endedByRateChange)
+    endedByDeviceStop = writer->takeEndedByDeviceStop();
+    if (!writer->isRecording() && !endedByRateChange && !endedByDeviceStop)
         return 0;
 
     writer->stop();
     lostSamples = writer->getLostSamples();
     lostSampleRate = writer->getTakeSampleRate();
+    emptyTake = !hasTake();
     return lostSamples;
 }
 
@@ -197,7 +202,7 @@ bool RecordingFileHandler::hasTake() const
     if (!tempFile.existsAsFile())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
-    return reader != nullptr;
+    return reader != nullptr && reader->lengthInSamples > 0;
 }
 
 bool RecordingFileHandler::hasLeftoverTake() const

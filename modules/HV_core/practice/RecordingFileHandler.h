@@ -85,6 +85,14 @@ public:
         sample rate. */
     bool wasEndedByRateChange() const noexcept { return endedByRateChange; }
 
+    /** Whether the take the last stopRecording() ended had already been ended by the audio device's
+        stop (RecordingWriter::deviceStopped). */
+    bool wasEndedByDeviceStop() const noexcept { return endedByDeviceStop; }
+
+    /** Whether the take the last stopRecording() ended holds no audio at all: no block reached the
+        recorder (the audio device had stopped). Such a take is no take: nothing saves it. */
+    bool recordedNothing() const noexcept { return emptyTake; }
+
     /** The last stopped take's losses: the sample count, and a sentence for the user (empty when
         nothing was lost). */
     juce::int64 getLostSamples() const noexcept { return lostSamples; }
@@ -93,7 +101,7 @@ public:
     /** The temporary take: "TmpRec.wav" in the product folder. */
     juce::File getTempFile() const { return tempFile; }
 
-    /** True when the temporary take exists and reads as audio. */
+    /** True when the temporary take exists and reads as audio with at least one sample. */
     bool hasTake() const;
 
     /** True when the temporary take holds audio and no take is being recorded into it: a take that no
@@ -242,6 +250,8 @@ private:
     juce::int64 lostSamples = 0;
     double lostSampleRate = 0.0;
     bool endedByRateChange = false;
+    bool endedByDeviceStop = false;
+    bool emptyTake = false;
     InjectedFaults injectedFaults;
     std::unique_ptr<SaveJob> saveJob;
     // The last save that finished, until its thread has surely ended.

@@ -607,6 +607,92 @@ namespace
         }
     }
 
+    /** Waits until the log holds the text, the application still running; false when the time runs out. */
+    bool waitForLog (app_test::AppProcess& app, const juce::File& log, const juce::String& text, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (!log.loadFileAsString().contains (text) && juce::Time::getMillisecondCounter() < end && app.isRunning())
+            juce::Thread::sleep (100);
+        return log.loadFileAsString().contains (text);
+    }
+
+    // The audio device stops while a take runs (the dummy device's fail file plays a JACK server that
+    // goes away): the application says which device stopped and why, the take waits in the save window
+    // with what was recorded, the device plays again once it is back, and the take is kept at quit.
+    TEST_F (StandaloneAppTest, ADeviceThatStopsIsSaidItsTakeIsKeptAndItPlaysAgainWhenBack)
+    {
+        AppRun run ("device-stops");
+        run.seedProperties (
+            []
+            {
+                juce::StringPairArray v;
+                v.set ("shouldMuteInput", "0");
+                return v;
+            }());
+        const auto input = run.home.getChildFile ("sine.wav");
+        writeSine (input, 4.0);
+        const auto failFile = run.home.getChildFile ("device-out-of-order");
+        juce::StringPairArray env;
+        env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+        env.set ("TONEDIAL_DUMMY_FAIL_FILE", failFile.getFullPathName());
+
+        auto app = run.start (env);
+        const auto logFile = run.home.getChildFile ("app-1.log");
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+        std::optional<juce::Point<int>> lastDot;
+        const auto before = captureWhen (window->area,
+                                         [&] (const juce::Image& image)
+                                         {
+                                             const auto found = findRecordDot (image);
+                                             const auto steady = found.has_value() && found == lastDot;
+                                             lastDot = found;
+                                             return steady;
+                                         });
+        const auto dot = findRecordDot (before);
+        ASSERT_TRUE (dot.has_value()) << "no record button in the tool row";
+        const auto recordButton = window->area.getPosition() + *dot + juce::Point<int> (8, 0);
+        const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+
+        const auto take = run.home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/TmpRec.wav");
+        ASSERT_TRUE (host::clickAt (recordButton, restPoint));
+        ASSERT_TRUE (waitForFileSize (*app, take, 44100 * 2)) << "no take is being recorded";
+
+        ASSERT_TRUE (failFile.create());
+        const auto stopped = "Standalone: the audio device \"Dummy\" (Dummy) "
+                             "stopped: it is out of order while "
+                             + failFile.getFullPathName() + " exists";
+        ASSERT_TRUE (waitForLog (*app, logFile, stopped)) << logFile.loadFileAsString();
+        EXPECT_TRUE (waitForLog (*app, logFile, "RecordingWriter: the take ended: the audio device stopped"));
+
+        // The save window over the face, with the message box behind it.
+        const auto centre =
+            window->area.withZeroOrigin().reduced (window->area.getWidth() / 3, window->area.getHeight() / 3);
+        const auto naming = captureWhen (
+            window->area, [&] (const juce::Image& image) { return changedShare (before, image, centre) > 0.3; });
+        EXPECT_GT (changedShare (before, naming, centre), 0.3) << "the save window did not open";
+        saveArtefact (naming, "standalone_device_stopped.png");
+        const auto recorded = take.getSize();
+
+        // Back: it plays again by itself; nothing reaches the ended take meanwhile.
+        ASSERT_TRUE (failFile.deleteFile());
+        EXPECT_TRUE (waitForLog (*app, logFile, "Standalone: the audio device \"Dummy\" (Dummy) runs again"))
+            << logFile.loadFileAsString();
+        EXPECT_EQ (take.getSize(), recorded);
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+
+        const auto folder = run.home.getChildFile ("Documents/Halvane Digital/_Riff ideas");
+        const auto kept = folder.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (kept.size(), 1) << folder.getFullPathName();
+        const auto wav = take_files::parseWav (kept.getFirst());
+        EXPECT_TRUE (wav.complete);
+        EXPECT_GE (wav.samples.size(), (size_t)44100);
+        EXPECT_EQ (kept.getFirst().getSize(), recorded) << "not the take as it ended";
+        EXPECT_TRUE (logFile.loadFileAsString().contains ("Recording kept: " + kept.getFirst().getFullPathName()));
+    }
+
     /** Whether the process has a JACK library loaded. */
     bool loadsJackLibrary (const app_test::AppProcess& app)
     {
