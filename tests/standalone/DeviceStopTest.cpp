@@ -5,6 +5,7 @@
 #include "StandaloneTestSupport.h"
 
 #include "processor/HalvaneProcessorBase.h"
+#include "standalone/SimpleDeviceManagerInputLevelMeter.h"
 #include "standalone/StandaloneDeviceTypes.h"
 #include "support/TestHelpers.h"
 
@@ -150,6 +151,35 @@ namespace
         EXPECT_EQ (holder->deviceManager.getCurrentAudioDevice(), nullptr);
         EXPECT_FALSE (holder->deviceWatch.isWaitingForDevice());
         EXPECT_EQ (warnings.size(), 1);
+        holder.reset();
+    }
+
+    // The Input/Output page's meter reads the device manager's input level, which keeps the last block's
+    // when blocks stop coming: once the device stopped it shows nothing.
+    TEST_F (DeviceStopTest, TheInputMeterShowsNothingOnceTheDeviceStopped)
+    {
+        testing_support::ignoreXErrors();
+        makeHolder();
+        juce::Component window;
+        hv::SimpleDeviceManagerInputLevelMeter meter (holder->deviceManager);
+        window.addAndMakeVisible (meter);
+        window.setBounds (0, 0, 200, 40);
+        meter.setBounds (0, 0, 200, 40);
+        window.addToDesktop (0);
+        window.setVisible (true);
+
+        // The dummy's inputs carry a sine.
+        ASSERT_TRUE (testing_support::pumpMessagesUntil (
+            [&]
+            {
+                meter.timerCallback();
+                return meter.level > 0.05f;
+            }));
+
+        ASSERT_TRUE (failFile.create());
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return !warnings.isEmpty(); }));
+        meter.timerCallback();
+        EXPECT_EQ (meter.level, 0.0f);
         holder.reset();
     }
 } // namespace
