@@ -90,7 +90,8 @@ public:
     bool wasEndedByDeviceStop() const noexcept { return endedByDeviceStop; }
 
     /** Whether the take the last stopRecording() ended holds no audio at all: no block reached the
-        recorder (the audio device had stopped). Such a take is no take: nothing saves it. */
+        recorder (the audio device had stopped, or sent nothing yet). Such a take is no take: nothing
+        saves it. */
     bool recordedNothing() const noexcept { return emptyTake; }
 
     /** The last stopped take's losses: the sample count, and a sentence for the user (empty when
