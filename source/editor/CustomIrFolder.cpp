@@ -1,6 +1,7 @@
 #include "CustomIrFolder.h"
 
 #include "processor/OutsideText.h"
+#include "settings/ProductPaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -71,7 +72,7 @@ juce::File CustomIrFolder::chooserStart (const juce::String& customPath)
         if (const auto folder = juce::File (customPath).getParentDirectory(); folder.isDirectory())
             return folder;
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return hv::ProductPaths::getDocumentsFolder();
 }
 
 void CustomIrFolder::update (const juce::String& customPath)

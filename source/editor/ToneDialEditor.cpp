@@ -248,6 +248,11 @@ void ToneDialEditor::setAdvancedPanelVisible (const juce::var& openValue)
     updatePingPongVisibility();
 }
 
+void ToneDialEditor::hostWindowShownAgain()
+{
+    panelSwitchValue = false;
+}
+
 void ToneDialEditor::updatePanKnobVisibility()
 {
     const auto monoToStereo = toneDialProduct.getChannelConfig() == 2;

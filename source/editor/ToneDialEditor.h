@@ -69,6 +69,8 @@ public:
     float getInputColumnX() override;
     float getOutputColumnX() override;
     void setPowerIndicatorLevel (float level) override;
+    /** The advanced panel is closed whenever the window opens, also when the host kept the editor. */
+    void hostWindowShownAgain() override;
 
     /** Shows the advanced panel and hides the main face's controls, or the other way round. */
     void setAdvancedPanelVisible (const juce::var& open);

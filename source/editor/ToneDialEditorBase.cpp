@@ -462,12 +462,14 @@ void ToneDialEditorBase<Names, Colors>::layoutEditorContents()
 
     const auto W = (float)getWidth();
     const auto H = (float)getHeight();
-    toneDialProcessor.uiWidth.store (getWidth());
+    if (toneDialProcessor.uiWidth.exchange (getWidth()) != getWidth())
+        toneDialProcessor.noteStateChange();
 
     backgroundImage.setFloatBounds ({ 0.0f, 0.0f, W, H });
 
     layoutMainControls();
     layoutLevelControls();
+    fitCustomIrBrowser();
 
     if (isHighDensityDisplay)
         return;
@@ -651,6 +653,11 @@ void ToneDialEditorBase<Names, Colors>::timerCallback()
 
     showExternalIrErrors();
     pollDisplayScale();
+
+    if (!isStandalone)
+        if (auto* peer = getPeer())
+            if (hostWindowWatch.shownAgain (peer->getNativeHandle()))
+                hostWindowShownAgain();
 
     if (isStandalone && !standaloneSettingsAdded)
     {

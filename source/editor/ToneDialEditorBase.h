@@ -24,6 +24,7 @@
 #include "kit/PedalLampIndicator.h"
 #include "kit/ResamplingThread.h"
 #include "kit/SilverSwitchButton.h"
+#include "platform/HostWindowWatch.h"
 #include "processor/GuiStateListener.h"
 #include "processor/ToneDialProcessorBase.h"
 #include "theme/Fonts.h"
@@ -97,6 +98,9 @@ public:
     virtual void updateLevelMeters (float inputL, float inputR, float outputL, float outputR, float postGateL);
     virtual void setResampledImagesReady (bool ready);
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    /** In a host, the timer saw the host show the editor's window again after hiding it: the user
+        opened the plug-in's window once more (see HostWindowWatch). */
+    virtual void hostWindowShownAgain() {}
 
     //==============================================================================
     // Hooks of the editor base.
@@ -184,7 +188,14 @@ public:
     /** Opens the file dialog at a start file; tests put a recorder here instead of a dialog. */
     std::function<void (const juce::File& start)> launchCustomIrChooser = [this] (const juce::File& start)
     { launchNativeCustomIrChooser (start); };
+    /** Off: the framework's own browser even where zenity or kdialog is installed. */
+    bool useNativeCustomIrChooser = true;
+    /** The framework's own browser when it is open (a child of the editor), else null. */
+    juce::FileChooserDialogBox* findCustomIrBrowser() const;
+    /** Fits the framework's own browser, when it is open, inside the editor. */
+    void fitCustomIrBrowser();
     juce::AudioFormatManager formatManager;
+    hv::HostWindowWatch hostWindowWatch;
     bool standaloneSettingsAdded = false;
 
     int designWidth = 2430;
@@ -275,6 +286,12 @@ private:
     /** Reads why the processor refused the file at path, clears its flags and keeps the message. */
     void takeIrLoadError (const juce::String& path);
     void launchNativeCustomIrChooser (const juce::File& start);
+
+    /** The framework's own browser's size as it opened; empty before it first opens. */
+    juce::Rectangle<int> customIrBrowserSize;
+    /** The editor's edge kept free around the browser, and the smallest size its corner drags to. */
+    static constexpr int customIrBrowserMargin = 12;
+    static constexpr int customIrBrowserMinimum = 300;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToneDialEditorBase)
 };

@@ -241,8 +241,8 @@ template <typename Names, typename Colors>
 void ToneDialEditorBase<Names, Colors>::launchNativeCustomIrChooser (const juce::File& start)
 {
     // Names on this system are case-sensitive: the patterns cover the usual spellings.
-    customIrFileChooser =
-        std::make_unique<juce::FileChooser> ("Choose a file to open...", start, "*.wav;*.WAV;*.Wav", true, false, this);
+    customIrFileChooser = std::make_unique<juce::FileChooser> (
+        "Choose a file to open...", start, "*.wav;*.WAV;*.Wav", useNativeCustomIrChooser, false, this);
     customIrFileChooser->launchAsync (
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [safeThis = juce::Component::SafePointer<ToneDialEditorBase> (this)] (const juce::FileChooser& chooser)
@@ -252,6 +252,43 @@ void ToneDialEditorBase<Names, Colors>::launchNativeCustomIrChooser (const juce:
             const auto url = chooser.getURLResult();
             safeThis->onCustomIrFileChosen (url.isEmpty() ? juce::File() : url.getLocalFile());
         });
+
+    // Without a native dialog (no zenity or kdialog) the framework's own browser is now a child of
+    // the editor, at its default size around the middle of the screen: in a small editor, or one away
+    // from the screen's centre, its title and buttons would be cut off.
+    if (auto* browser = findCustomIrBrowser())
+    {
+        customIrBrowserSize = browser->getBounds().withZeroOrigin();
+        fitCustomIrBrowser();
+    }
+}
+
+template <typename Names, typename Colors>
+juce::FileChooserDialogBox* ToneDialEditorBase<Names, Colors>::findCustomIrBrowser() const
+{
+    for (auto* child : getChildren())
+        if (auto* browser = dynamic_cast<juce::FileChooserDialogBox*> (child))
+            return browser;
+    return nullptr;
+}
+
+template <typename Names, typename Colors>
+void ToneDialEditorBase<Names, Colors>::fitCustomIrBrowser()
+{
+    auto* browser = findCustomIrBrowser();
+    if (browser == nullptr || customIrBrowserSize.isEmpty())
+        return;
+
+    // Its own size where the editor has room, else the room, centred in the editor; its corner
+    // cannot drag it larger than the editor either.
+    const auto room = getLocalBounds().reduced (customIrBrowserMargin);
+    const auto width = juce::jmin (customIrBrowserSize.getWidth(), room.getWidth());
+    const auto height = juce::jmin (customIrBrowserSize.getHeight(), room.getHeight());
+    browser->setResizeLimits (juce::jmin (width, customIrBrowserMinimum),
+                              juce::jmin (height, customIrBrowserMinimum),
+                              juce::jmax (1, room.getWidth()),
+                              juce::jmax (1, room.getHeight()));
+    browser->setBounds (room.withSizeKeepingCentre (width, height));
 }
 
 template <typename Names, typename Colors>
@@ -456,6 +493,8 @@ template void ProductEditorBase::selectNoCab();
 template void ProductEditorBase::selectCustomIr();
 template void ProductEditorBase::openCustomIrFileBrowser();
 template void ProductEditorBase::launchNativeCustomIrChooser (const juce::File&);
+template juce::FileChooserDialogBox* ProductEditorBase::findCustomIrBrowser() const;
+template void ProductEditorBase::fitCustomIrBrowser();
 template void ProductEditorBase::onCustomIrFileChosen (const juce::File&);
 template void ProductEditorBase::stepIrInFolder (int);
 template void ProductEditorBase::loadNextIrInFolder();

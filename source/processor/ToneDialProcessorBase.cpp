@@ -309,7 +309,8 @@ void ToneDialProcessorBase::updateDspQuality()
 void ToneDialProcessorBase::setCabIrValue (int newValue)
 {
     juce::Logger::writeToLog ("Setting cabIrValue to " + juce::String (newValue));
-    cabIrValue.exchange (newValue);
+    if (cabIrValue.exchange (newValue) != newValue)
+        noteStateChange();
 }
 
 //==============================================================================

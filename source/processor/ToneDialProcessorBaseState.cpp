@@ -326,6 +326,7 @@ void ToneDialProcessorBase::restoreState (const void* data, int sizeInBytes)
     initializeModules();
 
     updateChannelConfig();
+    noteStateChange();
     notifyStateRestored();
 }
 
@@ -551,6 +552,7 @@ bool ToneDialProcessorBase::setCustomIRPath (juce::StringRef pathRef)
     if (cabProcessor != nullptr)
         cabProcessor->setExternalImpulseResponse (customIrBuffer, customIrSampleRate);
     customIrPath = path;
+    noteStateChange();
     setCabIrValue (customCabinet);
     if (cabProcessor != nullptr)
         cabProcessor->setSelectedIR (cabIrValue.load(), false);

@@ -131,6 +131,75 @@ TEST (Vst3Host, ParameterListMatchesTheProduct)
     }
 }
 
+TEST (Vst3Host, PanTextNamesTheSideTheSoundIsOnAndReadsBackAsThatPlace)
+{
+    // A mono track into a stereo bus: the dry sound is panned. With the Vibrel and the delay off it
+    // is all there is, so the louder channel is the side the host's text must name.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+    auto plugin = host::loadProduct (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    plugin->prepareToPlay (rate, blockSize);
+
+    for (const auto* name : { "Vibrel On", "Delay On" })
+        host::findParameter (*plugin, name)->setValueNotifyingHost (0.0f);
+    auto* pan = host::findParameter (*plugin, "Pan");
+    ASSERT_NE (pan, nullptr);
+
+    const auto phrase = host::guitarPhrase (rate, (int)rate);
+    const auto channelDb = [] (const juce::AudioBuffer<float>& b, int channel)
+    {
+        // After the pan's 0.05 s ramp.
+        const auto from = b.getNumSamples() / 10;
+        return juce::Decibels::gainToDecibels (b.getRMSLevel (channel, from, b.getNumSamples() - from), -200.0f);
+    };
+
+    for (const auto normalised : { 0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.77f, 0.9f, 1.0f })
+    {
+        pan->setValueNotifyingHost (normalised);
+        // The plug-in settles its channel layout on its message thread, which this loop serves.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        const auto rendered = host::render (*plugin, phrase, blockSize);
+        ASSERT_EQ (rendered.getNumChannels(), 2);
+        const auto leftOverRight = channelDb (rendered, 0) - channelDb (rendered, 1);
+
+        const auto text = pan->getText (normalised, 1024);
+        SCOPED_TRACE (text + " at " + juce::String (normalised) + ", left " + juce::String (leftOverRight, 1)
+                      + " dB over right");
+        const auto magnitude = juce::String (juce::roundToInt (std::abs (100.0f - 200.0f * normalised)));
+
+        if (normalised == 0.5f)
+        {
+            EXPECT_EQ (text, ">C<");
+            EXPECT_NEAR (leftOverRight, 0.0f, 0.1f);
+        }
+        else if (normalised < 0.5f)
+        {
+            EXPECT_EQ (text, "<" + magnitude);
+            EXPECT_GT (leftOverRight, 1.0f);
+        }
+        else
+        {
+            EXPECT_EQ (text, magnitude + ">");
+            EXPECT_LT (leftOverRight, -1.0f);
+        }
+
+        // The host hands its text back (a value field confirmed as it is): the same place.
+        EXPECT_NEAR (pan->getValueForText (text), normalised, 0.003f);
+    }
+
+    // Typed as the face shows it.
+    EXPECT_NEAR (pan->getValueForText ("<54"), 0.23f, 0.003f);
+    EXPECT_NEAR (pan->getValueForText ("54>"), 0.77f, 0.003f);
+    EXPECT_NEAR (pan->getValueForText (">C<"), 0.5f, 0.003f);
+
+    plugin->releaseResources();
+}
+
 TEST (Vst3Host, ProcessesAudioAtCommonRatesAndUnloadsCleanly)
 {
     for (const double rate : { 44100.0, 48000.0 })

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -208,4 +210,182 @@ TEST (Vst3Screenshot, FaceOnTheDesktopMatchesTheInProcessPicturesInBothPanelStat
     }
     view.reset();
     plugin->releaseResources();
+}
+
+// After the framework's classes: Xlib's macros (KeyPress) would clash with their names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+    /** The host's own calls on its windows, through a connection of the test's: a window's children,
+        unmapping and mapping, and the ICCCM state a window manager gives a top-level window. */
+    class HostSide
+    {
+    public:
+        HostSide()
+            : display (XOpenDisplay (nullptr))
+        {
+        }
+
+        ~HostSide()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        bool isOpen() const { return display != nullptr; }
+
+        /** The children of a window, bottom first. */
+        std::vector<Window> childrenOf (Window window)
+        {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                return {};
+            std::vector<Window> list (children, children + count);
+            if (children != nullptr)
+                XFree (children);
+            return list;
+        }
+
+        /** The host's window that holds a plug-in's view: the child of the top-level that has a window
+            inside it (beside it the framework keeps a 1 x 1 window for the keys), or 0. */
+        Window holderOfView (Window topLevel)
+        {
+            for (const auto child : childrenOf (topLevel))
+                if (!childrenOf (child).empty())
+                    return child;
+            return 0;
+        }
+
+        void setMapped (Window window, bool mapped)
+        {
+            if (mapped)
+                XMapWindow (display, window);
+            else
+                XUnmapWindow (display, window);
+            XSync (display, False);
+        }
+
+        /** What a window manager does to a window it minimises (IconicState, then unmapped) or
+            restores (mapped, then NormalState). */
+        void setIconic (Window topLevel, bool iconic)
+        {
+            if (!iconic)
+                setMapped (topLevel, true);
+            const auto wmState = XInternAtom (display, "WM_STATE", False);
+            long state[2] = { iconic ? IconicState : NormalState, 0 };
+            XChangeProperty (
+                display, topLevel, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*> (state), 2);
+            XSync (display, False);
+            if (iconic)
+                setMapped (topLevel, false);
+        }
+
+    private:
+        Display* display;
+    };
+} // namespace
+
+TEST (Vst3Screenshot, TheAdvancedPanelIsClosedWhenTheHostShowsItsKeptViewAgain)
+{
+    // Ardour keeps the plug-in's view when its window is closed: it hides the window, or the widget
+    // that holds the view, and shows them again when the user reopens the window. A window minimised
+    // by a window manager was not closed.
+    auto opened = host::openProductEditor();
+    ASSERT_NE (opened.view, nullptr);
+    auto& view = opened.view;
+    host::ignoreXErrors();
+    HostSide hostSide;
+    ASSERT_TRUE (hostSide.isOpen());
+    const juce::Point<int> awayFromTheWindow { 10, 10 };
+    {
+        HostWindow window (*view, { 100, 80 });
+        const auto topLevel = (Window)window.getWindowHandle();
+
+        const auto captureUntil = [&] (const std::function<bool (const juce::Image&)>& done)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            juce::Image picture;
+            do
+            {
+                pump (200);
+                picture = host::captureScreenArea (view->getScreenBounds());
+            } while (juce::Time::getMillisecondCounter() < end && !(picture.isValid() && done (picture)));
+            return picture;
+        };
+
+        // The face painted and still: two captures in a row agree.
+        juce::Image previous;
+        const auto closed = captureUntil (
+            [&] (const juce::Image& p)
+            {
+                const auto still = previous.isValid() && differingShare (p, previous, p.getBounds(), 16) < 0.001;
+                previous = p;
+                return still && !isUniform (p);
+            });
+        ASSERT_TRUE (closed.isValid());
+        const auto holder = hostSide.holderOfView (topLevel);
+        ASSERT_NE (holder, 0u);
+        const auto panel = canvasArea ({ 246, 684, 2184, 874 }, closed.getWidth(), closed.getHeight());
+        const std::function<bool (const juce::Image&)> isOpen = [&] (const juce::Image& p)
+        { return differingShare (p, closed, panel, 2) > 0.3; };
+        const std::function<bool (const juce::Image&)> isClosed = [&] (const juce::Image& p)
+        { return differingShare (p, closed, p.getBounds(), 16) < 0.01; };
+
+        const auto openPanel = [&]
+        {
+            // One click on the switch, only when the panel is closed: a second would close it again.
+            if (isOpen (host::captureScreenArea (view->getScreenBounds())))
+                return;
+            const auto target = view->getScreenPosition() + panelSwitchCentre (view->getWidth(), view->getHeight());
+            ASSERT_TRUE (host::clickAt (target, awayFromTheWindow)) << "no XTest on this display";
+            EXPECT_TRUE (isOpen (captureUntil (isOpen))) << "the panel did not open";
+        };
+
+        struct Case
+        {
+            const char* name;
+            std::function<void (bool shown)> show;
+            bool closes;
+        };
+        const Case cases[] = {
+            { "the host hides its window", [&] (bool shown) { hostSide.setMapped (topLevel, shown); }, true },
+            { "the host hides the widget that holds the view",
+              [&] (bool shown) { hostSide.setMapped (holder, shown); },
+              true },
+            { "a window manager minimises the window and restores it",
+              [&] (bool shown) { hostSide.setIconic (topLevel, !shown); },
+              false },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto index = (int)(&c - cases);
+            openPanel();
+            c.show (false);
+            // The editor's timer, ten times a second and more, sees the window gone meanwhile.
+            pump (2000);
+            c.show (true);
+
+            const auto after = captureUntil (c.closes ? isClosed : isOpen);
+            save (after, "host_shown_again_" + juce::String (index) + (c.closes ? "_closed.png" : "_open.png"));
+            if (c.closes)
+            {
+                EXPECT_TRUE (isClosed (after)) << "the panel stayed open";
+            }
+            else
+            {
+                // Still open once the editor's timer has seen the window back.
+                pump (1000);
+                EXPECT_TRUE (isOpen (host::captureScreenArea (view->getScreenBounds()))) << "the panel closed";
+            }
+        }
+    }
+    view.reset();
+    opened.plugin->releaseResources();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,12 +26,13 @@ namespace
 
         static juce::File folder() { return testing_support::scratchFile ("atomic-writes"); }
 
-        /** Every entry of the folder, hidden ones too. */
+        /** Every entry of the folder, hidden ones and links that lead nowhere too. */
         static juce::StringArray entries (const juce::File& dir)
         {
             juce::StringArray names;
-            for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
-                names.add (f.getFileName());
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator (dir.getFullPathName().toStdString(), error))
+                names.add (juce::String (entry.path().filename().string()));
             names.sort (false);
             return names;
         }
@@ -124,5 +126,80 @@ namespace
                 EXPECT_EQ (folder().getChildFile ("Settings.xml").loadFileAsString(), "old");
             }
         }
+    }
+
+    // A settings file a dotfile manager keeps as a link stays a link: the file it leads to gets the
+    // new content, written beside that file, and nothing is left in either folder.
+    TEST_F (AtomicFileWriterTest, ATargetKeptAsALinkStaysOneAndTheFileItLeadsToIsReplaced)
+    {
+        struct Case
+        {
+            const char* name;
+            const char* link;       // what Settings.xml links to, from the settings folder
+            const char* secondLink; // when set, "dotfiles/Settings.xml" links on to this
+            const char* ends;       // the file that must hold the new content, under folder()
+        };
+
+        const Case cases[] = {
+            { "absolute link", "@/dotfiles/Settings.xml", nullptr, "dotfiles/Settings.xml" },
+            { "relative link", "../dotfiles/Settings.xml", nullptr, "dotfiles/Settings.xml" },
+            { "chain of two links", "../dotfiles/Settings.xml", "real/Settings.xml", "dotfiles/real/Settings.xml" },
+            { "link to a file not made yet", "../dotfiles/new.xml", nullptr, "dotfiles/new.xml" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            TearDown();
+            const auto settingsFolder = folder().getChildFile ("settings");
+            const auto dotfiles = folder().getChildFile ("dotfiles");
+            ASSERT_TRUE (settingsFolder.createDirectory());
+            ASSERT_TRUE (dotfiles.getChildFile ("real").createDirectory());
+
+            const auto linkText = juce::String (c.link).replace ("@", folder().getFullPathName());
+            const auto target = settingsFolder.getChildFile ("Settings.xml");
+            ASSERT_EQ (::symlink (linkText.toRawUTF8(), target.getFullPathName().toRawUTF8()), 0);
+            if (c.secondLink != nullptr)
+            {
+                ASSERT_EQ (
+                    ::symlink (c.secondLink, dotfiles.getChildFile ("Settings.xml").getFullPathName().toRawUTF8()), 0);
+            }
+
+            const auto ends = folder().getChildFile (c.ends);
+            if (juce::String (c.name) != "link to a file not made yet")
+            {
+                ASSERT_TRUE (ends.replaceWithText ("old"));
+            }
+            const auto settingsBefore = entries (settingsFolder);
+            const auto dotfilesBefore = entries (ends.getParentDirectory());
+
+            const auto result = AtomicFileWriter::writeText (target, "new");
+            ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+            EXPECT_TRUE (target.isSymbolicLink());
+            EXPECT_EQ (target.getNativeLinkedTarget(), linkText);
+            EXPECT_EQ (ends.loadFileAsString(), "new");
+            EXPECT_FALSE (ends.isSymbolicLink());
+            EXPECT_EQ (entries (settingsFolder), settingsBefore);
+            auto expectedBeside = dotfilesBefore;
+            expectedBeside.addIfNotAlreadyThere (ends.getFileName());
+            expectedBeside.sort (false);
+            EXPECT_EQ (entries (ends.getParentDirectory()), expectedBeside);
+        }
+    }
+
+    TEST_F (AtomicFileWriterTest, ALinkThatLeadsInACircleFailsAndSaysSo)
+    {
+        ASSERT_TRUE (folder().createDirectory());
+        const auto a = folder().getChildFile ("a.xml"), b = folder().getChildFile ("b.xml");
+        ASSERT_EQ (::symlink ("b.xml", a.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink ("a.xml", b.getFullPathName().toRawUTF8()), 0);
+
+        const auto result = AtomicFileWriter::writeText (a, "new");
+        ASSERT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), "Too many levels of symbolic links");
+        EXPECT_EQ (entries (folder()), juce::StringArray ({ "a.xml", "b.xml" }));
+        EXPECT_TRUE (a.isSymbolicLink());
+        EXPECT_TRUE (b.isSymbolicLink());
     }
 } // namespace

@@ -1,5 +1,6 @@
 // A take whose file the program never closed reads as empty: its audio lies behind a header that
-// still says the data is empty. Such a file is found and mended; every other file is left alone.
+// still says the data is empty. A take the disk stopped taking claims more than the file holds.
+// Such files are found and mended to the audio on disk; every other file is left alone.
 #include "practice/CutShortWav.h"
 #include "TakeFiles.h"
 #include "support/TestHelpers.h"
@@ -17,8 +18,20 @@ namespace
     {
         const char* name;
         std::function<bool (const juce::File&)> make;
-        juce::int64 framesOnDisk; // 0: not a cut-short WAV, left alone
+        juce::int64 framesOnDisk; // after mending
+        bool cutShort;            // false: left alone
     };
+
+    /** A complete take of that many frames, then cut after keptFrames (and extraBytes more), as the
+        disk leaves a take it stopped taking: the header claims them all. */
+    bool writeTakeTheDiskCut (const juce::File& f, juce::int64 frames, juce::int64 keptFrames, int extraBytes = 0)
+    {
+        juce::MemoryBlock bytes;
+        if (!take_files::writeMonoTake (f, rate, frames) || !f.loadFileAsData (bytes))
+            return false;
+        const auto header = (juce::int64)bytes.getSize() - frames * 2;
+        return f.replaceWithData (bytes.getData(), (size_t)(header + keptFrames * 2 + extraBytes));
+    }
 
     void PrintTo (const FileCase& c, std::ostream* os)
     {
@@ -38,12 +51,13 @@ TEST_P (CutShortWavFiles, AreFoundAndMendedOrLeftAlone)
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
 
-    EXPECT_EQ (hv::CutShortWav::framesOnDisk (file), param.framesOnDisk);
-    EXPECT_EQ (hv::CutShortWav::mend (file), param.framesOnDisk > 0);
+    EXPECT_EQ (hv::CutShortWav::isCutShort (file), param.cutShort);
+    EXPECT_EQ (hv::CutShortWav::framesOnDisk (file), param.cutShort ? param.framesOnDisk : 0);
+    EXPECT_EQ (hv::CutShortWav::mend (file), param.cutShort);
 
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
-    if (param.framesOnDisk == 0)
+    if (!param.cutShort)
     {
         EXPECT_TRUE (after == before) << "a file that is no cut-short take was changed";
         return;
@@ -62,7 +76,7 @@ TEST_P (CutShortWavFiles, AreFoundAndMendedOrLeftAlone)
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, param.framesOnDisk);
-    EXPECT_EQ (hv::CutShortWav::framesOnDisk (file), 0) << "mended twice";
+    EXPECT_FALSE (hv::CutShortWav::isCutShort (file)) << "mended twice";
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -71,19 +85,38 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         FileCase { "cutShort",
                    [] (const juce::File& f) { return take_files::writeCutShortMonoTake (f, rate, length); },
-                   length },
+                   length,
+                   true },
         FileCase { "cutShortInTheMiddleOfASample",
                    [] (const juce::File& f)
                    {
                        // The last sample only half on disk: it is left out.
                        return take_files::writeCutShortMonoTake (f, rate, length) && f.appendData ("\x01", 1);
                    },
-                   length },
+                   length,
+                   true },
         FileCase { "cutShortBeforeAnyAudio",
                    [] (const juce::File& f) { return take_files::writeCutShortMonoTake (f, rate, 0); },
-                   0 },
-        FileCase { "complete", [] (const juce::File& f) { return take_files::writeMonoTake (f, rate, length); }, 0 },
-        FileCase { "completeButEmpty", [] (const juce::File& f) { return take_files::writeMonoTake (f, rate, 0); }, 0 },
+                   0,
+                   false },
+        FileCase { "claimsMoreThanTheDiskTook",
+                   [] (const juce::File& f) { return writeTakeTheDiskCut (f, 2 * length, length); },
+                   length,
+                   true },
+        FileCase { "claimsMoreAndEndsInTheMiddleOfASample",
+                   [] (const juce::File& f) { return writeTakeTheDiskCut (f, 2 * length, length, 1); },
+                   length,
+                   true },
+        FileCase { "claimsAudioTheDiskNeverTook",
+                   [] (const juce::File& f) { return writeTakeTheDiskCut (f, length, 0); },
+                   0,
+                   true },
+        FileCase { "complete",
+                   [] (const juce::File& f) { return take_files::writeMonoTake (f, rate, length); },
+                   length,
+                   false },
+        FileCase {
+            "completeButEmpty", [] (const juce::File& f) { return take_files::writeMonoTake (f, rate, 0); }, 0, false },
         FileCase { "headerCutInTheFormat",
                    [] (const juce::File& f)
                    {
@@ -91,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P (
                        return take_files::writeCutShortMonoTake (f, rate, length) && f.loadFileAsData (bytes)
                               && f.replaceWithData (bytes.getData(), 30);
                    },
-                   0 },
-        FileCase {
-            "notAWav", [] (const juce::File& f) { return f.replaceWithText ("RIFF but not a WAVE at all"); }, 0 }),
+                   0,
+                   false },
+        FileCase { "notAWav",
+                   [] (const juce::File& f) { return f.replaceWithText ("RIFF but not a WAVE at all"); },
+                   0,
+                   false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });

@@ -10,7 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -647,7 +654,113 @@ TEST_F (RecordingFileHandlerTest, ATakeCutShortWhenTheProgramEndedIsKeptWhole)
     ASSERT_TRUE (wav.valid);
     EXPECT_TRUE (wav.complete);
     EXPECT_EQ (wav.samples, take_files::parseWav (complete).samples);
-    EXPECT_TRUE (log.contains ("Recording recovered: " + kept[0].getFullPathName())) << log.lines().joinIntoString ("\n");
+    EXPECT_TRUE (log.contains ("Recording recovered: " + kept[0].getFullPathName()))
+        << log.lines().joinIntoString ("\n");
+}
+
+// Only a file the recorder wrote is a take. A temporary take that is a link (to the user's song, to
+// a file with a streaming header), a FIFO or a device is neither copied into the recordings folder
+// nor mended, at the start or at REC, and a line says why; REC then records a take of its own.
+TEST_F (RecordingFileHandlerTest, ATemporaryTakeThatIsNoRegularFileIsNeitherRecoveredNorMended)
+{
+    enum class Kind
+    {
+        linkToSong,
+        linkToCutShort,
+        fifo
+    };
+
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        const char* what;
+    } cases[] = {
+        { "a link to the user's song", Kind::linkToSong, "a symbolic link" },
+        { "a link to a file with a streaming header", Kind::linkToCutShort, "a symbolic link" },
+        { "a FIFO", Kind::fifo, "a FIFO" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto take = handler.getTempFile();
+        take.deleteFile();
+        ASSERT_TRUE (take.getParentDirectory().createDirectory());
+        const auto song = testing_support::scratchFile ("song.wav");
+        if (c.kind == Kind::linkToCutShort)
+        {
+            ASSERT_TRUE (take_files::writeCutShortMonoTake (song, takeRate, takeLength));
+        }
+        else
+        {
+            ASSERT_TRUE (take_files::writeMonoTake (song, takeRate, takeLength));
+        }
+        juce::MemoryBlock songBytes;
+        ASSERT_TRUE (song.loadFileAsData (songBytes));
+        const auto path = take.getFullPathName().toRawUTF8();
+        if (c.kind == Kind::fifo)
+        {
+            ASSERT_EQ (::mkfifo (path, 0600), 0);
+        }
+        else
+        {
+            ASSERT_EQ (::symlink (song.getFullPathName().toRawUTF8(), path), 0);
+        }
+
+        // A read of the FIFO would wait for a writer for ever: after a generous bound, one comes and
+        // goes until the call returns, and the row fails.
+        std::atomic<bool> returned { false }, hung { false };
+        std::thread watchdog (
+            [&]
+            {
+                const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+                while (!returned.load())
+                {
+                    juce::Thread::sleep (50);
+                    if (c.kind != Kind::fifo || juce::Time::getMillisecondCounter() < deadline)
+                        continue;
+                    hung.store (true);
+                    const auto fd = ::open (path, O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close (fd);
+                }
+            });
+
+        // The next start: a handler as it makes it.
+        RecordingFileHandler next;
+        next.setWriter (&writer);
+        testing_support::ScopedLogCapture log;
+        EXPECT_FALSE (next.hasLeftoverTake());
+        EXPECT_FALSE (next.recoverLeftoverTake().has_value());
+
+        const auto line = "RecordingFileHandler: " + take.getFullPathName() + " is no take (it is " + c.what
+                          + "); it is neither recovered nor mended";
+        EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+        EXPECT_TRUE (everythingIn (folder).isEmpty());
+        juce::MemoryBlock songNow;
+        EXPECT_TRUE (song.loadFileAsData (songNow) && songNow == songBytes) << "the song was changed";
+
+        // REC: the same line, then a take of its own in a file of its own.
+        log.clear();
+        const auto started = next.startRecording();
+        returned.store (true);
+        watchdog.join();
+        EXPECT_FALSE (hung.load()) << "reading the temporary take did not end";
+        ASSERT_TRUE (started) << next.getStartFailureMessage();
+        take_files::writeFromRenderThread (writer, take_files::sineLeftNoiseRight (takeRate, takeLength / 4), 512);
+        next.stopRecording();
+        EXPECT_TRUE (log.contains (line)) << log.lines().joinIntoString ("\n");
+        EXPECT_FALSE (log.contains ("Recording recovered")) << log.lines().joinIntoString ("\n");
+        EXPECT_FALSE (take.isSymbolicLink());
+        EXPECT_TRUE (next.hasTake());
+        EXPECT_TRUE (everythingIn (folder).isEmpty());
+        juce::MemoryBlock songAfterRec;
+        ASSERT_TRUE (song.loadFileAsData (songAfterRec));
+        EXPECT_TRUE (songAfterRec == songBytes) << "the song was changed";
+        ASSERT_TRUE (next.deleteRecording());
+        song.deleteFile();
+    }
 }
 
 // A take the disk could not keep up with says how much it lost; one that kept up says nothing.
@@ -834,4 +947,115 @@ TEST_F (RecordingFileHandlerTest, NoTakeStartsWhileASaveReadsTheLastOne)
     EXPECT_NEAR ((double)reader->lengthInSamples, 120.0 * takeRate, 1024.0);
     EXPECT_TRUE (handler.startRecording());
     handler.stopRecording();
+}
+
+//==============================================================================
+// An end during a save leaves the save's hidden, unfinished output beside its target. At the next
+// start those are removed from the recordings and the recovered-takes folders, one line each; files
+// that only look alike, links, folders and an output another copy is still writing stay.
+TEST_F (RecordingFileHandlerTest, UnfinishedSavesAreRemovedAndNothingElse)
+{
+    const auto recovered = hv::ProductPaths::getRecoveredTakesFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (recovered.createDirectory());
+    const auto outside = testing_support::scratchFile ("unfinished-outside.ogg");
+    ASSERT_TRUE (outside.replaceWithText ("the user's"));
+
+    struct Case
+    {
+        juce::File file;
+        enum Kind
+        {
+            regularFile,
+            directory,
+            symbolicLink,
+            lockedFile
+        } kind;
+        bool removed;
+    };
+
+    const Case cases[] {
+        { folder.getChildFile (".riff_2024_03_05_02-07PM__temp3fa29c1b.ogg"), Case::regularFile, true },
+        { folder.getChildFile (".my idea_tempffffff85.wav"), Case::regularFile, true },
+        { folder.getChildFile (".take_temp1a2b_2.ogg"), Case::regularFile, true },
+        { recovered.getChildFile (".riff_2024_03_05_02-07PM__temp5e.wav"), Case::regularFile, true },
+        // A save another copy of the application is writing into the same folder.
+        { folder.getChildFile (".riff_shared_temp7c3d.ogg"), Case::lockedFile, false },
+        { folder.getChildFile ("riff_temp3fa29c1b.ogg"), Case::regularFile, false },        // not hidden
+        { folder.getChildFile (".session_tempo.ogg"), Case::regularFile, false },           // no number
+        { folder.getChildFile (".notes_temp12ab.txt"), Case::regularFile, false },          // not a take
+        { folder.getChildFile (".riff_x_temp3fa29c1b.ogg.bak"), Case::regularFile, false }, // not a take
+        { folder.getChildFile (".album_temp77.ogg"), Case::directory, false },
+        { folder.getChildFile (".linked_temp88.ogg"), Case::symbolicLink, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        switch (c.kind)
+        {
+            case Case::regularFile:
+            case Case::lockedFile:
+                ASSERT_TRUE (c.file.replaceWithText ("unfinished"));
+                break;
+            case Case::directory:
+                ASSERT_TRUE (c.file.createDirectory());
+                break;
+            case Case::symbolicLink:
+                ASSERT_TRUE (outside.createSymbolicLink (c.file, true));
+                break;
+        }
+    }
+
+    // The other copy's lock, as its save holds it.
+    const auto lockedPath = cases[4].file.getFullPathName();
+    const auto lockFd = ::open (lockedPath.toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (lockFd, 0);
+    ASSERT_EQ (::flock (lockFd, LOCK_EX), 0);
+
+    testing_support::ScopedLogCapture log;
+    handler.removeUnfinishedSaves();
+    ::close (lockFd);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        EXPECT_EQ (!c.file.existsAsFile() && !c.file.isDirectory() && !c.file.isSymbolicLink(), c.removed);
+        EXPECT_EQ (log.count ("RecordingFileHandler: removed " + c.file.getFullPathName()
+                              + ", the unfinished output of a save the last run did not end"),
+                   c.removed ? 1 : 0);
+    }
+    EXPECT_EQ (outside.loadFileAsString(), "the user's");
+    EXPECT_EQ (log.lines().size(), 4) << log.lines().joinIntoString ("\n");
+}
+
+// A save on its own thread holds its unfinished output locked while it writes: a start of another
+// copy meanwhile leaves it alone.
+TEST_F (RecordingFileHandlerTest, ASaveInProgressHoldsItsOutputAgainstRemoval)
+{
+    settings().setBool ("rec-ogg-format", true);
+    ASSERT_TRUE (take_files::writeMonoTake (handler.getTempFile(), takeRate, (juce::int64) (120 * takeRate)));
+
+    bool finished = false;
+    ASSERT_TRUE (handler.startSaving (
+        "long", [] (float) {}, [&] (const RecordingFileHandler::SaveResult&) { finished = true; }));
+    juce::File unfinished;
+    ASSERT_TRUE (testing_support::pumpMessagesUntil (
+        [&]
+        {
+            for (const auto& f : everythingIn (folder))
+                if (f.getFileName().startsWith (".long_temp"))
+                    unfinished = f;
+            return unfinished.existsAsFile() || finished;
+        },
+        60000));
+    ASSERT_FALSE (finished) << "the save ended before it could be looked at";
+
+    RecordingFileHandler anotherCopy;
+    anotherCopy.removeUnfinishedSaves();
+    // Still being written, or already in place.
+    EXPECT_TRUE (unfinished.existsAsFile() || folder.getChildFile ("long.ogg").existsAsFile());
+
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return finished; }, 120000));
+    EXPECT_EQ (everythingIn (folder).size(), 1);
+    EXPECT_TRUE (folder.getChildFile ("long.ogg").existsAsFile());
 }

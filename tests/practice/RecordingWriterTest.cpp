@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
 namespace
 {
     juce::File tempTake()
@@ -106,16 +110,34 @@ TEST (RecordingWriter, ANewTakeReplacesTheOldOne)
     file.deleteFile();
 }
 
-TEST (RecordingWriter, AnUnwritableFileLeavesTheWriterIdle)
+// A file that cannot be made leaves the writer idle, and the reason for the user names the file
+// and gives the system's word for why.
+TEST (RecordingWriter, AnUnwritableFileLeavesTheWriterIdleAndSaysWhy)
 {
-    testing_support::ScopedLogCapture log;
-    RecordingWriter writer;
-    writer.setSampleRate (44100.0);
-    EXPECT_FALSE (writer.startRecording (juce::File ("/nonexistent-folder/take.wav")));
-    EXPECT_FALSE (writer.isRecording());
-    EXPECT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
-    EXPECT_TRUE (log.lines()[0].contains ("/nonexistent-folder/take.wav"));
-    EXPECT_TRUE (writer.getStartFailureReason().contains ("/nonexistent-folder/take.wav"));
+    const auto blocker = testing_support::scratchFile ("take-blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a regular file"));
+
+    struct Case
+    {
+        juce::File file;
+        const char* reason;
+    };
+
+    for (const auto& c : { Case { juce::File ("/nonexistent-folder/take.wav"), "No such file or directory" },
+                           Case { blocker.getChildFile ("take.wav"), "Not a directory" } })
+    {
+        SCOPED_TRACE (c.file.getFullPathName());
+        testing_support::ScopedLogCapture log;
+        RecordingWriter writer;
+        writer.setSampleRate (44100.0);
+        EXPECT_FALSE (writer.startRecording (c.file));
+        EXPECT_FALSE (writer.isRecording());
+        EXPECT_FALSE (writer.hasTake());
+        EXPECT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
+        EXPECT_TRUE (log.lines()[0].contains (c.file.getFullPathName()));
+        EXPECT_EQ (writer.getStartFailureReason(),
+                   "the file " + c.file.getFullPathName() + " cannot be written (" + c.reason + ")");
+    }
 }
 
 TEST (RecordingWriter, RecordsTheLeftChannelOfAStereoRenderThread)
@@ -280,3 +302,152 @@ INSTANTIATE_TEST_SUITE_P (Writer,
                           RecordingWriterOverrun,
                           ::testing::Values (OverrunCase { "heldBack", true, 0 }, OverrunCase { "running", false, 5 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// The take's own file refused: the take stops at once, says why in the system's words, and what
+// reached the disk stays a complete take.
+namespace
+{
+    /** Writes blocks of the first channel of the audio, a little faster than real time, until the
+        writer stops taking them or the audio ends; how many samples it took. */
+    int writeUntilStopped (RecordingWriter& writer, const juce::AudioBuffer<float>& audio, int blockSize)
+    {
+        int written = 0;
+        for (int start = 0; start + blockSize <= audio.getNumSamples() && writer.isRecording(); start += blockSize)
+        {
+            const float* channels[] = { audio.getReadPointer (0, start), audio.getReadPointer (1, start) };
+            writer.write (channels, blockSize);
+            written += blockSize;
+            juce::Thread::sleep (2);
+        }
+        // The thread may need a moment to hear of the failure after the last block.
+        for (int i = 0; i < 500 && writer.isRecording(); ++i)
+            juce::Thread::sleep (10);
+        return written;
+    }
+
+    /** In a death test's child: records into the file under a file size limit, which makes the system
+        refuse the file as a full disk does, in its own words ("File too large"); the limit stays in
+        the child. Ends the child with 0 when the take behaved, else lists what went wrong. */
+    [[noreturn]] void recordOnALimitedDisk (const juce::File& file, rlim_t fileSizeLimit)
+    {
+        constexpr double rate = 48000.0;
+        std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limit { fileSizeLimit, fileSizeLimit };
+        if (setrlimit (RLIMIT_FSIZE, &limit) != 0)
+            std::_Exit (3);
+
+        juce::StringArray problems;
+        const auto expect = [&] (bool holds, const juce::String& what)
+        {
+            if (!holds)
+                problems.add (what);
+        };
+
+        testing_support::ScopedLogCapture log;
+        RecordingWriter writer;
+        writer.setSampleRate (rate);
+        const auto started = writer.startRecording (file);
+        const juce::String tooLarge ("File too large");
+
+        if (fileSizeLimit < 100)
+        {
+            // Not even the header fits.
+            expect (!started && !writer.hasTake(), "a take started");
+            expect (writer.getStartFailureReason()
+                        == "the file " + file.getFullPathName() + " cannot be written (" + tooLarge + ")",
+                    "start reason: " + writer.getStartFailureReason());
+            expect (!file.exists(), "the file was left");
+        }
+        else
+        {
+            const auto audio = take_files::sineLeftNoiseRight (rate, 4 * (int)rate);
+            const auto written = writeUntilStopped (writer, audio, 480);
+            expect (started, "no take started");
+            expect (!writer.isRecording(), "still recording");
+            expect (writer.hasTake(), "the take was not kept for stop()");
+            expect (written < audio.getNumSamples(), "the take never stopped");
+            writer.stop();
+            expect (!writer.hasTake(), "stop() did not close the take");
+            expect (writer.getWriteFailure() == tooLarge, "failure: " + writer.getWriteFailure());
+            expect (writer.getLostSamples() == 0, "counted as lost: " + juce::String (writer.getLostSamples()));
+
+            // All the disk took, as a complete take.
+            const auto wav = take_files::parseWav (file);
+            expect (wav.valid && wav.complete, "not a complete WAV");
+            const auto kept = (int)wav.samples.size();
+            expect (kept >= ((int)fileSizeLimit - 200) / 2 && kept <= (int)fileSizeLimit / 2,
+                    "kept " + juce::String (kept));
+            expect (kept > 0 && take_files::correlation (wav.samples.data(), audio.getReadPointer (0), kept) > 0.9999,
+                    "the kept audio is not the take's start");
+            expect (log.count ("RecordingWriter: the take stopped: " + file.getFullPathName() + " cannot be written ("
+                               + tooLarge + "); " + juce::String ((double)kept / rate, 2) + " s of it are kept")
+                        == 1,
+                    log.lines().joinIntoString (" | "));
+            expect (!log.lines().joinIntoString ("\n").contains ("could not keep up"), "loss reported");
+        }
+
+        std::cerr << problems.joinIntoString ("\n") << std::endl;
+        std::_Exit (problems.isEmpty() ? 0 : 1);
+    }
+} // namespace
+
+TEST (RecordingWriterDeathTest, ADiskThatRefusesTheFileStopsTheTakeAtOnceAndKeepsWhatItTook)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto file = tempTake();
+    file.deleteFile();
+
+    for (const auto& [name, limit] : { std::pair<const char*, rlim_t> { "during the take", 64 * 1024 },
+                                       std::pair<const char*, rlim_t> { "at the header", 50 } })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EXIT (recordOnALimitedDisk (file, limit), ::testing::ExitedWithCode (0), "");
+    }
+    file.deleteFile();
+}
+
+// The folder is removed during the take (the system would let the writer go on into a file nobody can
+// reach, lost when it closes): the take stops within a second or two, and what was recorded is
+// written at its name again, complete.
+TEST (RecordingWriter, ATakeWhoseFolderIsRemovedStopsAndIsWrittenBackWhole)
+{
+    const auto folder = testing_support::scratchFile ("take-folder-removed");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("take.wav");
+
+    testing_support::ScopedLogCapture log;
+    RecordingWriter writer;
+    writer.setSampleRate (48000.0);
+    ASSERT_TRUE (writer.startRecording (file));
+    writeBlocks (writer, 40, 480, 0.5f, 0.0f);
+    // Some of it on disk, the rest in the writer's hands.
+    for (int i = 0; i < 1000 && file.getSize() <= 1000; ++i)
+        juce::Thread::sleep (10);
+    ASSERT_GT (file.getSize(), 1000);
+    ASSERT_TRUE (folder.deleteRecursively());
+
+    int blocks = 40;
+    for (int i = 0; i < 1000 && writer.isRecording(); ++i, ++blocks)
+    {
+        writeBlocks (writer, 1, 480, 0.5f, 0.0f);
+        juce::Thread::sleep (10);
+    }
+    EXPECT_FALSE (writer.isRecording());
+    writer.stop();
+    EXPECT_EQ (writer.getWriteFailure(), "No such file or directory");
+
+    const auto wav = take_files::parseWav (file);
+    ASSERT_TRUE (wav.valid);
+    EXPECT_TRUE (wav.complete);
+    EXPECT_GE (wav.samples.size(), (size_t)(40 * 480));
+    EXPECT_LE (wav.samples.size(), (size_t)(blocks * 480));
+    EXPECT_TRUE (
+        std::all_of (wav.samples.begin(), wav.samples.end(), [] (float v) { return std::abs (v - 0.5f) < 1.0e-3f; }));
+    EXPECT_EQ (log.count ("RecordingWriter: " + file.getFullPathName()
+                          + " was removed during the take; what was recorded is written there again"),
+               1)
+        << log.lines().joinIntoString ("\n");
+    folder.deleteRecursively();
+}

@@ -898,6 +898,43 @@ TEST_F (RecorderFailures, LossyTakeSaysHowMuchWasLostAndCanStillBeSaved)
     EXPECT_FALSE (e.recordingPopupWindow.messageLabel.isVisible());
 }
 
+// The take's own file cannot be written any more (here its folder was removed, as a user tidying up
+// might; a full disk ends it the same way): the take stops by itself at once, the save window says
+// why, and what was recorded is saved whole.
+TEST_F (RecorderFailures, ATakeItsFileRefusesStopsBySelfSaysWhyAndIsSavedAsFarAsItGot)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (40);
+    // Some of it on disk, the rest in the writer's hands.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return takeFile().getSize() > 1000; }, 20000));
+    ASSERT_TRUE (takeFile().getParentDirectory().deleteRecursively());
+
+    // Blocks keep coming until the take notices.
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            render (1);
+            return e.recordingPopupWindow.isVisible();
+        },
+        20000));
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(),
+               "The recording stopped: TmpRec.wav could not be written (No such file or directory).");
+    EXPECT_EQ (e.recordingPopupWindow.getFileName(), defaultName);
+
+    const auto recorded = take_files::parseWav (takeFile());
+    ASSERT_TRUE (recorded.valid);
+    EXPECT_TRUE (recorded.complete);
+    EXPECT_GE (recorded.samples.size(), (size_t)(40 * 512));
+
+    click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
+    expectState (e, idle);
+    EXPECT_EQ (take_files::parseWav (recordings.getChildFile (juce::String (defaultName) + ".wav")).samples,
+               recorded.samples);
+}
+
 // Two messages at once (a take recovered on the first tick, then a folder that is not there): the
 // second waits for the first one's "OK" instead of replacing it unread, and comes once.
 TEST_F (RecorderFailures, AMessageRaisedWhileAnotherIsShownWaitsItsTurn)

@@ -12,6 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
     const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
@@ -429,6 +436,222 @@ namespace
             }
             hv::SettingsSaveReporter::removeMessageShower (&shown);
         }
+    }
+
+    //==============================================================================
+    // A settings file far larger than any this program writes (a damaged disk, a mistaken copy) is
+    // moved aside like a broken one, before any of it is read: at the start, and at a set when
+    // another program left it there meanwhile.
+    TEST_F (SettingsManagerTest, AFileFarLargerThanAnySettingsIsMovedAsideUnread)
+    {
+        constexpr juce::int64 huge = 64 * 1024 * 1024;
+
+        enum class Kind
+        {
+            attributes, // real text: one value of 5 MB
+            sparse,     // 64 MB that take no room
+            link        // Settings.xml links to the 64 MB file
+        };
+
+        const struct
+        {
+            const char* name;
+            Kind kind;
+            bool whileRunning;
+        } cases[] = {
+            { "5 MB of text at the start", Kind::attributes, false },
+            { "64 MB at the start", Kind::sparse, false },
+            { "a link to 64 MB at the start", Kind::link, false },
+            { "64 MB left by another program, at the next set", Kind::sparse, true },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            clean();
+            if (c.whileRunning)
+                settings().setString ("a", "1");
+
+            const auto big = testing_support::scratchFile ("huge-settings.xml");
+            switch (c.kind)
+            {
+                case Kind::attributes:
+                    writeText (header + "<TonedialVesperVovi big=\"" + juce::String::repeatedString ("x", 5 << 20)
+                               + "\"/>\r\n");
+                    break;
+                case Kind::sparse:
+                    ASSERT_TRUE (testing_support::writeSparseFile (settingsFile(), huge, header + "<A"));
+                    break;
+                case Kind::link:
+                    ASSERT_TRUE (testing_support::writeSparseFile (big, huge, header + "<A"));
+                    settingsFile().getParentDirectory().createDirectory();
+                    ASSERT_EQ (
+                        ::symlink (big.getFullPathName().toRawUTF8(), settingsFile().getFullPathName().toRawUTF8()), 0);
+                    break;
+            }
+            const auto size = settingsFile().getSize();
+
+            testing_support::ScopedLogCapture log;
+            const auto readBefore = testing_support::bytesReadByThisProcess();
+            settings().setString ("b", "2");
+            const auto read = testing_support::bytesReadByThisProcess() - readBefore;
+
+            EXPECT_LT (read, 1 << 20) << "the file was read";
+            const auto bad = settingsFile().getSiblingFile ("Settings.xml.bad");
+            EXPECT_EQ (bad.getSize(), size);
+            EXPECT_EQ (bad.isSymbolicLink(), c.kind == Kind::link);
+            EXPECT_EQ (big.getSize(), c.kind == Kind::link ? huge : 0);
+            EXPECT_EQ (textOf (settingsFile()),
+                       header
+                           + (c.whileRunning ? "<TonedialVesperVovi a=\"1\" b=\"2\"/>\r\n"
+                                             : "<TonedialVesperVovi b=\"2\"/>\r\n"));
+            ASSERT_EQ (log.lines().size(), 1) << log.lines().joinIntoString ("\n");
+            EXPECT_TRUE (log.lines()[0].contains (settingsFile().getFullPathName() + " is not a valid settings file"))
+                << log.lines()[0];
+            EXPECT_TRUE (log.lines()[0].contains ("more than the 4 MB")) << log.lines()[0];
+            EXPECT_TRUE (log.lines()[0].contains (bad.getFullPathName())) << log.lines()[0];
+            big.deleteFile();
+        }
+    }
+
+    // A settings file kept as a link (by a dotfile manager) stays one: the file it leads to takes
+    // each change, replaced as a whole from beside it, and is read back at the next start.
+    TEST_F (SettingsManagerTest, AFileKeptAsALinkStaysOneAndTheFileItLeadsToTakesTheChanges)
+    {
+        for (const auto* linkText : { "@/dotfiles/tonedial.xml", "../../../dotfiles/tonedial.xml" })
+        {
+            SCOPED_TRACE (linkText);
+            clean();
+            const auto dotfiles =
+                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dotfiles");
+            dotfiles.deleteRecursively();
+            const auto kept = dotfiles.getChildFile ("tonedial.xml");
+            ASSERT_TRUE (dotfiles.createDirectory());
+            ASSERT_TRUE (kept.replaceWithText (header + "<TonedialVesperVovi a=\"1\"/>\r\n"));
+            settingsFile().getParentDirectory().createDirectory();
+            const auto link = juce::String (linkText).replace ("@", dotfiles.getParentDirectory().getFullPathName());
+            ASSERT_EQ (::symlink (link.toRawUTF8(), settingsFile().getFullPathName().toRawUTF8()), 0);
+
+            EXPECT_EQ (settings().getString ("a"), "1");
+            settings().setString ("b", "2");
+            settings().removeKey ("a");
+
+            EXPECT_TRUE (settingsFile().isSymbolicLink());
+            EXPECT_EQ (settingsFile().getNativeLinkedTarget(), link);
+            EXPECT_EQ (textOf (kept), header + "<TonedialVesperVovi b=\"2\"/>\r\n");
+            EXPECT_EQ (dotfiles.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+            EXPECT_EQ (folderContents(), juce::StringArray ({ "Settings.xml" }));
+
+            hv::SettingsManager::resetForTests();
+            EXPECT_EQ (settings().getString ("b"), "2");
+            dotfiles.deleteRecursively();
+        }
+    }
+
+    //==============================================================================
+    // The lock beside the file is the user's alone: anyone who can open it can hold it, and every
+    // change of the settings then waits for it.
+    TEST_F (SettingsManagerTest, TheLockIsOpenedOnlyWhenItIsTheUsersOwnAndOnlyTheUserCanOpenIt)
+    {
+        enum class Lock
+        {
+            none,        // made by the first write
+            readable,    // left readable by everyone by an earlier version
+            anotherUsers // another user's file, held by that user
+        };
+
+        const struct
+        {
+            const char* name;
+            Lock lock;
+        } cases[] = {
+            { "new", Lock::none },
+            { "left readable by everyone", Lock::readable },
+            { "another user's, held", Lock::anotherUsers },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            clean();
+            const auto lockFile = settingsFile().getSiblingFile ("Settings.lock");
+            ASSERT_TRUE (lockFile.getParentDirectory().createDirectory());
+            int held = -1;
+            if (c.lock != Lock::none)
+            {
+                ASSERT_TRUE (lockFile.replaceWithText ({}));
+                ASSERT_EQ (::chmod (lockFile.getFullPathName().toRawUTF8(), 0644), 0);
+            }
+            if (c.lock == Lock::anotherUsers)
+            {
+                ASSERT_EQ (::chown (lockFile.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+                held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE (held, 0);
+                ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+            }
+
+            testing_support::ScopedLogCapture log;
+            settings().setString ("a", "1");
+
+            EXPECT_EQ (textOf (settingsFile()), header + "<TonedialVesperVovi a=\"1\"/>\r\n");
+            struct stat info
+            {
+            };
+            ASSERT_EQ (::stat (lockFile.getFullPathName().toRawUTF8(), &info), 0);
+            if (c.lock == Lock::anotherUsers)
+            {
+                // Not waited for, and not changed.
+                EXPECT_EQ (info.st_mode & 0777, 0644u);
+                ASSERT_EQ (log.lines().size(), 2) << log.lines().joinIntoString ("\n");
+                for (const auto& line : log.lines())
+                    EXPECT_EQ (line,
+                               "Settings: " + lockFile.getFullPathName()
+                                   + " is another user's file; writing without the lock");
+                ::close (held);
+            }
+            else
+            {
+                EXPECT_EQ (info.st_mode & 0777, 0600u);
+                EXPECT_EQ (log.lines().size(), 0) << log.lines().joinIntoString ("\n");
+            }
+        }
+    }
+
+    // Another user (the settings folder of a HOME others may enter) cannot open the lock to hold it.
+    TEST_F (SettingsManagerTest, AnotherUserCannotOpenTheLock)
+    {
+        if (!testing_support::canBecomeUnprivilegedUser())
+            GTEST_SKIP() << "this sandbox lets no process leave root";
+
+        // A HOME other users may enter, as many systems make them.
+        const auto home = juce::File ("/tmp").getNonexistentChildFile ("tonedial-open-home", "");
+        ASSERT_TRUE (home.createDirectory());
+        ::chmod (home.getFullPathName().toRawUTF8(), 0755);
+        {
+            const testing_support::ScopedEnvironmentVariable homeVariable ("HOME", home.getFullPathName().toRawUTF8());
+            hv::SettingsManager::resetForTests();
+            settings().setString ("a", "1");
+            const auto lockFile = settingsFile().getSiblingFile ("Settings.lock");
+            ASSERT_TRUE (lockFile.existsAsFile());
+            for (auto f = lockFile.getParentDirectory(); f != home.getParentDirectory(); f = f.getParentDirectory())
+                ::chmod (f.getFullPathName().toRawUTF8(), 0755);
+
+            const auto child = ::fork();
+            if (child == 0)
+            {
+                if (!testing_support::becomeUnprivilegedUser())
+                    ::_exit (3);
+                const auto fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY);
+                ::_exit (fd < 0 && errno == EACCES ? 0 : fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 2);
+            }
+            ASSERT_GT (child, 0);
+            int status = 0;
+            ASSERT_EQ (::waitpid (child, &status, 0), child);
+            EXPECT_TRUE (WIFEXITED (status));
+            EXPECT_EQ (WEXITSTATUS (status), 0) << "another user opened the lock (1: and held it)";
+            hv::SettingsManager::resetForTests();
+        }
+        home.deleteRecursively();
     }
 
     //==============================================================================

@@ -1,11 +1,14 @@
 #include "StandaloneTestSupport.h"
 
+#include "identifiers/CoreIdentifiers.h"
+#include "processor/ToneDialProcessorBase.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -273,6 +276,87 @@ namespace
         pipe.deleteFile();
     }
 
+    /** The pass-through processor with one parameter: its state names the parameter's value, and it
+        counts how often it was asked for it. */
+    struct ProcessorWithALevel : PassThroughProcessor
+    {
+        ProcessorWithALevel()
+        {
+            addParameter (
+                level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 0.5f));
+        }
+
+        void getStateInformation (juce::MemoryBlock& data) override
+        {
+            ++stateReads;
+            const auto text = "level " + juce::String (level->get(), 2);
+            data = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        }
+
+        static juce::String stored (const juce::String& text)
+        {
+            juce::MemoryBlock data;
+            return data.fromBase64Encoding (text) ? data.toString() : juce::String();
+        }
+
+        juce::AudioParameterFloat* level = nullptr;
+        int stateReads = 0;
+    };
+
+    // With no quit to store them, the properties follow the changes: what changed (the processor's
+    // state, the device setup, the mute) is stored a few seconds after, once for a whole run of
+    // changes, and nothing that did not change is asked for.
+    TEST_F (PluginHolderTest, ChangesAreStoredOnceTheySettleWithoutAQuit)
+    {
+        const testing_support::ScopedPluginFactory withLevel { [] { return new ProcessorWithALevel(); } };
+        auto holder = makeHolder();
+        auto& processor = dynamic_cast<ProcessorWithALevel&> (*holder->processor);
+        // The start's own changes (the device opened and closed, the mute read) settle first.
+        ASSERT_TRUE (
+            testing_support::pumpMessagesUntil ([&] { return settings.containsKey ("shouldMuteInput"); }, 20000));
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> change;
+            std::function<bool()> stored;
+            int stateReads;
+        };
+
+        const std::vector<Case> cases {
+            { "a knob turned step by step",
+              [&]
+              {
+                  for (int step = 1; step <= 20; ++step)
+                      processor.level->setValueNotifyingHost (0.5f + 0.02f * (float)step);
+              },
+              [&] { return ProcessorWithALevel::stored (settings.getValue ("filterState")) == "level 0.90"; },
+              1 },
+            { "the mute",
+              [&] { holder->shouldMuteInput = false; },
+              [&]
+              { return settings.containsKey ("shouldMuteInput") && !settings.getBoolValue ("shouldMuteInput", true); },
+              0 },
+            { "the device setup",
+              [&] { holder->deviceManager.sendChangeMessage(); },
+              [&] { return settings.containsKey ("audioSetup"); },
+              0 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            settings.clear();
+            processor.stateReads = 0;
+
+            c.change();
+            EXPECT_TRUE (testing_support::pumpMessagesUntil (c.stored, 20000)) << "not stored";
+            EXPECT_EQ (processor.stateReads, c.stateReads);
+            // Only what changed.
+            EXPECT_EQ (settings.containsKey ("filterState"), c.stateReads > 0);
+        }
+    }
+
     TEST_F (PluginHolderTest, FilePatternsFollowTheSuffix)
     {
         using H = juce::HalvaneStandalonePluginHolder;
@@ -290,5 +374,53 @@ namespace
         // A relative path saved on another system is not a place to start from.
         settings.setValue ("lastStateFile", "relative/state.bin");
         EXPECT_EQ (holder->getLastFile(), documents);
+    }
+
+    // The product's state outside its parameters (the cabinet, the input mode) follows too.
+    TEST (PluginHolderProductState, ChangesOutsideTheParametersAreStoredAFewSecondsAfter)
+    {
+        juce::PropertySet settings;
+        juce::HalvaneStandalonePluginHolder holder (&settings, false);
+        holder.deviceManager.closeAudioDevice();
+        auto& product = dynamic_cast<ToneDialProcessorBase&> (*holder.processor);
+
+        const auto storedState = [&]
+        {
+            juce::MemoryBlock data;
+            if (!data.fromBase64Encoding (settings.getValue ("filterState")))
+                return std::unique_ptr<juce::XmlElement>();
+            return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int)data.getSize());
+        };
+
+        struct Case
+        {
+            const char* name;
+            std::function<void()> change;
+            const char* attribute;
+            int value;
+        };
+
+        const Case cases[] {
+            { "the cabinet", [&] { product.setCabIrValue (2); }, "cabIrValue", 2 },
+            { "the input mode",
+              [&] { product.guiState.setProperty (hv::ids::monoInputMode, false, nullptr); },
+              "monoOn",
+              0 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            settings.removeValue ("filterState");
+            c.change();
+            EXPECT_TRUE (testing_support::pumpMessagesUntil (
+                [&]
+                {
+                    const auto xml = storedState();
+                    return xml != nullptr && xml->getIntAttribute (c.attribute, -1) == c.value;
+                },
+                20000))
+                << "not stored";
+        }
     }
 } // namespace

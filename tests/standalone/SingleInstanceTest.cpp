@@ -8,6 +8,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
     using hv::SingleInstance;
@@ -173,6 +177,103 @@ namespace
             EXPECT_TRUE (instance.getProblem().contains (settings.getFullPathName())) << instance.getProblem();
             EXPECT_TRUE (instance.getProblem().contains (c.named)) << instance.getProblem();
             EXPECT_FALSE (instance.askRunningCopyToComeForward (0));
+        }
+    }
+
+    // What another user owns is not trusted: in a folder, lock or socket of theirs (a runtime folder
+    // all users share, say) that user could hold the lock and make every start end as "already
+    // running", or answer knocks. Root owns everything it makes, so another user's files are given
+    // away here.
+    TEST (SingleInstanceTest, AFolderLockOrSocketAnotherUserOwnsIsNotTrusted)
+    {
+        constexpr auto anotherUser = 65534;
+
+        enum class Foreign
+        {
+            settingsFolder, // the lock goes to the runtime folder instead
+            runtimeFolder,  // and the settings folder cannot hold it: unguarded
+            lockHeld,       // a lock of the computed name in the runtime folder, made and held by them
+            socket          // the running copy's socket replaced by theirs
+        };
+
+        const struct
+        {
+            const char* name;
+            Foreign foreign;
+            Role role;
+        } cases[] = {
+            { "the settings folder", Foreign::settingsFolder, Role::first },
+            { "the runtime folder", Foreign::runtimeFolder, Role::unguarded },
+            { "a lock in the runtime folder, held", Foreign::lockHeld, Role::unguarded },
+            { "the socket", Foreign::socket, Role::alreadyRunning },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto runtime = freshFolder ("foreign-runtime");
+            ASSERT_TRUE (runtime.createDirectory());
+            auto settings = folderUnderAFile ("foreign-unwritable-settings");
+            juce::File foreignFile;
+            int held = -1;
+            std::unique_ptr<SingleInstance> running;
+
+            switch (c.foreign)
+            {
+                case Foreign::settingsFolder:
+                    settings = freshFolder ("foreign-settings");
+                    ASSERT_TRUE (settings.createDirectory());
+                    foreignFile = settings;
+                    break;
+                case Foreign::runtimeFolder:
+                    foreignFile = runtime;
+                    break;
+                case Foreign::lockHeld:
+                {
+                    // The name this settings folder's lock takes there.
+                    const auto lock = SingleInstance (settings, runtime).getLockFile();
+                    ASSERT_EQ (lock.getParentDirectory(), runtime);
+                    held = ::open (lock.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+                    ASSERT_GE (held, 0);
+                    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+                    foreignFile = lock;
+                    break;
+                }
+                case Foreign::socket:
+                    settings = freshFolder ("foreign-socket-settings");
+                    running = std::make_unique<SingleInstance> (settings, juce::File());
+                    ASSERT_EQ (running->getRole(), Role::first) << running->getProblem();
+                    foreignFile = settings.getChildFile (SingleInstance::socketFileName);
+                    break;
+            }
+            ASSERT_EQ (::lchown (foreignFile.getFullPathName().toRawUTF8(), anotherUser, anotherUser), 0);
+            Knocks knocks;
+            if (running != nullptr)
+                knocks.listenTo (*running);
+
+            SingleInstance instance (settings, runtime);
+            EXPECT_EQ (instance.getRole(), c.role) << instance.getProblem();
+            const auto said = foreignFile.getFullPathName() + " belongs to another user (uid 65534); not trusted";
+
+            if (c.role == Role::first)
+            {
+                EXPECT_EQ (instance.getLockFile().getParentDirectory(), runtime);
+                EXPECT_TRUE (instance.getProblem().contains (said)) << instance.getProblem();
+            }
+            if (c.role == Role::unguarded)
+            {
+                EXPECT_TRUE (instance.getProblem().contains (said)) << instance.getProblem();
+            }
+            if (c.role == Role::alreadyRunning)
+            {
+                EXPECT_FALSE (instance.askRunningCopyToComeForward (1000));
+                EXPECT_EQ (instance.getProblem(), said);
+                testing_support::pumpMessages (200);
+                EXPECT_EQ (knocks.count, 0);
+            }
+
+            if (held >= 0)
+                ::close (held);
         }
     }
 } // namespace

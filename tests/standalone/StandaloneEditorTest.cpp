@@ -80,6 +80,46 @@ namespace
         EXPECT_TRUE (e.isPopupFlagSet (hv::HalvaneEditorBase::settingsWindowBit));
     }
 
+    TEST_F (StandaloneEditorTest, AudioSettingsOpenOnTheInputOutputPageWhicheverTabWasUsedLast)
+    {
+        auto& e = editor();
+        auto& tabs = e.settingsWindow.tabs;
+
+        const struct
+        {
+            const char* name;
+            std::function<void()> open;
+        } openers[] = {
+            { "Options, Audio Settings...", [&] { window->handleMenuResult (Window::audioSettingsItem); } },
+            { "the bar's Settings button",
+              [&] { window->getMainContent()->getNotification().settingsButton.triggerClick(); } },
+        };
+
+        for (const auto& opener : openers)
+        {
+            SCOPED_TRACE (opener.name);
+
+            // The user was on the Settings page when the window closed last.
+            e.burgerMenu.settingsButton.onClick();
+            ASSERT_TRUE (e.settingsWindow.isVisible());
+            tabs.settingsTab.triggerClick();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return tabs.settingsPage->isVisible(); }));
+            ASSERT_FALSE (tabs.inOutPage.isVisible());
+            e.settingsWindow.setVisible (false);
+            e.settingsWindow.onWindowClose();
+
+            opener.open();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.settingsWindow.isVisible(); }));
+            EXPECT_TRUE (tabs.inOutPage.isVisible());
+            EXPECT_FALSE (tabs.settingsPage->isVisible());
+            EXPECT_TRUE (tabs.inOutTab.getToggleState());
+            EXPECT_FALSE (tabs.settingsTab.getToggleState());
+
+            e.settingsWindow.setVisible (false);
+            e.settingsWindow.onWindowClose();
+        }
+    }
+
     TEST_F (StandaloneEditorTest, DeviceSelectorArrivesOnTheFirstTimerTickAndOnlyOnce)
     {
         ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return inOutPage().deviceSelector != nullptr; }));

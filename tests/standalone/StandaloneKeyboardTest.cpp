@@ -5,6 +5,7 @@
 #include "platform/HostEnvironment.h"
 #include "settings/SettingsManager.h"
 #include "standalone/StandaloneDeviceTypes.h"
+#include "support/MouseEvents.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -157,5 +158,51 @@ namespace
             hv::SettingsManager::resetForTests();
             hv::HostEnvironment::resetForTests();
         }
+    }
+
+    // Click the face, click REC, press "r": the take stops, as it does when "r" started it. The click
+    // gives the record button the keys, and the button goes when the take starts.
+    TEST (StandaloneKeyboard, TheRecordKeyStopsATakeStartedWithAClick)
+    {
+        testing_support::ignoreXErrors();
+        const testing_support::ScopedEnvironmentVariable dummy (hv::dummyAudioVariable, "1");
+        const auto recordings = testing_support::scratchFile ("record-key-recordings");
+        recordings.deleteRecursively();
+        hv::SettingsManager::getInstance()->setString (hv::ids::recFolderDir, recordings.getFullPathName());
+        {
+            juce::PropertySet settings;
+            juce::HalvaneStandaloneFilterWindow window ("Record key", juce::Colours::black, &settings, false);
+            window.setVisible (true);
+            auto& e = *dynamic_cast<hv::HalvaneEditorBase*> (window.getMainContent()->getEditor());
+            auto& recorder = dynamic_cast<HalvaneProcessorBase&> (*window.getAudioProcessor()).recorder;
+            ASSERT_TRUE (testing_support::pumpMessagesUntil (
+                [&] { return e.settingsWindow.inOutSettingsComponent->deviceSelector != nullptr; }));
+
+            // The face where it shows only its background, left of the switches; then REC.
+            const auto face = window.getLocalPoint (&e, juce::Point<int> (e.getWidth() / 20, e.getHeight() / 2));
+            testing_support::clickThroughPeer (window, face.toFloat());
+            testing_support::pumpMessages (100);
+            auto& rec = e.startRecordingButton;
+            testing_support::clickThroughPeer (window,
+                                               window.getLocalPoint (&rec, rec.getLocalBounds().getCentre()).toFloat());
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
+
+            // (Xlib's macros hide the framework's key class here: the key by code and character.)
+            window.getPeer()->handleKeyPress ('r', 'r');
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }))
+                << "the keys are with "
+                << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                        ? juce::Component::getCurrentlyFocusedComponent()->getName()
+                        : juce::String ("nothing"));
+            EXPECT_FALSE (recorder.isRecording());
+
+            if (e.recordingPopupWindow.isVisible())
+            {
+                e.recordingPopupWindow.saveButton.triggerClick();
+                testing_support::pumpMessagesUntil ([&] { return !e.recordingPopupWindow.isVisible(); });
+            }
+        }
+        hv::SettingsManager::resetForTests();
+        hv::HostEnvironment::resetForTests();
     }
 } // namespace

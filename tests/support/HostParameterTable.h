@@ -62,7 +62,7 @@ namespace testing_support
           { { 0.0f, "1/16" }, { 4.0f / 12.0f, "1/8D" }, { 1.0f, "1/1" } } },
         { "Delay-Sync", 1, "Delay Sync", "", 0.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
         { "Delay-Ping-Pong", 1, "Delay Ping-Pong", "", 1.0f, true, { { 0.0f, "Off" }, { 1.0f, "On" } } },
-        { "pan", 1, "Pan", "", 0.5f, true, { { 0.0f, "100>" }, { 0.5f, ">C<" }, { 1.0f, "<100" } } },
+        { "pan", 1, "Pan", "", 0.5f, true, { { 0.0f, "<100" }, { 0.5f, ">C<" }, { 1.0f, "100>" } } },
         { "", 0, "Bypass", "", 0.0f, true, {} },
     };
 } // namespace testing_support

@@ -151,6 +151,24 @@ namespace testing_support
         return file;
     }
 
+    bool writeSparseFile (const juce::File& file, juce::int64 size, const juce::String& start)
+    {
+        file.getParentDirectory().createDirectory();
+        return file.replaceWithText (start, false, false, nullptr)
+               && ::truncate (file.getFullPathName().toRawUTF8(), (off_t)size) == 0;
+    }
+
+    juce::int64 bytesReadByThisProcess()
+    {
+        // Read with one small read, which the count then includes: a few hundred bytes.
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/self/io").loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("rchar:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        return -1;
+    }
+
     bool becomeUnprivilegedUser()
     {
         // The id of "nobody" on Debian; it needs no entry in the user database.

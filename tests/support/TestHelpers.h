@@ -88,6 +88,15 @@ namespace testing_support
     /** Whether becomeUnprivilegedUser() works here (a sandbox can forbid it), tried in a child. */
     bool canBecomeUnprivilegedUser();
 
+    /** A file of the given size that takes no room on disk: the text at its start, zero bytes after
+        it up to the size. */
+    bool writeSparseFile (const juce::File& file, juce::int64 size, const juce::String& start = {});
+
+    /** Every byte this process has had from read calls so far, files and pipes alike (rchar of
+        /proc/self/io): the difference across a call shows whether it read a large file. -1 when
+        the system does not say. */
+    juce::int64 bytesReadByThisProcess();
+
     /** Writes a WAV file of the given shape filled with a decaying noise burst; returns the file. */
     juce::File
     writeWavFile (const juce::File& file, int numChannels, int numSamples, double sampleRate, int bitsPerSample = 24);

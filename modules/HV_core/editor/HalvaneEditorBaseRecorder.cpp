@@ -121,12 +121,19 @@ namespace hv
             return;
         }
 
+        // A click gave the record button the keys, and a disabled button gives them to nothing: the
+        // editor keeps them, so that "r" stops the take however it was started.
+        const auto hadKeys = hasKeyboardFocus (true);
+
         startRecordingButton.setEnabled (false);
         startRecordingButton.setVisible (false);
         stopRecordingButton.setEnabled (true);
         stopRecordingButton.setVisible (true);
         recRedCircleIndicator.startBlinking();
         recordingPoll.startTimerHz (10);
+
+        if (hadKeys && !hasKeyboardFocus (true))
+            KeyboardFocusRequest::request (*this);
     }
 
     void HalvaneEditorBase::checkTakeStillRunning()
@@ -152,8 +159,12 @@ namespace hv
             stopRecordingButton.setVisible (false);
             stopRecordingButton.setEnabled (false);
             recRedCircleIndicator.stopBlinking();
+            // Its own file may have been refused from the first block on: that is the reason then.
+            const auto writeFailure = recordingFileHandler.getWriteFailureMessage();
             const auto deviceStopped = recordingFileHandler.wasEndedByDeviceStop() || !audioDeviceRuns();
-            showRecordingMessage (deviceStopped ? nothingRecordedMessage : nothingArrivedMessage);
+            showRecordingMessage (writeFailure.isNotEmpty() ? writeFailure
+                                  : deviceStopped           ? juce::String (nothingRecordedMessage)
+                                                            : juce::String (nothingArrivedMessage));
             return;
         }
 
@@ -169,6 +180,7 @@ namespace hv
             notes.add ("The recording stopped: the audio device changed its sample rate.");
         if (recordingFileHandler.wasEndedByDeviceStop())
             notes.add ("The recording stopped: the audio device stopped.");
+        notes.add (recordingFileHandler.getWriteFailureMessage());
         notes.add (recordingFileHandler.getLossMessage());
         notes.removeEmptyStrings();
         if (!notes.isEmpty())
@@ -266,10 +278,14 @@ namespace hv
         const auto result = recordingFileHandler.saveRecording (name, format);
         if (result.saved)
             juce::Logger::writeToLog ("Recording kept: " + result.file.getFullPathName());
-        else
+        else if (recordingFileHandler.hasLeftoverTake())
             juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ") + "); it stays in "
                                       + recordingFileHandler.getTempFile().getFullPathName()
                                       + " and is recovered at the next start");
+        else
+            // Nothing reached the disk (it was full from the start of the take, say): nothing stays.
+            juce::Logger::writeToLog ("Recording not kept (" + result.message.replace ("\n", " ")
+                                      + "); it holds no audio");
     }
 
     void HalvaneEditorBase::recoverLeftoverTake()

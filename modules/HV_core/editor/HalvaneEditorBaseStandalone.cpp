@@ -36,6 +36,7 @@ namespace hv
             return;
 
         addStandaloneSettingsComponents();
+        recordingFileHandler.removeUnfinishedSaves();
         recoverLeftoverTake();
         standaloneSetUpDone = true;
     }
@@ -104,10 +105,14 @@ namespace hv
             {
                 // The holder outlives editors (a reset makes a new one): a gone editor opens nothing.
                 const juce::Component::SafePointer<HalvaneEditorBase> safeThis (this);
+                // "Audio Settings..." and the bar's button are about the device: the input/output page,
+                // whichever tab was used last.
                 holder->audioSettingsCallback = [safeThis]
                 {
-                    if (safeThis != nullptr)
-                        safeThis->openSettingsWindow();
+                    if (safeThis == nullptr)
+                        return;
+                    safeThis->settingsWindow.tabs.showInputOutputPage();
+                    safeThis->openSettingsWindow();
                 };
                 // The holder's warnings (state files) in the editor's own message box.
                 holder->messageCallback = [safeThis] (const juce::String& message)

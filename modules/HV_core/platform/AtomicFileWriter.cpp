@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -38,6 +39,40 @@ namespace hv
             }
 
             return 0;
+        }
+
+        // As many links in a row as the system itself follows before it gives up.
+        constexpr int maxLinksFollowed = 40;
+
+        /** Where a chain of symbolic links from the path ends: the path itself when it is no link. A
+            link's relative target is taken from the link's own folder. 0, or the errno (ELOOP for a
+            chain that does not end). */
+        int followLinks (const juce::File& path, juce::File& end)
+        {
+            end = path;
+
+            for (int hops = 0; hops < maxLinksFollowed; ++hops)
+            {
+                const auto name = end.getFullPathName().toStdString();
+                struct stat info
+                {
+                };
+
+                if (::lstat (name.c_str(), &info) != 0)
+                    return errno == ENOENT ? 0 : errno; // a link to a file not made yet
+
+                if (!S_ISLNK (info.st_mode))
+                    return 0;
+
+                std::error_code error;
+                const auto target = std::filesystem::read_symlink (name, error);
+                if (error)
+                    return error.value();
+
+                end = end.getParentDirectory().getChildFile (juce::String (target.string()));
+            }
+
+            return ELOOP;
         }
 
         /** Opens a new hidden file beside the target (umask applies to its mode, as to any new file). */
@@ -86,8 +121,14 @@ namespace hv
         if (folderError)
             return juce::Result::fail (folderError.message());
 
+        // A file kept as a link (a dotfile manager's) stays a link: the file it leads to is replaced,
+        // from beside that file, so the rename stays within one file system.
+        juce::File destination;
+        if (const auto linkError = followLinks (target, destination); linkError != 0)
+            return failWith (linkError);
+
         std::string tempPath;
-        const auto fd = openTemporary (target, tempPath);
+        const auto fd = openTemporary (destination, tempPath);
 
         if (fd < 0)
             return failWith (errno);
@@ -104,7 +145,7 @@ namespace hv
         if (::close (fd) != 0 && error == 0)
             error = errno;
 
-        if (error == 0 && ::rename (tempPath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        if (error == 0 && ::rename (tempPath.c_str(), destination.getFullPathName().toRawUTF8()) != 0)
             error = errno;
 
         if (error == 0)

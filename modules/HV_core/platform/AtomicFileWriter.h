@@ -8,6 +8,9 @@ namespace hv
         flushed to the disk and the temporary file is renamed over the target, so a reader sees the
         old content or the new, never part of it. Missing parent folders are created.
 
+        A target that is a symbolic link stays one: the file at the end of its links is the one
+        replaced, through a temporary file in that file's folder.
+
         A failure leaves the target as it was, removes the temporary file and says why in the
         system's own words ("Permission denied", "No space left on device", "Is a directory"), which
         is what a user can act on. Unlike juce::TemporaryFile it does not retry a failed rename. */

@@ -51,13 +51,16 @@ namespace hv
                 }
                 else if (std::memcmp (chunk, "data", 4) == 0)
                 {
-                    // Only a data chunk the writer left empty, with the file's whole rest behind it.
-                    if (size != 0 || layout.blockAlign <= 0)
+                    // Only a data chunk the writer left empty, with the file's whole rest behind it,
+                    // or one that claims more than that rest.
+                    const auto onDisk = fileSize - body;
+                    if (layout.blockAlign <= 0 || (size != 0 && size <= onDisk))
                         return {};
                     layout.dataSizeAt = position + 4;
                     layout.dataStart = body;
-                    layout.frames = (fileSize - body) / layout.blockAlign;
-                    return layout.frames > 0 ? std::optional<Layout> (layout) : std::nullopt;
+                    layout.frames = onDisk / layout.blockAlign;
+                    // An empty chunk with nothing behind it is just an empty take.
+                    return layout.frames > 0 || size != 0 ? std::optional<Layout> (layout) : std::nullopt;
                 }
 
                 position = body + size + (size & 1);
@@ -76,6 +79,11 @@ namespace hv
             return cutShortLayout (in, file.getSize());
         }
     } // namespace
+
+    bool CutShortWav::isCutShort (const juce::File& file)
+    {
+        return cutShortLayout (file).has_value();
+    }
 
     juce::int64 CutShortWav::framesOnDisk (const juce::File& file)
     {

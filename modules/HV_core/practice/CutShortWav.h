@@ -4,15 +4,21 @@
 
 namespace hv
 {
-    /** A WAV file whose writer never closed it: the program ended during a take. The writer puts its
-        header down first with an empty data chunk and fills in the sizes only when it closes, so such
-        a file reads as empty although its audio is on disk behind the header.
+    /** A WAV file whose header does not cover the audio on disk. Either its writer never closed it
+        (the program ended during a take: the writer puts its header down first with an empty data
+        chunk and fills in the sizes only when it closes, so such a file reads as empty although its
+        audio is on disk behind the header), or the disk refused part of what the writer was given
+        (it filled up), and the header claims more than the file holds.
 
-        Only that exact shape is recognised (a RIFF file whose last chunk is a data chunk of size
-        zero), so a complete file, however unusual, is never touched. */
+        Only those shapes are recognised (a RIFF file whose last chunk is a data chunk of size zero,
+        or one longer than the rest of the file), so a complete file, however unusual, is never
+        touched. */
     struct CutShortWav
     {
-        /** The whole frames on disk behind the empty data chunk; 0 for any other file. */
+        /** True for a file of either shape. */
+        static bool isCutShort (const juce::File& file);
+
+        /** The whole frames on disk behind the data chunk of such a file; 0 for any other file. */
         static juce::int64 framesOnDisk (const juce::File& file);
 
         /** Writes the data and RIFF sizes that cover those frames; false, with the file unchanged,

@@ -1,7 +1,9 @@
 #include "RecordingFileHandler.h"
 
+#include "BorrowedOutputStream.h"
 #include "CutShortWav.h"
 #include "RecordingWriter.h"
+#include "platform/BoundedFileReader.h"
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 
@@ -9,6 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <regex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #if JUCE_LINUX
@@ -40,24 +48,37 @@ namespace
     // Gives up on a clash search that long: something else is wrong with the folder.
     constexpr int maxClashNumber = 100000;
 
-    /** Forwards to a stream the caller keeps, so its status can be read after the format writer that
-        writes through this one has been deleted. */
-    class BorrowedOutputStream : public juce::OutputStream
+    /** Held on a save's unfinished output while it is written: a start of the application (another
+        copy saving into the same folder) then never takes it for one that a save cut short left. */
+    class UnfinishedOutputLock
     {
     public:
-        explicit BorrowedOutputStream (juce::OutputStream& destinationToUse)
-            : destination (destinationToUse)
+        explicit UnfinishedOutputLock (const juce::File& output)
+            : fd (::open (output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
         {
+            // Without the lock the save goes on all the same; creating the output says why it cannot.
+            if (fd >= 0)
+                ::flock (fd, LOCK_EX);
         }
 
-        void flush() override { destination.flush(); }
-        bool setPosition (juce::int64 newPosition) override { return destination.setPosition (newPosition); }
-        juce::int64 getPosition() override { return destination.getPosition(); }
-        bool write (const void* data, size_t numBytes) override { return destination.write (data, numBytes); }
+        ~UnfinishedOutputLock()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
 
     private:
-        juce::OutputStream& destination;
+        const int fd;
+        JUCE_DECLARE_NON_COPYABLE (UnfinishedOutputLock)
     };
+
+    /** The name juce::TemporaryFile gives a save's hidden output beside its target:
+        ".<name>_temp<hex>.<wav|ogg>", with "_<n>" or a digit after the hex when that name was taken. */
+    bool isUnfinishedSaveName (const std::string& name)
+    {
+        static const std::regex pattern (R"(\..+_temp[0-9a-f]+(_[0-9]+)?\.(wav|ogg))");
+        return std::regex_match (name, pattern);
+    }
 
     /** Why a folder could not be made, in the system's words. A path through a regular file is "not a
         directory", which is what opening a file there says; mkdir itself would say the file exists. */
@@ -115,6 +136,7 @@ bool RecordingFileHandler::startRecording()
     endedByRateChange = false;
     endedByDeviceStop = false;
     emptyTake = false;
+    writeFailure.clear();
 
     if (isSaving())
     {
@@ -137,11 +159,14 @@ bool RecordingFileHandler::startRecording()
     }
 
     // An empty or kept take goes, so that whatever happens next no save can copy it again.
-    if (!tempFile.deleteFile() || tempFile.exists())
+    if (::unlink (tempFile.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT && errno != ENOTDIR)
     {
+        const auto reason = std::generic_category().message (errno);
         startFailureMessage = "Recording could not start: the previous recording in "
-                              + tempFile.getParentDirectory().getFullPathName() + " cannot be removed.";
-        juce::Logger::writeToLog ("RecordingFileHandler: no take started: cannot delete " + tempFile.getFullPathName());
+                              + tempFile.getParentDirectory().getFullPathName() + " cannot be removed (" + reason
+                              + ").";
+        juce::Logger::writeToLog ("RecordingFileHandler: no take started: cannot delete " + tempFile.getFullPathName()
+                                  + " (" + reason + ")");
         return false;
     }
 
@@ -172,18 +197,28 @@ juce::int64 RecordingFileHandler::stopRecording()
     if (writer == nullptr)
         return 0;
 
-    // A rate change or the device's stop may have ended the take already; its losses are reported
-    // all the same.
+    // A rate change or the device's stop may have ended the take already; its losses are reported all
+    // the same. A take whose file the disk refused stopped recording by itself and waits here to be
+    // closed.
     endedByRateChange = writer->takeEndedByRateChange();
     endedByDeviceStop = writer->takeEndedByDeviceStop();
-    if (!writer->isRecording() && !endedByRateChange && !endedByDeviceStop)
+    writeFailure.clear();
+    if (!writer->hasTake() && !endedByRateChange && !endedByDeviceStop)
         return 0;
 
     writer->stop();
     lostSamples = writer->getLostSamples();
     lostSampleRate = writer->getTakeSampleRate();
+    writeFailure = writer->getWriteFailure();
     emptyTake = !hasTake();
     return lostSamples;
+}
+
+juce::String RecordingFileHandler::getWriteFailureMessage() const
+{
+    if (writeFailure.isEmpty())
+        return {};
+    return "The recording stopped: " + tempFile.getFileName() + " could not be written (" + writeFailure + ").";
 }
 
 juce::String RecordingFileHandler::getLossMessage() const
@@ -197,9 +232,20 @@ juce::String RecordingFileHandler::getLossMessage() const
     return "The recording lost " + amount + " of audio: the computer could not write it to disk fast enough.";
 }
 
+juce::String RecordingFileHandler::whyTempFileIsNoTake() const
+{
+    struct stat info
+    {
+    };
+    // The name itself, not what a link leads to: a link may lead to any of the user's files.
+    if (::lstat (tempFile.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
+        return {};
+    return "it is " + hv::BoundedFileReader::describeKind (info.st_mode);
+}
+
 bool RecordingFileHandler::hasTake() const
 {
-    if (!tempFile.existsAsFile())
+    if (!tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
     return reader != nullptr && reader->lengthInSamples > 0;
@@ -207,7 +253,7 @@ bool RecordingFileHandler::hasTake() const
 
 bool RecordingFileHandler::hasLeftoverTake() const
 {
-    if (isRecording() || !tempFile.existsAsFile())
+    if ((writer != nullptr && writer->hasTake()) || !tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (tempFile));
     if (reader != nullptr && reader->lengthInSamples > 0)
@@ -218,6 +264,15 @@ bool RecordingFileHandler::hasLeftoverTake() const
 
 std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLeftoverTake()
 {
+    // Only a file the recorder wrote is a take: copying what a link leads to would file the user's
+    // own song as a take, and mending it would rewrite that song's header.
+    if (const auto why = whyTempFileIsNoTake(); why.isNotEmpty() && !isSaving())
+    {
+        juce::Logger::writeToLog ("RecordingFileHandler: " + tempFile.getFullPathName() + " is no take (" + why
+                                  + "); it is neither recovered nor mended");
+        return std::nullopt;
+    }
+
     if (isSaving() || !hasLeftoverTake())
         return std::nullopt;
 
@@ -273,9 +328,41 @@ std::optional<RecordingFileHandler::SaveResult> RecordingFileHandler::recoverLef
     return concluded;
 }
 
+void RecordingFileHandler::removeUnfinishedSaves()
+{
+    juce::Array<juce::File> folders { getRecordingsFolder() };
+    folders.addIfNotAlreadyThere (hv::ProductPaths::getRecoveredTakesFolder());
+
+    for (const auto& folder : folders)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString(), error))
+        {
+            const auto path = entry.path().string();
+            if (!isUnfinishedSaveName (entry.path().filename().string()))
+                continue;
+
+            // Never follows a link, never waits on a pipe; a file another copy is writing is locked.
+            const auto fd = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+
+            struct stat opened = {};
+            struct stat named = {};
+            const auto ours = ::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode)
+                              && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::lstat (path.c_str(), &named) == 0
+                              && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+            if (ours && ::unlink (path.c_str()) == 0)
+                juce::Logger::writeToLog ("RecordingFileHandler: removed " + juce::String (path)
+                                          + ", the unfinished output of a save the last run did not end");
+            ::close (fd);
+        }
+    }
+}
+
 bool RecordingFileHandler::deleteRecording()
 {
-    if (isRecording())
+    if (writer != nullptr && writer->hasTake())
         writer->stop();
     if (tempFile.deleteFile() && !tempFile.exists())
         return true;
@@ -497,9 +584,11 @@ juce::File RecordingFileHandler::writeInto (const SavePlan& plan,
     }
 
     // Output goes to a hidden file in the folder first and becomes visible only when complete; the
-    // temporary file deletes whatever is left of it, a cancelled save's output too.
+    // temporary file deletes whatever is left of it, a cancelled save's output too. What an end during
+    // the save leaves is removed at the next start (removeUnfinishedSaves).
     juce::TemporaryFile partial (folder.getChildFile (plan.baseName + plan.extension),
                                  juce::TemporaryFile::useHiddenFile);
+    const UnfinishedOutputLock beingWritten (partial.getFile());
     const bool written = plan.ogg ? encodeOggTo (plan.take, partial.getFile(), failed, progress)
                                   : copyTakeTo (plan.take, partial.getFile(), failed, progress);
     juce::File placed;

@@ -99,6 +99,11 @@ public:
     juce::int64 getLostSamples() const noexcept { return lostSamples; }
     juce::String getLossMessage() const;
 
+    /** When the last stopped take had stopped by itself because its file could not be written (the
+        disk full, the folder removed): a sentence for the user with the system's reason; else empty.
+        What reached the disk is the take. */
+    juce::String getWriteFailureMessage() const;
+
     /** The temporary take: "TmpRec.wav" in the product folder. */
     juce::File getTempFile() const { return tempFile; }
 
@@ -106,15 +111,23 @@ public:
     bool hasTake() const;
 
     /** True when the temporary take holds audio and no take is being recorded into it: a take that no
-        file keeps yet. */
+        file keeps yet. Only a regular file is a take: never a link, a FIFO or a device. */
     bool hasLeftoverTake() const;
 
     /** Keeps a leftover take (see hasLeftoverTake) as a save of it would: as WAV in the recordings
         folder, else in the recovered-takes folder, named by defaultTakeName() at the time the take
-        ended. Nothing when there is no leftover take or a save is running. A result that is not
+        ended. Nothing when there is no leftover take or a save is running, nor (with a line saying
+        why) when the temporary file is not a regular file. A result that is not
         saved leaves the take where it is. Writes "Recording recovered: <path>" or one diagnostic line;
         the result's message tells the user. Waits until the file is written. */
     std::optional<SaveResult> recoverLeftoverTake();
+
+    /** Removes what saves cut short by the end of an earlier run left in the recordings and the
+        recovered-takes folders: the hidden, unfinished output a save writes before it puts the file
+        in place (".<name>_temp<hex>.ogg" or ".wav"), only regular files of that name and none that
+        a running save holds. One line for each. For the start of the application; the take itself
+        is still in the temporary file (recoverLeftoverTake). */
+    void removeUnfinishedSaves();
 
     /** Deletes the temporary take ("YES, DELETE"); true when none is left. */
     bool deleteRecording();
@@ -213,6 +226,10 @@ private:
 
     class SaveJob;
 
+    /** Why the temporary file is none the recorder wrote: what it is when it is not a regular file
+        (a symbolic link, a FIFO, a device); empty when it is one, or missing. */
+    juce::String whyTempFileIsNoTake() const;
+
     /** Checks the name and the take; nothing when the save can go ahead. */
     std::optional<SaveOutcome> planSave (const juce::String& typed, SaveFormat format, SavePlan& plan);
     static SaveOutcome writeSave (const SavePlan& plan, const ProgressCallback& progress);
@@ -250,6 +267,7 @@ private:
     juce::String startFailureMessage;
     juce::int64 lostSamples = 0;
     double lostSampleRate = 0.0;
+    juce::String writeFailure;
     bool endedByRateChange = false;
     bool endedByDeviceStop = false;
     bool emptyTake = false;

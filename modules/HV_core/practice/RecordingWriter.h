@@ -9,7 +9,9 @@
 
     The audio thread takes no lock: it reaches the current take through an atomic pointer, and a take
     is destroyed only after the audio thread has been seen outside write(). Samples that do not fit
-    into the FIFO (or that the disk refused) are counted, never silently dropped. */
+    into the FIFO are counted, never silently dropped. When the disk refuses the file (it is full, the
+    file or its folder was removed), the take stops recording at once (isRecording() turns false) and
+    keeps what reached the disk; stop() then closes it and getWriteFailure() says why. */
 class RecordingWriter
 {
 public:
@@ -40,6 +42,14 @@ public:
     /** True while a take is being written. Audio thread. */
     bool isRecording() const noexcept { return activeTake.load() != nullptr; }
 
+    /** True from a start until stop(), also once the disk refused the take: it waits to be closed.
+        Message thread. */
+    bool hasTake() const noexcept { return take != nullptr; }
+
+    /** Why the last take stopped recording before stop(): the system's reason its file could not be
+        written ("No space left on device"); empty when it did not. Read it after stop(). */
+    juce::String getWriteFailure() const { return writeFailure; }
+
     /** Hands a block to the active take; only the first channel is kept. Audio thread: no lock, no
         allocation. What does not fit into the FIFO is counted as lost. */
     void write (const float* const* channels, int numSamples) noexcept;
@@ -58,7 +68,7 @@ public:
     /** Samples of the current or last take that reached its FIFO so far. */
     juce::int64 getRecordedSamples() const noexcept { return recordedSamples.load(); }
 
-    /** Samples of the current or last take that never reached the file. Read it after stop(). */
+    /** Samples of the current or last take that the FIFO had no room for. Read it after stop(). */
     juce::int64 getLostSamples() const noexcept { return lostSamples.load(); }
 
     /** Rate of the current or last take (0 before the first). */
@@ -78,6 +88,8 @@ private:
     /** Closes a detached take once the audio thread can no longer reach it. */
     void finishTake (std::unique_ptr<Take> ended);
     void releaseTake();
+    /** The background thread's word that the take's file refused its audio. */
+    void takeStoppedByFailure (Take& failed) noexcept;
 
     std::atomic<double> sampleRate { 0.0 };
     juce::TimeSliceThread backgroundThread { "Recording Thread" };
@@ -95,6 +107,7 @@ private:
     std::atomic<bool> deviceStopEndedTake { false };
     double takeSampleRate = 0.0;
     juce::String startFailureReason;
+    juce::String writeFailure;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordingWriter)
 };

@@ -1,7 +1,7 @@
 #include "ExternalXmlReader.h"
 #include "OutsideText.h"
 
-#include <filesystem>
+#include "platform/BoundedFileReader.h"
 
 namespace hv
 {
@@ -662,27 +662,43 @@ namespace hv
         return text.has_value() ? parse (*text, source) : nullptr;
     }
 
-    bool ExternalXmlReader::isSafeToParse (const juce::File& file, const juce::String& source)
+    bool ExternalXmlReader::isSafeToParse (const juce::File& file, const juce::String& source, size_t maxBytes)
     {
-        std::error_code error;
-        const auto path = file.getFullPathName().toStdString();
+        using Outcome = BoundedFileReader::Outcome;
+        const auto read = BoundedFileReader::read (file, maxBytes);
 
-        if (!std::filesystem::exists (path, error))
-            return true;
-
-        if (!std::filesystem::is_regular_file (path, error))
+        const auto refuse = [&source] (const juce::String& why)
         {
-            juce::Logger::writeToLog ("Error: " + source + " was refused: it is not a regular file");
+            juce::Logger::writeToLog ("Error: " + source + " was refused: " + why);
             return false;
+        };
+
+        switch (read.outcome)
+        {
+            case Outcome::read:
+                break;
+            case Outcome::missing:
+            case Outcome::failed:
+                return true; // unreadable: the reader finds nothing either
+            case Outcome::notRegular:
+                return refuse ("it is not a regular file");
+            case Outcome::tooLarge:
+                return refuse (read.reason);
         }
 
-        juce::MemoryBlock data;
+        // The framework's PropertiesFile takes a file that starts with one of these for its binary
+        // forms and reads it unchecked, before it tries XML.
+        if (read.bytes.getSize() >= 4)
+        {
+            const auto magic = juce::ByteOrder::littleEndianInt (read.bytes.getData());
 
-        if (!file.loadFileAsData (data))
-            return true; // unreadable: the reader finds nothing either
+            if (magic == juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')
+                || magic == juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
+                return refuse ("it is in a binary form this program never writes");
+        }
 
         // Decoded as the framework's file parser does, byte-order marks included.
-        const auto text = OutsideText::decode (data.getData(), data.getSize(), source);
+        const auto text = OutsideText::decode (read.bytes.getData(), read.bytes.getSize(), source);
         return text.has_value() && accepts (*text, source);
     }
 } // namespace hv

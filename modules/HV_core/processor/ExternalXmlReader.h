@@ -69,7 +69,9 @@ namespace hv
         parseBinary (const void* data, int sizeInBytes, const juce::String& source);
 
         /** Whether the file can be handed to a reader that parses it unchecked (the framework's
-            PropertiesFile): true when it is missing or its text passes the check. */
-        static bool isSafeToParse (const juce::File& file, const juce::String& source);
+            PropertiesFile): true when it is missing or its text passes the check. A file that is not
+            a regular one, holds more than maxBytes (known before it is read) or starts as the
+            framework's binary forms ("PROP", "CPRP") is refused with a line. */
+        static bool isSafeToParse (const juce::File& file, const juce::String& source, size_t maxBytes);
     };
 } // namespace hv

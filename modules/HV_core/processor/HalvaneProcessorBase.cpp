@@ -244,6 +244,10 @@ void HalvaneProcessorBase::MonoInputModeMirror::valueTreePropertyChanged (juce::
 {
     // Listeners run in the order they were added, so this one sees a new mode before the
     // processor's own reactions read it.
-    if (property == hv::ids::monoInputMode)
-        monoInputMode.store ((bool)tree.getProperty (hv::ids::monoInputMode, true));
+    if (property != hv::ids::monoInputMode)
+        return;
+
+    const auto mono = (bool)tree.getProperty (hv::ids::monoInputMode, true);
+    if (monoInputMode.exchange (mono) != mono)
+        owner.noteStateChange();
 }

@@ -92,6 +92,12 @@ public:
         return true;
     }
 
+    /** Counts changes of the saved state that no parameter carries (the cabinet, the impulse
+        response, the input mode, the editor width, a restored state). The standalone application
+        stores the state a few seconds after this count or a parameter changes. Any thread. */
+    void noteStateChange() noexcept { stateChanges.fetch_add (1, std::memory_order_relaxed); }
+    juce::uint32 getStateChangeCount() const noexcept { return stateChanges.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** Reads the VST3 host's name: under a host that hands over every channel of a bus whatever
         arrangement it set, both main buses keep their full width. */
@@ -138,6 +144,7 @@ public:
 private:
     void publishChannelCounts();
 
+    std::atomic<juce::uint32> stateChanges { 0 };
     std::atomic<int> publishedInputs { 0 };
     std::atomic<int> publishedOutputs { 0 };
     std::atomic<bool> hostIgnoresArrangements { false };

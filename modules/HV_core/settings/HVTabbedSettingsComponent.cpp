@@ -36,6 +36,12 @@ namespace hv
         settingsPage->setVisible (on);
     }
 
+    void HVTabbedSettingsComponent::showInputOutputPage()
+    {
+        inOutTab.setToggleState (true, juce::dontSendNotification);
+        showSelectedPage();
+    }
+
     juce::Rectangle<float> HVTabbedSettingsComponent::panelArea() const
     {
         return floatLocalBounds.reduced (outlineThickness / 2.0f);

@@ -22,6 +22,9 @@ namespace hv
         explicit HVTabbedSettingsComponent (HVSettingsComponent& settings);
         ~HVTabbedSettingsComponent() override;
 
+        /** Turns the input/output tab on and shows its page, whichever tab was on. */
+        void showInputOutputPage();
+
         void paint (juce::Graphics& g) override;
         void paintOverChildren (juce::Graphics& g) override;
         void resized() override;

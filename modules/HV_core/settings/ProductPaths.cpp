@@ -1,18 +1,69 @@
 #include "ProductPaths.h"
 
+#include "UserDirsFile.h"
+
 namespace hv
 {
+    namespace
+    {
+        juce::File home()
+        {
+            return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        }
+
+        /** An XDG variable that names a folder: relative values are ignored, as the XDG base
+            directory rules ask. */
+        juce::File absoluteFolderIn (const char* variable)
+        {
+            const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+            return value.startsWithChar ('/') ? juce::File (value) : juce::File();
+        }
+
+        /** The desktop's list of user folders: in $XDG_CONFIG_HOME, else in ~/.config. */
+        juce::File userDirsFile()
+        {
+            const auto configHome = absoluteFolderIn ("XDG_CONFIG_HOME");
+            return (configHome != juce::File() ? configHome : home().getChildFile (".config"))
+                .getChildFile ("user-dirs.dirs");
+        }
+
+        /** A folder user-dirs.dirs names under the key, when it exists as one. */
+        juce::File userDir (const juce::File& userDirsFile, const char* key)
+        {
+            const auto folder = UserDirsFile::lookUp (userDirsFile, key);
+            return folder != juce::File() && folder.isDirectory() ? folder : juce::File();
+        }
+    } // namespace
+
     juce::File ProductPaths::getSettingsFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Halvane Digital")
-            .getChildFile ("Tonedial - Vesper Vovi");
+        return getConfigFolder().getChildFile ("Halvane Digital").getChildFile ("Tonedial - Vesper Vovi");
+    }
+
+    juce::File ProductPaths::getConfigFolder()
+    {
+        if (const auto configHome = absoluteFolderIn ("XDG_CONFIG_HOME"); configHome != juce::File())
+            return configHome;
+
+        // Earlier versions asked the framework, which looks the variable up in user-dirs.dirs: a
+        // folder found there keeps holding the settings.
+        if (const auto named = userDir (userDirsFile(), "XDG_CONFIG_HOME"); named != juce::File())
+            return named;
+
+        return home().getChildFile (".config");
+    }
+
+    juce::File ProductPaths::getDocumentsFolder()
+    {
+        if (const auto named = userDir (userDirsFile(), "XDG_DOCUMENTS_DIR"); named != juce::File())
+            return named;
+
+        return home().getChildFile ("Documents");
     }
 
     juce::File ProductPaths::getRuntimeFolder()
     {
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-        return folder.startsWithChar ('/') ? juce::File (folder) : juce::File();
+        return absoluteFolderIn ("XDG_RUNTIME_DIR");
     }
 
     juce::File ProductPaths::getSettingsFile()
@@ -22,14 +73,12 @@ namespace hv
 
     juce::File ProductPaths::getDefaultRecordingsFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-            .getChildFile ("Halvane Digital")
-            .getChildFile ("_Riff ideas");
+        return getDocumentsFolder().getChildFile ("Halvane Digital").getChildFile ("_Riff ideas");
     }
 
     juce::File ProductPaths::getUserPresetFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        return getDocumentsFolder()
             .getChildFile ("Halvane Digital")
             .getChildFile ("Tonedial - Vesper Vovi")
             .getChildFile ("My Presets");
@@ -42,11 +91,8 @@ namespace hv
 
     juce::File ProductPaths::getUserDataFolder()
     {
-        // Relative values are ignored, as the XDG base directory rules ask.
-        const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        return dataHome.startsWithChar ('/')
-                   ? juce::File (dataHome)
-                   : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+        const auto dataHome = absoluteFolderIn ("XDG_DATA_HOME");
+        return dataHome != juce::File() ? dataHome : home().getChildFile (".local/share");
     }
 
     juce::File ProductPaths::userManual()

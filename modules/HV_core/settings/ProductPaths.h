@@ -4,13 +4,23 @@
 
 namespace hv
 {
-    /** The product's folders on this system. Every path is derived from the user folders JUCE reports,
-        which follow HOME, so nothing here is cached. */
+    /** The product's folders on this system. Every path is derived from HOME and the XDG variables
+        as they are at the call, so tests can move them; only the desktop's user-dirs.dirs is kept
+        between calls (see UserDirsFile). The framework's own user folders are not asked: they read
+        that file unchecked at every question. */
     struct ProductPaths
     {
-        /** ~/.config/Halvane Digital/Tonedial - Vesper Vovi: "Settings.xml" and the product's other
-            per-user files. */
+        /** "Halvane Digital/Tonedial - Vesper Vovi" in the configuration folder: "Settings.xml" and
+            the product's other per-user files. */
         static juce::File getSettingsFolder();
+
+        /** $XDG_CONFIG_HOME when it is absolute; else ~/.config, or the folder an
+            XDG_CONFIG_HOME line of ~/.config/user-dirs.dirs names, as earlier versions took it. */
+        static juce::File getConfigFolder();
+
+        /** XDG_DOCUMENTS_DIR of user-dirs.dirs ($XDG_CONFIG_HOME/user-dirs.dirs, else
+            ~/.config/user-dirs.dirs) when that is a folder, else ~/Documents. */
+        static juce::File getDocumentsFolder();
 
         /** $XDG_RUNTIME_DIR: the user's own folder for locks and sockets, gone at log-out. A
             non-existent File when the variable is unset or not absolute. */

@@ -3,6 +3,7 @@
 #include "ProductPaths.h"
 #include "SettingsSaveReporter.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/BoundedFileReader.h"
 #include "processor/ExternalXmlReader.h"
 #include "processor/OutsideText.h"
 
@@ -10,8 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hv
@@ -32,13 +33,21 @@ namespace hv
         }
 
         /** An advisory lock on a file beside "Settings.xml", shared by every process of the product
-            (flock: released by the system if the holder dies). */
+            (flock: released by the system if the holder dies). Only its owner may open the file: anyone
+            who can open it can hold the lock and make every change wait. */
         class ScopedSettingsLock
         {
         public:
             explicit ScopedSettingsLock (const juce::File& lockFile)
             {
-                fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                const auto path = lockFile.getFullPathName();
+                fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+
+                if (fd >= 0 && !isOurs (path))
+                {
+                    ::close (fd);
+                    fd = -1;
+                }
 
                 if (fd >= 0)
                 {
@@ -61,7 +70,7 @@ namespace hv
 
                 // Without a lock file the folder is not writable, and the write reports that.
                 if (fd >= 0 && !locked)
-                    log ("could not lock " + lockFile.getFullPathName() + "; writing without it");
+                    log ("could not lock " + path + "; writing without it");
             }
 
             ~ScopedSettingsLock()
@@ -76,6 +85,31 @@ namespace hv
             }
 
         private:
+            /** Whether the open file is a lock only this user can open, made so when it is this
+                user's (earlier versions let everyone read it). Another user's file, or anything but
+                a regular file, is not used. */
+            bool isOurs (const juce::String& path) const
+            {
+                struct stat info
+                {
+                };
+
+                if (::fstat (fd, &info) != 0)
+                    return false;
+
+                if (!S_ISREG (info.st_mode) || info.st_uid != ::geteuid())
+                {
+                    log (path + " is " + (S_ISREG (info.st_mode) ? "another user's file" : "not a regular file")
+                         + "; writing without the lock");
+                    return false;
+                }
+
+                if ((info.st_mode & 077) != 0 && ::fchmod (fd, 0600) != 0)
+                    log ("could not make " + path + " private (" + AtomicFileWriter::describeError (errno) + ")");
+
+                return true;
+            }
+
             int fd = -1;
             bool locked = false;
 
@@ -99,7 +133,7 @@ namespace hv
         {
             DiskState state;
             std::unique_ptr<juce::XmlElement> root;
-            juce::String reason; // why an unreadable file could not be read
+            juce::String reason; // why an unreadable file could not be read, or an unparseable one was refused
         };
 
         DiskContent unreadable (const juce::String& reason)
@@ -109,40 +143,32 @@ namespace hv
 
         DiskContent readSettingsFile (const juce::File& file)
         {
-            namespace fs = std::filesystem;
+            using Outcome = BoundedFileReader::Outcome;
 
-            std::error_code error;
-            const auto type = fs::status (file.getFullPathName().toStdString(), error).type();
+            // A folder, FIFO or device in its place is left alone; one far larger than any settings
+            // file is set aside unread.
+            const auto read = BoundedFileReader::read (file, SettingsManager::maxFileBytes);
 
-            if (type == fs::file_type::not_found)
-                return { DiskState::missing, nullptr, {} };
-
-            if (error)
-                return unreadable (error.message());
-
-            // A folder, FIFO or device in its place is left alone: opening a FIFO would hang.
-            if (type == fs::file_type::directory)
-                return unreadable (AtomicFileWriter::describeError (EISDIR));
-
-            if (type != fs::file_type::regular)
-                return unreadable ("not a regular file");
-
-            if (injectedFaults.unreadable)
-                return unreadable (AtomicFileWriter::describeError (EACCES));
-
-            juce::FileInputStream in (file);
-
-            if (!in.openedOk())
-                return unreadable (in.getStatus().getErrorMessage());
-
-            juce::MemoryBlock bytes;
-            in.readIntoMemoryBlock (bytes);
-
-            if (in.getStatus().failed())
-                return unreadable (in.getStatus().getErrorMessage());
+            switch (read.outcome)
+            {
+                case Outcome::read:
+                    if (injectedFaults.unreadable)
+                        return unreadable (AtomicFileWriter::describeError (EACCES));
+                    break;
+                case Outcome::missing:
+                    return { DiskState::missing, nullptr, {} };
+                case Outcome::tooLarge:
+                    return { DiskState::unparseable, nullptr, read.reason };
+                case Outcome::notRegular:
+                    // A folder is what opening one says it is.
+                    return unreadable (S_ISDIR (read.mode) ? AtomicFileWriter::describeError (EISDIR)
+                                                           : juce::String ("not a regular file"));
+                case Outcome::failed:
+                    return unreadable (read.reason);
+            }
 
             const juce::String source ("The settings file");
-            const auto text = OutsideText::decode (bytes.getData(), bytes.getSize(), source);
+            const auto text = OutsideText::decode (read.bytes.getData(), read.bytes.getSize(), source);
 
             // JUCE's parser accepts a document cut off inside the root's tag (<Root a="1"): a whole
             // one ends with the tag's '>'.
@@ -173,23 +199,23 @@ namespace hv
         }
 
         /** Moves a file that does not parse out of the way, replacing an older copy; the reason when
-            it could not. */
-        juce::Result moveAside (const juce::File& file)
+            it could not. why says what is wrong with the file, when more is known than that. */
+        juce::Result moveAside (const juce::File& file, const juce::String& why)
         {
             const auto bad = file.getSiblingFile (file.getFileName() + ".bad");
+            const auto invalid = file.getFullPathName() + " is not a valid settings file"
+                                 + (why.isEmpty() ? juce::String() : " (" + why + ")");
 
             if (std::rename (file.getFullPathName().toRawUTF8(), bad.getFullPathName().toRawUTF8()) == 0)
             {
-                log (file.getFullPathName() + " is not a valid settings file; moved it to " + bad.getFullPathName()
-                     + " and started a fresh one");
+                log (invalid + "; moved it to " + bad.getFullPathName() + " and started a fresh one");
                 return juce::Result::ok();
             }
 
             const auto reason = AtomicFileWriter::describeError (errno);
             reportNotSaved (file,
                             reason,
-                            file.getFullPathName() + " is not a valid settings file and could not be moved to "
-                                + bad.getFullPathName() + " (" + reason
+                            invalid + " and could not be moved to " + bad.getFullPathName() + " (" + reason
                                 + "); leaving it alone, and changes are kept only in memory");
             return juce::Result::fail (reason);
         }
@@ -231,7 +257,7 @@ namespace hv
             case DiskState::unparseable:
                 rootElement = std::make_unique<juce::XmlElement> (rootName);
 
-                if (moveAside (settingsFile).failed())
+                if (moveAside (settingsFile, disk.reason).failed())
                     return;
                 break;
 
@@ -367,7 +393,7 @@ namespace hv
                 return;
 
             case DiskState::unparseable:
-                if (moveAside (settingsFile).failed())
+                if (moveAside (settingsFile, disk.reason).failed())
                     return;
 
                 // Nothing on disk to merge with: what this process holds is the best there is.

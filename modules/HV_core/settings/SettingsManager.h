@@ -23,7 +23,8 @@ namespace hv
         other processes of the product: the file is read again, only this change is applied to it, and
         the merged document replaces the file atomically and becomes the one the getters read.
 
-        A file that does not parse is moved aside as "Settings.xml.bad" and a fresh one is written. A
+        A file that does not parse, or is larger than maxFileBytes (checked before it is read), is moved
+        aside as "Settings.xml.bad" and a fresh one is written. A
         file that cannot be read (a folder in its place, no permission) is left alone: the getters
         start from defaults, changes are kept in memory for the run and nothing is written over it. A
         failed write keeps the value in memory; it goes with the next write that succeeds. Each
@@ -65,6 +66,9 @@ namespace hv
         void notifyListeners (const juce::String& key);
         /** Calls the owner's callbacks: keys in string order, each key's entries in registration order. */
         void notifyListenersOf (void* owner);
+
+        /** Far more than the settings ever hold: a larger file is refused unread. */
+        static constexpr size_t maxFileBytes = 4 * 1024 * 1024;
 
         /** The file this manager reads and writes. */
         juce::File getSettingsFile() const { return settingsFile; }

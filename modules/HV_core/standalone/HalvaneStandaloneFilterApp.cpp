@@ -30,6 +30,15 @@ namespace juce
 
             sigaction (SIGTERM, &action, nullptr);
             sigaction (SIGINT, &action, nullptr);
+
+            // The terminal it was started from closed; unless started with nohup, which asked for it to
+            // be ignored. SIGQUIT keeps its core dump: the state stored a few seconds after each change
+            // and a take cut short come back at the next start.
+            struct sigaction hangUp
+            {
+            };
+            if (sigaction (SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+                sigaction (SIGHUP, &action, nullptr);
         }
 
         /** Why no window can be shown, or empty when the display opened. */
@@ -171,7 +180,8 @@ namespace juce
     void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
     {
         // The framework parses the file unchecked when the window first asks for it.
-        if (hv::ExternalXmlReader::isSafeToParse (file, "The application's stored settings " + file.getFullPathName()))
+        if (hv::ExternalXmlReader::isSafeToParse (
+                file, "The application's stored settings " + file.getFullPathName(), maxPropertiesFileBytes))
             return;
 
         const auto aside = file.getSiblingFile (file.getFileName() + ".bad");

@@ -12,10 +12,10 @@ namespace juce
 {
     /** The standalone application: one instance per user and settings folder, the properties file
         in the product's settings folder, the main window, and a quit that stores the processor state
-        first. SIGTERM and SIGINT ask for that same quit. Without a display it says so and ends before
-        any window is made; a second start says the application runs already and brings the running
-        copy's window to the front. The properties file is saved by a PropertiesFileSaver, once at
-        start (so a folder that will not take it is reported while the user can still act), after
+        first. SIGTERM, SIGINT and SIGHUP ask for that same quit. Without a display it says so and ends
+        before any window is made; a second start says the application runs already and brings the
+        running copy's window to the front. The properties file is saved by a PropertiesFileSaver, once
+        at start (so a folder that will not take it is reported while the user can still act), after
         changes and at quit. */
     class HalvaneStandaloneFilterApp : public JUCEApplication
     {
@@ -37,8 +37,14 @@ namespace juce
             itself (see PropertiesFileSaver). */
         static PropertiesFile::Options propertiesOptions();
 
-        /** Moves a properties file the framework's parser would not survive to a ".bad" file beside
-            it, so that the application starts afresh and the user's file is kept. */
+        /** The largest properties file read. The largest this program writes holds a state with a
+            one-second custom response at 1 MHz: 4 MB of samples, base-64 encoded in the state and the
+            state again in the file, about 7.2 MB. */
+        static constexpr size_t maxPropertiesFileBytes = 16 * 1024 * 1024;
+
+        /** Moves a properties file the framework's parser would not survive, or that is larger than
+            maxPropertiesFileBytes or in the framework's binary forms, to a ".bad" file beside it, so
+            that the application starts afresh and the user's file is kept. */
         static void setAsideUnsafePropertiesFile (const File& file);
 
     protected:

@@ -4,8 +4,10 @@
 #include "StandaloneDeviceTypes.h"
 #include "processor/ExternalXmlReader.h"
 #include "processor/HalvaneProcessorBase.h"
+#include "settings/ProductPaths.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace juce
 {
@@ -93,6 +95,8 @@ namespace juce
 
         const auto audioInputRequired = inChannels > 0;
 
+        deviceManager.addChangeListener (this);
+
         if (audioInputRequired && RuntimePermissions::isRequired (RuntimePermissions::recordAudio)
             && !RuntimePermissions::isGranted (RuntimePermissions::recordAudio))
         {
@@ -109,6 +113,8 @@ namespace juce
     HalvaneStandalonePluginHolder::~HalvaneStandalonePluginHolder()
     {
         stopTimer();
+        changeWatch.stopTimer();
+        deviceManager.removeChangeListener (this);
         deletePlugin();
         saveAudioDeviceState();
 
@@ -124,6 +130,8 @@ namespace juce
 
         if (autoOpenMidiDevices)
             startTimer (500);
+
+        changeWatch.startTimer (250);
     }
 
     //==============================================================================
@@ -137,8 +145,14 @@ namespace juce
     {
         PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
         AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Standalone);
+        if (processor != nullptr)
+            processor->removeListener (this);
         processor.reset (pluginFactory()());
         AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+
+        processor->addListener (this);
+        if (auto* product = dynamic_cast<HalvaneProcessorBase*> (processor.get()))
+            seenStateChanges = product->getStateChangeCount();
 
         processor->disableNonMainBuses();
         processor->setRateAndBufferSizeDetails (44100, 512);
@@ -149,6 +163,8 @@ namespace juce
     void HalvaneStandalonePluginHolder::deletePlugin()
     {
         stopPlaying();
+        if (processor != nullptr)
+            processor->removeListener (this);
         processor = nullptr;
     }
 
@@ -402,7 +418,7 @@ namespace juce
         }
 
         if (f == File())
-            f = File::getSpecialLocation (File::userDocumentsDirectory);
+            f = hv::ProductPaths::getDocumentsFolder();
 
         return f;
     }
@@ -519,6 +535,7 @@ namespace juce
 
                                 if (processor != nullptr)
                                     processor->setStateInformation (data.getData(), (int)data.getSize());
+                                processorChanged.store (true);
                             });
     }
 
@@ -586,6 +603,61 @@ namespace juce
     void HalvaneStandalonePluginHolder::valueChanged (Value& value)
     {
         muteInput.store ((bool)value.getValue());
+        deviceStateChangedNow();
+    }
+
+    //==============================================================================
+    void HalvaneStandalonePluginHolder::audioProcessorParameterChanged (AudioProcessor*, int, float)
+    {
+        // Any thread, the audio thread too: a flag, looked at on the message thread.
+        processorChanged.store (true);
+    }
+
+    void HalvaneStandalonePluginHolder::audioProcessorChanged (AudioProcessor*, const ChangeDetails& details)
+    {
+        if (details.nonParameterStateChanged || details.programChanged)
+            processorChanged.store (true);
+    }
+
+    void HalvaneStandalonePluginHolder::changeListenerCallback (ChangeBroadcaster*)
+    {
+        deviceStateChangedNow();
+    }
+
+    void HalvaneStandalonePluginHolder::deviceStateChangedNow()
+    {
+        deviceStateWaiting = true;
+        settledChanges.noteChange (Time::getMillisecondCounter());
+    }
+
+    void HalvaneStandalonePluginHolder::storeSettledChanges()
+    {
+        const auto now = Time::getMillisecondCounter();
+
+        auto changed = processorChanged.exchange (false);
+        if (auto* product = dynamic_cast<HalvaneProcessorBase*> (processor.get()))
+        {
+            const auto count = product->getStateChangeCount();
+            changed = changed || count != seenStateChanges;
+            seenStateChanges = count;
+        }
+
+        if (changed)
+        {
+            processorStateWaiting = true;
+            settledChanges.noteChange (now);
+        }
+
+        if (!settledChanges.isDue (now))
+            return;
+
+        settledChanges.stored();
+
+        // Only what changed: asking the processor for its state costs it a serialisation.
+        if (std::exchange (processorStateWaiting, false))
+            savePluginState();
+        if (std::exchange (deviceStateWaiting, false))
+            saveAudioDeviceState();
     }
 
     void HalvaneStandalonePluginHolder::timerCallback()

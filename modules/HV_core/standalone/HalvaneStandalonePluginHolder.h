@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioDeviceWatch.h"
+#include "DebouncedSave.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,8 +17,17 @@ namespace juce
 {
     /** Runs the product's processor as an application: owns the processor, the audio device manager
         and the player between them, mutes the live input against acoustic feedback, and keeps the
-        processor state and the device setup in the application's properties. */
-    class HalvaneStandalonePluginHolder : public AudioIODeviceCallback, private Timer, private Value::Listener
+        processor state and the device setup in the application's properties.
+
+        Those properties follow the changes: a few seconds after the processor's state (a parameter, or
+        what the product counts with HalvaneProcessorBase::noteStateChange), the device setup or the
+        mute changed, once the changes have settled, what changed is stored, so an end without a quit
+        (a crash, SIGKILL) loses at most those last seconds. */
+    class HalvaneStandalonePluginHolder : public AudioIODeviceCallback,
+                                          private Timer,
+                                          private Value::Listener,
+                                          private AudioProcessorListener,
+                                          private ChangeListener
     {
     public:
         /** A channel configuration: inputs and outputs. */
@@ -106,6 +116,11 @@ namespace juce
         void startPlaying();
         void stopPlaying();
 
+        /** How long the changes must have settled before they are stored, and how long a stream of
+            them may put the store off. */
+        static constexpr int storeQuietMs = 2000;
+        static constexpr int storeLongestWaitMs = 10000;
+
         /** Stores the processor state under "filterState". */
         void savePluginState();
         /** Hands the stored "filterState" to the processor when it decodes to at least one byte. */
@@ -177,6 +192,27 @@ namespace juce
         void valueChanged (Value& value) override;
         void timerCallback() override;
 
+        void audioProcessorParameterChanged (AudioProcessor*, int, float) override;
+        void audioProcessorChanged (AudioProcessor*, const ChangeDetails& details) override;
+        void changeListenerCallback (ChangeBroadcaster*) override;
+
+        /** Notes a change of the device setup or the mute (message thread). */
+        void deviceStateChangedNow();
+        /** Notes what the processor changed since the last look, and stores what changed once the
+            changes have settled. */
+        void storeSettledChanges();
+
+        /** Looks for changes four times a second. */
+        struct ChangeWatch : Timer
+        {
+            explicit ChangeWatch (HalvaneStandalonePluginHolder& ownerToUse)
+                : owner (ownerToUse)
+            {
+            }
+            void timerCallback() override { owner.storeSettledChanges(); }
+            HalvaneStandalonePluginHolder& owner;
+        };
+
         void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
         void deviceStoppedByItself (const String& device, const String& reason);
         void addDeviceTypes();
@@ -185,6 +221,14 @@ namespace juce
 
         AudioDeviceManager::AudioDeviceSetup initialSetup;
         CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+
+        // Raised by the processor's listener callbacks, on whatever thread changed a parameter.
+        std::atomic<bool> processorChanged { false };
+        // What the next store writes.
+        bool processorStateWaiting = false, deviceStateWaiting = false;
+        juce::uint32 seenStateChanges = 0;
+        hv::DebouncedSave settledChanges { storeQuietMs, storeLongestWaitMs };
+        ChangeWatch changeWatch { *this };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneStandalonePluginHolder)
     };

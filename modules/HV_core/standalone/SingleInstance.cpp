@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -40,6 +41,17 @@ namespace hv
         void addProblem (juce::String& problems, const juce::String& problem)
         {
             problems << (problems.isEmpty() ? "" : "; ") << problem;
+        }
+
+        /** Why what the descriptor or name leads to may not be trusted: it belongs to another user, who
+            could hold the lock or answer in this user's place; empty when it is this user's. */
+        juce::String foreignOwner (const struct stat& info, const juce::File& file)
+        {
+            if (info.st_uid == ::geteuid())
+                return {};
+
+            return file.getFullPathName() + " belongs to another user (uid " + juce::String ((int)info.st_uid)
+                   + "); not trusted";
         }
     } // namespace
 
@@ -90,13 +102,45 @@ namespace hv
             return false;
         }
 
+        // In a folder another user owns (a runtime folder all users share), that user could put a
+        // lock of the computed name there first.
+        struct stat info
+        {
+        };
+        if (::fstat (folderFd, &info) != 0)
+        {
+            addProblem (problem, "cannot look at " + candidate.getFullPathName() + ": " + reason (errno));
+            closeAll();
+            return false;
+        }
+        if (const auto foreign = foreignOwner (info, candidate); foreign.isNotEmpty())
+        {
+            addProblem (problem, foreign);
+            closeAll();
+            return false;
+        }
+
         // flock works on a descriptor opened for reading, so an existing lock file serves in a folder
         // that has since become read-only.
-        lockFd = ::openat (folderFd, lock.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        lockFd = ::openat (folderFd, lock.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (lockFd < 0)
         {
             addProblem (problem,
                         "cannot open " + candidate.getChildFile (lock).getFullPathName() + ": " + reason (errno));
+            closeAll();
+            return false;
+        }
+
+        // Only this user's own lock file counts: another's, held open, would say a copy runs.
+        if (::fstat (lockFd, &info) != 0 || !S_ISREG (info.st_mode))
+        {
+            addProblem (problem, candidate.getChildFile (lock).getFullPathName() + " is not a regular file");
+            closeAll();
+            return false;
+        }
+        if (const auto foreign = foreignOwner (info, candidate.getChildFile (lock)); foreign.isNotEmpty())
+        {
+            addProblem (problem, foreign);
             closeAll();
             return false;
         }
@@ -200,6 +244,19 @@ namespace hv
 
         for (;;)
         {
+            // Knocks go only to this user's socket: what another user put there is not the running copy.
+            struct stat info
+            {
+            };
+            if (::fstatat (folderFd, socketName.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            {
+                if (const auto foreign = foreignOwner (info, folder.getChildFile (socketName)); foreign.isNotEmpty())
+                {
+                    problem = foreign;
+                    return false;
+                }
+            }
+
             // Not blocking: a copy too busy to take knocks must not hold this one up.
             const auto fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (fd < 0)

@@ -13,7 +13,9 @@ namespace hv
         a local socket beside it. A later copy finds the lock taken, knocks on that socket and ends; the
         knock reaches the first copy's onAnotherStart on the message thread. Nothing lives in a
         machine-wide folder, so another user's or another HOME's copy never stands in the way, and the
-        kernel lets go of the lock however the holder ends.
+        kernel lets go of the lock however the holder ends. A folder, lock file or socket another user
+        owns is not trusted (that user could hold the lock or answer in this user's place): the next
+        folder is tried, and without one the copy runs unguarded.
 
         Build it on the message thread, once the message loop exists, and destroy it there. */
     class SingleInstance

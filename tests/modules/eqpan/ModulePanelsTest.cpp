@@ -95,7 +95,7 @@ namespace
         EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::TextBoxBelow);
         EXPECT_EQ (knob.getTextBoxWidth(), 50);
         EXPECT_EQ (knob.getTextBoxHeight(), 20);
-        EXPECT_EQ (knob.getTextFromValue (-25.0), "<25");
+        EXPECT_EQ (knob.getTextFromValue (-25.0), "25>");
 
         bool hasPanLabel = false;
         for (auto* child : panel->getChildren())

@@ -249,10 +249,10 @@ namespace
             const char* text;
         };
         const MappingCase mappings[] = {
-            { 0.0f, 100.0f, "100>" },
-            { 0.25f, 50.0f, "50>" },
+            { 0.0f, 100.0f, "<100" },
+            { 0.25f, 50.0f, "<50" },
             { 0.5f, 0.0f, ">C<" },
-            { 1.0f, -100.0f, "<100" },
+            { 1.0f, -100.0f, "100>" },
         };
 
         for (const auto& m : mappings)
@@ -270,11 +270,11 @@ namespace
         };
         const TextCase texts[] = {
             { 0.0f, ">C<" },
-            { -25.0f, "<25" },
-            { 12.5f, "12.5>" },
-            { -33.3f, "<33.3" },
-            { 100.0f, "100>" },
-            { -100.0f, "<100" },
+            { -25.0f, "25>" },
+            { 12.5f, "<12.5" },
+            { -33.3f, "33.3>" },
+            { 100.0f, "<100" },
+            { -100.0f, "100>" },
             { std::numeric_limits<float>::quiet_NaN(), ">C<" },
         };
 
@@ -288,7 +288,7 @@ namespace
             EXPECT_NEAR (hostSide.getValueForText (hostSide.getText (normalised, 0)), normalised, 0.005f)
                 << hostSide.getText (normalised, 0);
 
-        const TextCase typed[] = { { -54.0f, "<54" }, { 54.0f, "54>" },  { 0.0f, ">C<" },
+        const TextCase typed[] = { { 54.0f, "<54" },  { -54.0f, "54>" }, { 0.0f, ">C<" },
                                    { -20.0f, "-20" }, { 30.0f, " 30 " }, { 0.0f, "C" } };
         for (const auto& t : typed)
             EXPECT_FLOAT_EQ (PannerProcessor::panTextToValue (t.text), t.value) << t.text;

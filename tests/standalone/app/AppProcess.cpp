@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -13,7 +14,8 @@ namespace app_test
 {
     AppProcess::AppProcess (const juce::File& executable,
                             const juce::StringPairArray& environment,
-                            const juce::File& log)
+                            const juce::File& log,
+                            juce::int64 fileSizeLimit)
     {
         // Everything the child needs is built before fork: after it, only exec-safe calls.
         std::vector<std::string> entries;
@@ -46,6 +48,15 @@ namespace app_test
                 dup2 (fd, STDOUT_FILENO);
                 dup2 (fd, STDERR_FILENO);
                 close (fd);
+            }
+
+            signal (SIGHUP, SIG_DFL);
+            if (fileSizeLimit > 0)
+            {
+                // Ignored, the signal that would end the program lets the write fail instead.
+                signal (SIGXFSZ, SIG_IGN);
+                const rlimit limit { (rlim_t)fileSizeLimit, (rlim_t)fileSizeLimit };
+                setrlimit (RLIMIT_FSIZE, &limit);
             }
             execve (path.c_str(), argv, envp.data());
             _exit (127);

@@ -8,12 +8,18 @@ namespace app_test
 {
     /** The built standalone application (or another program), started as a child process with an
         environment of the test's choosing (its own HOME, the dummy audio device); a variable given
-        an empty value is left out. Killed on destruction if it still runs; only this process is
-        ever signalled. */
+        an empty value is left out. It starts as from a terminal: SIGHUP does what the program makes
+        of it, whatever the test run ignores. Killed on destruction if it still runs; only this
+        process is ever signalled. */
     class AppProcess
     {
     public:
-        AppProcess (const juce::File& executable, const juce::StringPairArray& environment, const juce::File& log);
+        /** A fileSizeLimit above 0 makes every file the program writes stop taking data at that size,
+            as a full disk would ("File too large" in place of "No space left on device"). */
+        AppProcess (const juce::File& executable,
+                    const juce::StringPairArray& environment,
+                    const juce::File& log,
+                    juce::int64 fileSizeLimit = 0);
         ~AppProcess();
 
         bool isRunning();

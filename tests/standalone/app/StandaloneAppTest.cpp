@@ -15,7 +15,11 @@
 
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +56,9 @@ namespace
             ASSERT_TRUE (xml.writeTo (propertiesFile()));
         }
 
-        std::unique_ptr<app_test::AppProcess> start (const juce::StringPairArray& extra = {}) const
+        /** Starts a copy; a fileSizeLimit above 0 stands for a disk that fills up (see AppProcess). */
+        std::unique_ptr<app_test::AppProcess> start (const juce::StringPairArray& extra = {},
+                                                     juce::int64 fileSizeLimit = 0) const
         {
             juce::StringPairArray env;
             env.set ("HOME", home.getFullPathName());
@@ -61,8 +67,13 @@ namespace
             return std::make_unique<app_test::AppProcess> (
                 juce::File (TONEDIAL_STANDALONE_APP),
                 env,
-                home.getChildFile ("app-" + juce::String (++starts) + ".log"));
+                home.getChildFile ("app-" + juce::String (++starts) + ".log"),
+                fileSizeLimit);
         }
+
+        juce::File settingsFolder() const { return propertiesFile().getParentDirectory(); }
+        juce::File recordingsFolder() const { return home.getChildFile ("Documents/Halvane Digital/_Riff ideas"); }
+        juce::File log (int start) const { return home.getChildFile ("app-" + juce::String (start) + ".log"); }
 
         /** The stored value of a key, or nothing when the file or the key is missing. */
         std::optional<juce::String> property (const juce::String& key) const
@@ -363,16 +374,21 @@ namespace
         EXPECT_EQ (run.property ("shouldMuteInput"), juce::String ("1"));
     }
 
-    TEST_F (StandaloneAppTest, SigintQuitsCleanlyAndStoresAllAsWell)
+    // Ctrl+C, and the terminal it was started from closing.
+    TEST_F (StandaloneAppTest, SigintAndSighupQuitCleanlyAndStoreAllAsWell)
     {
-        AppRun run ("sigint");
-        auto app = run.start();
-        ASSERT_TRUE (waitForAppWindow (*app).has_value());
-        juce::Thread::sleep (500);
+        for (const auto& [name, signal] : { std::pair { "sigint", SIGINT }, std::pair { "sighup", SIGHUP } })
+        {
+            SCOPED_TRACE (name);
+            AppRun run (name);
+            auto app = run.start();
+            ASSERT_TRUE (waitForAppWindow (*app).has_value());
+            juce::Thread::sleep (500);
 
-        ASSERT_TRUE (app->sendSignal (SIGINT));
-        EXPECT_EQ (app->waitForExit (30000), 0);
-        expectStoredOnQuit (run);
+            ASSERT_TRUE (app->sendSignal (signal));
+            EXPECT_EQ (app->waitForExit (30000), 0);
+            expectStoredOnQuit (run);
+        }
     }
 
     TEST_F (StandaloneAppTest, LiveInputReachesTheOutputOnlyWhenTheMuteIsOff)
@@ -468,7 +484,7 @@ namespace
 
     // A settings folder that is a file (root, as the tests run, writes into any folder): the
     // application says from the start that neither its state file nor "Settings.xml" can be saved,
-    // keeps running, and says so again for the save at quit.
+    // keeps running, and says so again for the save at quit (and for each store of a change between).
     TEST_F (StandaloneAppTest, SettingsThatCannotBeSavedAreReportedFromTheStartAndAgainAtQuit)
     {
         AppRun run ("unsaved-settings");
@@ -492,32 +508,36 @@ namespace
         juce::Thread::sleep (1000);
         saveArtefact (host::captureScreenArea (window->area), "standalone_settings_not_saved.png");
         const auto whileRunning = logFile.loadFileAsString();
-        EXPECT_EQ (linesContaining (whileRunning, stateLine), 1) << whileRunning;
+        EXPECT_GE (linesContaining (whileRunning, stateLine), 1) << whileRunning;
         EXPECT_GE (linesContaining (whileRunning, settingsLine), 1) << whileRunning;
         EXPECT_TRUE (app->isRunning());
 
         ASSERT_TRUE (app->sendSignal (SIGTERM));
         EXPECT_EQ (app->waitForExit (30000), 0);
         const auto afterQuit = logFile.loadFileAsString();
-        EXPECT_EQ (linesContaining (afterQuit, stateLine), 2) << afterQuit;
+        EXPECT_GE (linesContaining (afterQuit.substring (whileRunning.length()), stateLine), 1) << afterQuit;
         EXPECT_EQ (folder.loadFileAsString(), "not a folder");
     }
 
-    // Quitting with a take running or waiting in the save window, by the window's close button and
-    // by SIGTERM: the take is kept, complete, in the recordings folder, and the log says where.
+    // Quitting with a take running or waiting in the save window, by the window's close button, by
+    // SIGTERM and by SIGHUP: the take is kept, complete, in the recordings folder, and the log says
+    // where. A take started with a click stops with the record key as with a second click.
     TEST_F (StandaloneAppTest, QuitKeepsARunningOrWaitingTakeInTheRecordingsFolder)
     {
         struct Case
         {
             const char* name;
             bool stopFirst; // the take waits in the save window
-            bool closeButton;
+            bool stopWithKey;
+            int quitSignal; // 0: the close button
         };
 
-        for (const auto& c : { Case { "running-close", false, true },
-                               Case { "running-sigterm", false, false },
-                               Case { "waiting-close", true, true },
-                               Case { "waiting-sigterm", true, false } })
+        for (const auto& c : { Case { "running-close", false, false, 0 },
+                               Case { "running-sigterm", false, false, SIGTERM },
+                               Case { "running-sighup", false, false, SIGHUP },
+                               Case { "waiting-close", true, false, 0 },
+                               Case { "waiting-sigterm", true, false, SIGTERM },
+                               Case { "waiting-stopped-by-key", true, true, SIGTERM } })
         {
             SCOPED_TRACE (c.name);
             AppRun run (juce::String ("quit-take-") + c.name);
@@ -552,6 +572,15 @@ namespace
             const auto recordButton = window->area.getPosition() + *dot + juce::Point<int> (8, 0);
             const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
 
+            // The user who stops with the key clicked the face before (left of the switches, where it
+            // shows its background), so the window has the keyboard before REC is clicked.
+            if (c.stopWithKey)
+            {
+                const auto face = window->area.getPosition() + juce::Point<int> (60, window->area.getHeight() / 2);
+                ASSERT_TRUE (host::clickAt (face, face));
+                juce::Thread::sleep (500);
+            }
+
             // A click on the record button starts a take; it grows in the product folder.
             const auto take = run.home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/TmpRec.wav");
             ASSERT_TRUE (host::clickAt (recordButton, restPoint));
@@ -562,7 +591,10 @@ namespace
 
             if (c.stopFirst)
             {
-                ASSERT_TRUE (host::clickAt (recordButton, restPoint));
+                if (c.stopWithKey)
+                    ASSERT_TRUE (app_test::pressKey (XK_r));
+                else
+                    ASSERT_TRUE (host::clickAt (recordButton, restPoint));
                 const auto centre =
                     window->area.withZeroOrigin().reduced (window->area.getWidth() / 3, window->area.getHeight() / 3);
                 const auto naming =
@@ -572,7 +604,7 @@ namespace
                 saveArtefact (naming, juce::String ("standalone_take_waiting_") + c.name + ".png");
             }
 
-            if (c.closeButton)
+            if (c.quitSignal == 0)
             {
                 // The close button: the right end of the framework's title bar.
                 const auto closeButton = window->area.getTopRight() + juce::Point<int> (-20, 15);
@@ -580,7 +612,7 @@ namespace
             }
             else
             {
-                ASSERT_TRUE (app->sendSignal (SIGTERM));
+                ASSERT_TRUE (app->sendSignal (c.quitSignal));
             }
             EXPECT_EQ (app->waitForExit (30000), 0);
 
@@ -966,18 +998,18 @@ namespace
             if (!window.has_value())
                 return app;
 
-            // A click on the title bar gives the window the keyboard; "r" records.
+            // A click on the title bar gives the window the keyboard; "r" records. The key toggles, so
+            // it is pressed again only when the last press started nothing: the take's file appears at
+            // once, though its first bytes can come much later on a busy machine.
             const auto title = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
-            const auto end = juce::Time::getMillisecondCounter() + 30000;
-            while (take().getSize() < 2 * 44100 * 2 && juce::Time::getMillisecondCounter() < end && app->isRunning())
+            for (int attempt = 0; attempt < 3 && !take().exists() && app->isRunning(); ++attempt)
             {
-                if (take().getSize() == 0)
-                {
-                    host::clickAt (title, title);
-                    app_test::pressKey (XK_r);
-                }
-                juce::Thread::sleep (500);
+                host::clickAt (title, title);
+                waitUntil ([&] { return host::inputFocus() == window->id; }, 10000);
+                app_test::pressKey (XK_r);
+                waitUntil ([&] { return take().exists() || !app->isRunning(); }, 20000);
             }
+            waitForFileSize (*app, take(), 2 * 44100 * 2, 60000);
             EXPECT_GE (take().getSize(), 2 * 44100 * 2) << "no take is being recorded";
             return app;
         }
@@ -1061,4 +1093,375 @@ namespace
         EXPECT_TRUE (second.contains ("Recording recovered: " + kept.getFullPathName())) << second;
         EXPECT_EQ (onlyTakeIn (recordings), kept);
     }
+
+    //==============================================================================
+    /** A WAV as a recorder leaves it when the program ends mid-take: its data chunk still says 0
+        bytes, its audio behind it. A program that mends such headers would rewrite this one. */
+    juce::MemoryBlock streamingHeaderWav()
+    {
+        juce::MemoryBlock bytes;
+        {
+            juce::AudioBuffer<float> audio (1, 44100);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (0, i, 0.25f * std::sin (0.03f * (float)i));
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+                new juce::MemoryOutputStream (bytes, false), 44100.0, 1, 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        auto* data = static_cast<char*> (bytes.getData());
+        for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
+            if (std::memcmp (data + i, "data", 4) == 0)
+            {
+                std::memset (data + i + 4, 0, 4);
+                break;
+            }
+        return bytes;
+    }
+
+    // As a desktop user keeps their folders: XDG_CONFIG_HOME set, the desktop's list of user folders
+    // a FIFO (where the framework would read it and where it belongs), the settings and the stored
+    // settings kept as links into a dotfiles folder, and a TmpRec.wav that links to the user's song.
+    // The application starts and quits as usual, keeps the links and writes through them, and leaves
+    // the song alone.
+    TEST_F (StandaloneAppTest, FoldersAndFilesAsADesktopUserKeepsThemAreReadWithinBoundsAndKept)
+    {
+        AppRun run ("desktop-folders");
+        const auto configHome = run.home.getChildFile ("xdg-config");
+        const auto settingsFolder = configHome.getChildFile ("Halvane Digital/Tonedial - Vesper Vovi");
+        const auto dotfiles = run.home.getChildFile ("dotfiles");
+        const auto recordings = run.home.getChildFile ("takes");
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        ASSERT_TRUE (dotfiles.createDirectory());
+        ASSERT_TRUE (run.home.getChildFile (".config").createDirectory());
+        for (const auto& folder : { run.home.getChildFile (".config"), configHome })
+        {
+            ASSERT_EQ (::mkfifo (folder.getChildFile ("user-dirs.dirs").getFullPathName().toRawUTF8(), 0600), 0);
+        }
+
+        juce::XmlElement settings ("TonedialVesperVovi");
+        settings.setAttribute ("rec-folder-dir", recordings.getFullPathName());
+        ASSERT_TRUE (settings.writeTo (dotfiles.getChildFile ("tonedial-settings.xml")));
+        juce::XmlElement stored ("PROPERTIES");
+        auto* value = stored.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "lastStateFile");
+        value->setAttribute ("val", "/home/someone/kept.tdstate");
+        ASSERT_TRUE (stored.writeTo (dotfiles.getChildFile ("tonedial.settings")));
+        ASSERT_EQ (::symlink ("../../../dotfiles/tonedial-settings.xml",
+                              settingsFolder.getChildFile ("Settings.xml").getFullPathName().toRawUTF8()),
+                   0);
+        const auto storedLink = settingsFolder.getChildFile ("Tonedial - Vesper Vovi.settings");
+        ASSERT_EQ (::symlink (dotfiles.getChildFile ("tonedial.settings").getFullPathName().toRawUTF8(),
+                              storedLink.getFullPathName().toRawUTF8()),
+                   0);
+
+        const auto song = run.home.getChildFile ("song.wav");
+        const auto songBytes = streamingHeaderWav();
+        ASSERT_TRUE (song.replaceWithData (songBytes.getData(), songBytes.getSize()));
+        const auto take = settingsFolder.getChildFile ("TmpRec.wav");
+        ASSERT_EQ (::symlink (song.getFullPathName().toRawUTF8(), take.getFullPathName().toRawUTF8()), 0);
+
+        juce::StringPairArray env;
+        env.set ("XDG_CONFIG_HOME", configHome.getFullPathName());
+        auto app = run.start (env);
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value()) << "no window: the start did not get past the user folders";
+        const auto log = run.home.getChildFile ("app-1.log");
+        const auto said = [&] (const juce::String& text) { return log.loadFileAsString().contains (text); };
+        const auto noTake = take.getFullPathName() + " is no take (it is a symbolic link)";
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        while (!said (noTake) && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (100);
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+        const auto output = log.loadFileAsString();
+        EXPECT_TRUE (said (noTake)) << output;
+        EXPECT_TRUE (said ("user-dirs.dirs was not read (it is a FIFO)")) << output;
+
+        // Nothing went where XDG_CONFIG_HOME says it should not.
+        EXPECT_FALSE (run.home.getChildFile (".config/Halvane Digital").exists());
+
+        // The links stay links, and what they lead to was read and written.
+        EXPECT_TRUE (settingsFolder.getChildFile ("Settings.xml").isSymbolicLink());
+        EXPECT_TRUE (storedLink.isSymbolicLink());
+        const auto savedSettings = juce::parseXML (dotfiles.getChildFile ("tonedial-settings.xml"));
+        ASSERT_NE (savedSettings, nullptr);
+        EXPECT_EQ (savedSettings->getStringAttribute ("rec-folder-dir"), recordings.getFullPathName());
+        const auto savedStored = juce::parseXML (dotfiles.getChildFile ("tonedial.settings"));
+        ASSERT_NE (savedStored, nullptr);
+        juce::StringArray keys;
+        for (auto* e : savedStored->getChildIterator())
+            keys.add (e->getStringAttribute ("name"));
+        EXPECT_TRUE (keys.contains ("filterState")) << keys.joinIntoString (", ");
+        EXPECT_TRUE (keys.contains ("lastStateFile")) << keys.joinIntoString (", ");
+        EXPECT_FALSE (settingsFolder.getChildFile ("Tonedial - Vesper Vovi.settings.bad").exists());
+
+        // The song is neither filed as a take nor mended.
+        EXPECT_FALSE (recordings.exists());
+        juce::MemoryBlock songNow;
+        ASSERT_TRUE (song.loadFileAsData (songNow));
+        EXPECT_TRUE (songNow == songBytes) << "the song was changed";
+        EXPECT_TRUE (take.isSymbolicLink());
+    }
 } // namespace
+
+//==============================================================================
+// Abrupt ends: what the user changed is stored while the application runs, and what an end left
+// half done is cleaned up at the next start.
+namespace
+{
+    /** Where the input-mute bar lies in a capture of the window, and the face below it (the editor
+        keeps its proportions, 1000 × 713), in the capture's coordinates. */
+    struct MutedWindowLayout
+    {
+        juce::Rectangle<int> bar, face;
+    };
+
+    std::optional<MutedWindowLayout> findMutedWindowLayout (const juce::Image& image)
+    {
+        const juce::Colour barColour (250, 250, 210);
+        const auto isBar = [&] (int x, int y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            return std::abs (p.getRed() - barColour.getRed()) <= 3
+                   && std::abs (p.getGreen() - barColour.getGreen()) <= 3
+                   && std::abs (p.getBlue() - barColour.getBlue()) <= 3;
+        };
+
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            auto matching = 0;
+            for (int x = 0; x < image.getWidth(); ++x)
+                matching += isBar (x, y) ? 1 : 0;
+            if (matching > image.getWidth() / 2)
+            {
+                top = top < 0 ? y : top;
+                bottom = y + 1;
+            }
+        }
+        if (top < 0)
+            return {};
+
+        const auto middle = (top + bottom) / 2;
+        int left = 0, right = image.getWidth();
+        while (left < right && !isBar (left, middle))
+            ++left;
+        while (right > left && !isBar (right - 1, middle))
+            --right;
+
+        MutedWindowLayout layout;
+        layout.bar = { left, top, right - left, bottom - top };
+        layout.face = { left, bottom, right - left, juce::roundToInt ((right - left) * 0.713) };
+        return layout;
+    }
+
+    /** A point of the face at a share of its width and height, on the screen. */
+    juce::Point<int> onFace (const app_test::TopLevelWindow& window, const MutedWindowLayout& layout, float x, float y)
+    {
+        const auto& face = layout.face;
+        return window.area.getPosition() + face.getPosition()
+               + juce::Point<int> (juce::roundToInt (x * (float)face.getWidth()),
+                                   juce::roundToInt (y * (float)face.getHeight()));
+    }
+
+    juce::String storedGain (const AppRun& run)
+    {
+        const auto xml = stateXml (decodeState (run.property ("filterState").value_or ("")));
+        return xml != nullptr ? parameterValue (*xml, "Amp-Gain") : juce::String();
+    }
+} // namespace
+
+// GAIN turned with the mouse wheel and the mute switched off on the Input/Output page are in the
+// state file a few seconds later, while the application runs: after a kill, the next start has them.
+TEST_F (StandaloneAppTest, GainAndMuteChangedSecondsBeforeAKillAreBackAtTheNextStart)
+{
+    AppRun run ("kill-after-changes");
+    {
+        // A first run stores the defaults at its quit.
+        auto app = run.start();
+        ASSERT_TRUE (waitForAppWindow (*app).has_value());
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        ASSERT_EQ (app->waitForExit (30000), 0);
+    }
+    const auto defaultGain = storedGain (run);
+    ASSERT_TRUE (defaultGain.isNotEmpty());
+    ASSERT_EQ (run.property ("shouldMuteInput"), juce::String ("1"));
+
+    {
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+        const auto muted = captureWhen (
+            window->area, [] (const juce::Image& image) { return findMutedWindowLayout (image).has_value(); });
+        const auto layout = findMutedWindowLayout (muted);
+        ASSERT_TRUE (layout.has_value()) << "no input-mute bar";
+        const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+
+        // The wheel over GAIN, up.
+        ASSERT_TRUE (app_test::scrollAt (onFace (*window, *layout, 0.822f, 0.676f), 8));
+
+        // The bar's "Settings" (at its right end) opens the Input/Output page; its mute switch sits to
+        // the right of "Feedback protection:".
+        const auto& bar = layout->bar;
+        const auto margin = (int)(0.1f * (float)bar.getHeight());
+        const auto buttonWidth = (int)(3.3f * (float)(bar.getHeight() - 2 * margin));
+        const auto settingsButton =
+            window->area.getPosition() + juce::Point<int> (bar.getRight() - margin - buttonWidth / 2, bar.getCentreY());
+        ASSERT_TRUE (host::clickAt (settingsButton, restPoint));
+        const auto centre = layout->face.reduced (layout->face.getWidth() / 4, layout->face.getHeight() / 4);
+        const auto opened = captureWhen (
+            window->area, [&] (const juce::Image& image) { return changedShare (muted, image, centre) > 0.3; });
+        ASSERT_GT (changedShare (muted, opened, centre), 0.3) << "the settings window did not open";
+        juce::Thread::sleep (500); // its rows fill in
+        ASSERT_TRUE (host::clickAt (onFace (*window, *layout, 0.505f, 0.175f), restPoint));
+        const auto unmuted = captureWhen (window->area, [] (const juce::Image& image) { return barRows (image) == 0; });
+        saveArtefact (unmuted, "standalone_unmuted_before_kill.png");
+        ASSERT_EQ (barRows (unmuted), 0) << "the mute did not switch off";
+
+        // Stored while it runs: no quit comes.
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                const auto gain = storedGain (run);
+                return run.property ("shouldMuteInput") == juce::String ("0") && gain.isNotEmpty()
+                       && gain.getDoubleValue() != defaultGain.getDoubleValue();
+            },
+            30000))
+            << "GAIN " << storedGain (run) << ", mute " << run.property ("shouldMuteInput").value_or ("none");
+
+        ASSERT_TRUE (app->sendSignal (SIGKILL));
+        EXPECT_EQ (app->waitForExit (30000), -1);
+    }
+    const auto changedGain = storedGain (run);
+    ASSERT_NE (changedGain.getDoubleValue(), defaultGain.getDoubleValue());
+
+    // The next start: no bar (the input plays), and the GAIN it stores at its quit is the one it read.
+    auto app = run.start();
+    const auto window = waitForAppWindow (*app);
+    ASSERT_TRUE (window.has_value());
+    // Once the face is drawn, the bar would be too.
+    const auto restarted =
+        captureWhen (window->area, [] (const juce::Image& image) { return findRecordDot (image).has_value(); });
+    ASSERT_TRUE (findRecordDot (restarted).has_value()) << "the face was not drawn";
+    EXPECT_EQ (barRows (restarted), 0) << "the input is muted again";
+    ASSERT_TRUE (app->sendSignal (SIGTERM));
+    EXPECT_EQ (app->waitForExit (30000), 0);
+    EXPECT_DOUBLE_EQ (storedGain (run).getDoubleValue(), changedGain.getDoubleValue());
+    EXPECT_EQ (run.property ("shouldMuteInput"), juce::String ("0"));
+}
+
+// The disk stops taking the take (a file size limit stands in for a full disk): the take stops by
+// itself at once with the system's reason, and what reached the disk is saved like any take.
+TEST_F (StandaloneAppTest, ATakeTheDiskRefusesStopsByItselfAndIsSavedAsFarAsItGot)
+{
+    constexpr juce::int64 limit = 200 * 1024; // a little over two seconds of the take
+
+    AppRun run ("take-disk-refused");
+    run.seedProperties (
+        []
+        {
+            juce::StringPairArray v;
+            v.set ("shouldMuteInput", "0");
+            return v;
+        }());
+    const auto input = run.home.getChildFile ("sine.wav");
+    writeSine (input, 8.0);
+    juce::StringPairArray env;
+    env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+
+    auto app = run.start (env, limit);
+    const auto window = waitForAppWindow (*app);
+    ASSERT_TRUE (window.has_value());
+
+    // A click on the title bar gives the window the keyboard; "r" records.
+    const auto take = run.settingsFolder().getChildFile ("TmpRec.wav");
+    const auto title = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+    const auto stoppedLine = "RecordingWriter: the take stopped: " + take.getFullPathName() + " cannot be written (";
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            if (take.getSize() == 0 && !run.log (1).loadFileAsString().contains (stoppedLine))
+            {
+                host::clickAt (title, title);
+                app_test::pressKey (XK_r);
+                juce::Thread::sleep (400);
+            }
+            return run.log (1).loadFileAsString().contains (stoppedLine);
+        },
+        60000))
+        << run.log (1).loadFileAsString();
+    EXPECT_LE (take.getSize(), limit);
+
+    // The save window asks for a name by itself; Return keeps the one it offers.
+    juce::Thread::sleep (1000);
+    saveArtefact (host::captureScreenArea (window->area), "standalone_take_disk_refused.png");
+    ASSERT_TRUE (app_test::pressKey (XK_Return));
+    ASSERT_TRUE (waitUntil (
+        [&] { return run.recordingsFolder().findChildFiles (juce::File::findFiles, false, "riff_*_.wav").size() == 1; },
+        30000));
+    juce::Thread::sleep (500);
+
+    const auto saved = onlyTakeIn (run.recordingsFolder());
+    const auto wav = take_files::parseWav (saved);
+    EXPECT_TRUE (wav.complete) << "the header's lengths do not match the file";
+    // All the disk took: the limit less the header, in whole samples.
+    EXPECT_GE (wav.samples.size(), (size_t)((limit - 200) / 2));
+    EXPECT_LE (wav.samples.size(), (size_t)(limit / 2));
+    double sum = 0.0;
+    for (auto s : wav.samples)
+        sum += (double)s * s;
+    EXPECT_GT (std::sqrt (sum / (double)juce::jmax<size_t> (1, wav.samples.size())), 0.01) << "the take holds no sound";
+
+    ASSERT_TRUE (app->sendSignal (SIGTERM));
+    EXPECT_EQ (app->waitForExit (30000), 0);
+    const auto log = run.log (1).loadFileAsString();
+    EXPECT_TRUE (log.contains (stoppedLine + "File too large)")) << log;
+    EXPECT_FALSE (log.contains ("could not keep up")) << log;
+}
+
+// An end in the middle of an Ogg save leaves the save's hidden, unfinished output in the recordings
+// folder: the next start removes it and says so, brings the take back from TmpRec.wav as before,
+// and leaves the user's own files, however alike their names.
+TEST_F (StandaloneAppTest, AtStartAnUnfinishedSaveIsRemovedAndTheTakeComesBack)
+{
+    AppRun run ("unfinished-save");
+    const auto recordings = run.recordingsFolder();
+    ASSERT_TRUE (recordings.createDirectory());
+    const auto unfinished = recordings.getChildFile (".riff_2024_03_05_02-07PM__temp3fa29c1b.ogg");
+    ASSERT_TRUE (unfinished.replaceWithText ("OggS, the first pages of a take"));
+    const juce::File usersOwn[] { recordings.getChildFile (".riff_notes_temp.txt"),
+                                  recordings.getChildFile ("riff_temp3fa29c1b.ogg"),
+                                  recordings.getChildFile (".session_tempo.ogg") };
+    for (const auto& f : usersOwn)
+        ASSERT_TRUE (f.replaceWithText ("mine"));
+
+    // The take, as a save that had not finished left it.
+    const auto take = run.settingsFolder().getChildFile ("TmpRec.wav");
+    ASSERT_TRUE (run.settingsFolder().createDirectory());
+    {
+        juce::AudioBuffer<float> audio (1, 44100);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.25f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float)i / 44100.0f));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (take), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    auto app = run.start();
+    ASSERT_TRUE (waitForAppWindow (*app).has_value());
+    EXPECT_TRUE (waitUntil ([&] { return !unfinished.exists() && !take.exists(); }, 30000));
+    ASSERT_TRUE (app->sendSignal (SIGTERM));
+    EXPECT_EQ (app->waitForExit (30000), 0);
+
+    for (const auto& f : usersOwn)
+        EXPECT_EQ (f.loadFileAsString(), "mine") << f.getFileName();
+    const auto recovered = recordings.findChildFiles (juce::File::findFiles, false, "riff_*_.wav");
+    ASSERT_EQ (recovered.size(), 1);
+    EXPECT_EQ (take_files::parseWav (recovered[0]).samples.size(), (size_t)44100);
+
+    const auto log = run.log (1).loadFileAsString();
+    EXPECT_TRUE (log.contains ("removed " + unfinished.getFullPathName())) << log;
+    EXPECT_TRUE (log.contains ("Recording recovered: " + recovered[0].getFullPathName())) << log;
+}

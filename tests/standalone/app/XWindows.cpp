@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace app_test
@@ -131,6 +132,25 @@ namespace app_test
         XTestFakeKeyEvent (display.get(), code, True, CurrentTime);
         XTestFakeKeyEvent (display.get(), code, False, CurrentTime);
         XFlush (display.get());
+        return true;
+    }
+
+    bool scrollAt (juce::Point<int> position, int notches)
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return false;
+
+        XTestFakeMotionEvent (display.get(), DefaultScreen (display.get()), position.x, position.y, CurrentTime);
+        XSync (display.get(), False);
+        // X reports the wheel as buttons 4 (up) and 5 (down).
+        const auto button = notches > 0 ? 4u : 5u;
+        for (int i = 0; i < std::abs (notches); ++i)
+        {
+            XTestFakeButtonEvent (display.get(), button, True, CurrentTime);
+            XTestFakeButtonEvent (display.get(), button, False, CurrentTime);
+            XSync (display.get(), False);
+        }
         return true;
     }
 

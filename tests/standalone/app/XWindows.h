@@ -24,6 +24,10 @@ namespace app_test
     /** Presses and releases a key (an X keysym) through XTest. */
     bool pressKey (unsigned long keysym);
 
+    /** Turns the mouse wheel at a screen position through XTest, as many notches as asked: away from
+        the user (up) for positive counts, towards for negative ones. */
+    bool scrollAt (juce::Point<int> position, int notches);
+
     // Under a window manager, which puts each window in a frame of its own and keeps its own lists:
 
     /** True once a window manager that follows the desktop conventions runs on the display. */

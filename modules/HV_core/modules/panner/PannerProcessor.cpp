@@ -92,9 +92,10 @@ namespace hv
     //==============================================================================
     juce::String PannerProcessor::panValueToText (float value, int)
     {
-        if (value < 0.0f)
-            return "<" + juce::String (std::abs (value));
+        // A positive value pans left: the arrow points to the side the sound is on, as on the face.
         if (value > 0.0f)
+            return "<" + juce::String (std::abs (value));
+        if (value < 0.0f)
             return juce::String (std::abs (value)) + ">";
         return ">C<";
     }
@@ -104,9 +105,9 @@ namespace hv
         // The framework's reading would take "<54" as 0: every left position typed back as centre.
         const auto t = text.trim();
         if (t.startsWithChar ('<') && !t.endsWithChar ('<'))
-            return -std::abs (t.substring (1).getFloatValue());
+            return std::abs (t.substring (1).getFloatValue());
         if (t.endsWithChar ('>') && !t.startsWithChar ('>'))
-            return std::abs (t.dropLastCharacters (1).getFloatValue());
+            return -std::abs (t.dropLastCharacters (1).getFloatValue());
         return t.getFloatValue();
     }
 

@@ -47,7 +47,8 @@ namespace hv
         /** Its host parameter "pan": +100 at normalised 0, -100 at normalised 1, whole steps. */
         static std::vector<std::unique_ptr<juce::RangedAudioParameter>> getParameters();
 
-        /** "<" + magnitude below 0, magnitude + ">" above 0, ">C<" at 0. */
+        /** The side the sound is on: "<" + magnitude above 0 (left), magnitude + ">" below 0 (right),
+            ">C<" at 0. */
         static juce::String panValueToText (float value, int maximumLength);
 
         /** The value of such a text, so a host that hands a shown text back gets the same value; a plain
