@@ -19,6 +19,16 @@ packages=(
     xdotool imagemagick x11-utils
     # A window manager for the end-to-end tests that minimise and raise the application's window.
     openbox
+    # JACK: the framework's header (the library is loaded at run time, never linked), a server and its
+    # tools for the tests, and ALSA's route to a JACK server for the tests of a server that goes away.
+    libjack-jackd2-dev jackd2 libasound2-plugins
 )
+
+# jackd2 asks at installation whether to give its users real-time priority; answer no without asking.
+if ! dpkg-query -W -f='${Status}' jackd2 2>/dev/null | grep -q "install ok installed"; then
+    preseed=(debconf-set-selections)
+    [ "$(id -u)" -ne 0 ] && preseed=(sudo debconf-set-selections)
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${preseed[@]}"
+fi
 
 "$(dirname "${BASH_SOURCE[0]}")/install-debian-packages.sh" "${packages[@]}"

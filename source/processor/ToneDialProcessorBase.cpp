@@ -271,6 +271,8 @@ void ToneDialProcessorBase::releaseResources()
 {
     const HostCallScope scope (*this);
     beginHostArrangementRequests();
+    // No more blocks come: the tuner must not go on showing the last note it heard.
+    tunerNoSignal.store (true);
     monoGate.reset();
     stereoGate.reset();
     graphRenderer.releaseNodes (graph->audioGraph);

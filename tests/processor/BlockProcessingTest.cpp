@@ -334,6 +334,18 @@ TEST (BlockProcessing, TunerFeedCollectsEverySecondSampleOfTheChannelSum)
         ASSERT_EQ (frame[k], waiting[(size_t)k]) << k;
 }
 
+// Blocks stop coming (the device stopped): the tuner must not go on showing the last note it heard.
+TEST (BlockProcessing, TheTunerHearsNothingOnceTheBlocksStop)
+{
+    Rig rig (2, 2, false, 48000.0, 512);
+    rig.processor.tunerActive = true;
+    rig.run (512, [] (int, int i) { return 0.3f * (float)std::sin (0.05 * i); });
+    ASSERT_FALSE (rig.processor.tunerNoSignal.load());
+
+    rig.processor.releaseResources();
+    EXPECT_TRUE (rig.processor.tunerNoSignal.load());
+}
+
 TEST (BlockProcessing, TunerMuteSilencesTheChainButNotTheTuner)
 {
     Rig rig (1, 2, true);

@@ -487,6 +487,117 @@ TEST_F (RecorderStates, ARateChangeEndsTheTakeAsIfStopWasPressed)
     EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
 }
 
+// An audio device that stops by itself (its server went away) ends the take there, as if stop had been
+// pressed: what was recorded is offered and the window says why. No take starts until a device runs
+// again.
+TEST_F (RecorderStates, ADeviceThatStopsEndsTheTakeWhichKeepsWhatWasRecorded)
+{
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    render (10);
+
+    processor->recorder.deviceStopped();
+    EXPECT_FALSE (processor->recorder.isRecording());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), "The recording stopped: the audio device stopped.");
+
+    const auto wav = take_files::parseWav (takeFile());
+    ASSERT_TRUE (wav.valid);
+    EXPECT_TRUE (wav.complete);
+    EXPECT_EQ (wav.samples.size(), (size_t)(10 * 512));
+
+    click (e.recordingPopupWindow.saveButton);
+    waitForSave (e);
+    expectState (e, idle);
+    EXPECT_EQ (take_files::parseWav (recordings.getChildFile (juce::String (defaultName) + ".wav")).samples.size(),
+               (size_t)(10 * 512));
+
+    pressR (e);
+    EXPECT_FALSE (processor->recorder.isRecording());
+    EXPECT_EQ (e.recordingMessagePopup.messageLabel.getText(),
+               "Recording could not start: the audio device is not running.");
+    click (e.recordingMessagePopup.okButton);
+    expectState (e, idle);
+
+    // The device runs again: the processor is prepared, and the next take records.
+    processor->prepareToPlay (48000.0, 512);
+    pressR (e);
+    expectState (e, recording);
+    render (2);
+    pressR (e);
+    expectState (e, naming);
+    EXPECT_EQ (e.recordingPopupWindow.getMessage(), "");
+}
+
+// A take that no block reached (REC on a device that had stopped unnoticed, or stopped before its
+// first block) holds nothing: it is never offered for a name nor kept at quit, and the message box says
+// why. Nothing appears in the recordings folder and no empty take is left behind.
+struct EmptyTakeCase
+{
+    const char* name;
+    enum Ending
+    {
+        stopPressed,
+        deviceStops,
+        editorCloses
+    } ending;
+};
+
+void PrintTo (const EmptyTakeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct RecorderEmptyTake : RecorderFixture, ::testing::WithParamInterface<EmptyTakeCase>
+{
+};
+
+TEST_P (RecorderEmptyTake, IsNeverOfferedNorKept)
+{
+    const auto& param = GetParam();
+    auto& e = makeRecorderEditor();
+    pressR (e);
+    expectState (e, recording);
+    ScopedLogCapture log;
+
+    if (param.ending == EmptyTakeCase::editorCloses)
+    {
+        editor.reset();
+        EXPECT_EQ (log.count ("Recording: nothing was recorded; no take is kept"), 1)
+            << log.lines().joinIntoString ("\n");
+    }
+    else
+    {
+        if (param.ending == EmptyTakeCase::stopPressed)
+            pressR (e);
+        else
+            processor->recorder.deviceStopped();
+
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return e.recordingMessagePopup.isVisible(); }));
+        EXPECT_EQ (e.recordingMessagePopup.messageLabel.getText(), "Nothing was recorded: the audio device stopped");
+        EXPECT_FALSE (e.recordingPopupWindow.isVisible());
+        EXPECT_FALSE (e.processor.recorder.isRecording());
+        EXPECT_TRUE (e.startRecordingButton.isVisible());
+        EXPECT_FALSE (e.stopRecordingButton.isVisible());
+        EXPECT_FALSE (e.recRedCircleIndicator.isTimerRunning());
+        click (e.recordingMessagePopup.okButton);
+        expectState (e, idle);
+    }
+
+    EXPECT_TRUE (namesIn (recordings).isEmpty()) << namesIn (recordings).joinIntoString (", ");
+    EXPECT_FALSE (takeFile().exists());
+    for (const auto& line : log.lines())
+        EXPECT_FALSE (line.startsWith ("Recording kept: ")) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P (Recorder,
+                          RecorderEmptyTake,
+                          ::testing::Values (EmptyTakeCase { "stopPressed", EmptyTakeCase::stopPressed },
+                                             EmptyTakeCase { "deviceStops", EmptyTakeCase::deviceStops },
+                                             EmptyTakeCase { "editorCloses", EmptyTakeCase::editorCloses }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
 // An Ogg encode runs beside the interface: the window is busy and says how far it got, the message
 // loop goes on (the editor paints, timers run), and the window closes when the file is in place.
 TEST_F (RecorderStates, OggSaveRunsBesideTheInterfaceWithTheWindowBusy)

@@ -28,6 +28,13 @@ namespace
 
         void audioDeviceStopped() override { ++stops; }
 
+        void audioDeviceError (const juce::String& message) override
+        {
+            // Kept before the count goes up, so a test that sees the count can read the message.
+            errorMessage = message;
+            ++errors;
+        }
+
         void audioDeviceIOCallbackWithContext (const float* const* inputs,
                                                int numInputs,
                                                float* const* outputs,
@@ -55,7 +62,8 @@ namespace
 
         juce::AudioBuffer<float> kept { 2, keptSamples };
         std::atomic<juce::int64> samplesSeen { 0 };
-        std::atomic<int> blocks { 0 }, starts { 0 }, stops { 0 };
+        std::atomic<int> blocks { 0 }, starts { 0 }, stops { 0 }, errors { 0 };
+        juce::String errorMessage;
         int blockSize = 0, firstBlockSamples = 0, inputChannelsSeen = -1, outputChannelsSeen = -1;
         double rate = 0.0;
     };
@@ -454,5 +462,57 @@ namespace
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->numChannels, 1u);
+    }
+
+    // While its fail file exists the device is out of order, as a device whose server went away: a
+    // running one stops calling, tells its callback why and no longer claims to play; it does not open
+    // again until the file is gone, and then runs as before.
+    TEST_F (DummyDeviceFixture, AFailFileStopsTheRunningDeviceWithItsReasonAndKeepsItClosedUntilRemoved)
+    {
+        const auto failFile = testing_support::scratchFile ("dummy-out-of-order");
+        failFile.deleteFile();
+        DummyAudioOptions options;
+        options.failFile = failFile;
+        open (options);
+        manager.addAudioCallback (&callback);
+        runUntilSamples (4096);
+
+        auto* device = manager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_TRUE (device->isPlaying());
+        EXPECT_EQ (device->getLastError(), juce::String());
+
+        ASSERT_TRUE (failFile.create());
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return callback.errors.load() > 0; }, 10000));
+        const auto reason = "it is out of order while " + failFile.getFullPathName() + " exists";
+        EXPECT_EQ (callback.errorMessage, reason);
+        EXPECT_FALSE (device->isPlaying());
+        EXPECT_EQ (device->getLastError(), reason);
+
+        // No block comes after the report.
+        const auto blocksAtStop = callback.blocks.load();
+        testing_support::pumpMessages (200);
+        EXPECT_EQ (callback.blocks.load(), blocksAtStop);
+        EXPECT_EQ (callback.errors.load(), 1);
+
+        std::unique_ptr<juce::AudioIODevice> another (
+            manager.getCurrentDeviceTypeObject()->createDevice ("Dummy", "Dummy"));
+        juce::BigInteger two;
+        two.setRange (0, 2, true);
+        EXPECT_EQ (another->open (two, two, 48000.0, 256), reason);
+        EXPECT_FALSE (another->isOpen());
+
+        ASSERT_TRUE (failFile.deleteFile());
+        EXPECT_EQ (another->open (two, two, 48000.0, 256), juce::String());
+        EXPECT_TRUE (another->isOpen());
+        another->close();
+
+        // The manager opens it again as it would any device, and blocks flow.
+        manager.closeAudioDevice();
+        manager.restartLastAudioDevice();
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
+        runUntilSamples (callback.samplesSeen.load() + 2048);
+        manager.removeAudioCallback (&callback);
     }
 } // namespace

@@ -453,6 +453,8 @@ namespace
 
             window.getPeer()->handleKeyPress (juce::KeyPress ('r'));
             EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
+            // A take stopped before its first block holds nothing to save.
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.getRecordedSamples() > 0; }));
             window.getPeer()->handleKeyPress (juce::KeyPress ('r'));
             EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return e.recordingPopupWindow.isVisible(); }));
             e.recordingPopupWindow.saveButton.triggerClick();

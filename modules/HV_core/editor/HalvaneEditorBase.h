@@ -279,6 +279,15 @@ namespace hv
         /** The time the default take name is made from. */
         std::function<std::time_t()> recordingClock = [] { return std::time (nullptr); };
 
+        /** What the message box says instead of the save window for a take no audio reached: the device
+            had stopped, or (a take stopped within its first block) it had not sent any yet. */
+        static constexpr const char* nothingRecordedMessage = "Nothing was recorded: the audio device stopped";
+        static constexpr const char* nothingArrivedMessage =
+            "Nothing was recorded: the take ended before any audio arrived";
+
+        /** Whether the standalone application's audio device plays now; false without one. */
+        bool audioDeviceRuns() const;
+
         /** The default name the save window offered for the take it waits for. */
         juce::String offeredTakeName;
         /** The name a save in progress was asked for. */

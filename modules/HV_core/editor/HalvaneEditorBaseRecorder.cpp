@@ -149,6 +149,25 @@ namespace hv
         // The take's file is complete once this returns.
         recordingFileHandler.stopRecording();
 
+        // No block reached the take: there is nothing to name or keep.
+        if (recordingFileHandler.recordedNothing())
+        {
+            juce::Logger::writeToLog ("Recording: nothing was recorded; no take is offered");
+            recordingFileHandler.deleteRecording();
+            startRecordingButton.setVisible (true);
+            startRecordingButton.setEnabled (true);
+            stopRecordingButton.setVisible (false);
+            stopRecordingButton.setEnabled (false);
+            recRedCircleIndicator.stopBlinking();
+            // Its own file may have been refused from the first block on: that is the reason then.
+            const auto writeFailure = recordingFileHandler.getWriteFailureMessage();
+            const auto deviceStopped = recordingFileHandler.wasEndedByDeviceStop() || !audioDeviceRuns();
+            showRecordingMessage (writeFailure.isNotEmpty() ? writeFailure
+                                  : deviceStopped           ? juce::String (nothingRecordedMessage)
+                                                            : juce::String (nothingArrivedMessage));
+            return;
+        }
+
         startRecordingButton.setEnabled (false);
         stopRecordingButton.setEnabled (false);
 
@@ -159,6 +178,8 @@ namespace hv
         juce::StringArray notes;
         if (recordingFileHandler.wasEndedByRateChange())
             notes.add ("The recording stopped: the audio device changed its sample rate.");
+        if (recordingFileHandler.wasEndedByDeviceStop())
+            notes.add ("The recording stopped: the audio device stopped.");
         notes.add (recordingFileHandler.getWriteFailureMessage());
         notes.add (recordingFileHandler.getLossMessage());
         notes.removeEmptyStrings();
@@ -232,6 +253,12 @@ namespace hv
         if (running)
         {
             recordingFileHandler.stopRecording();
+            if (recordingFileHandler.recordedNothing())
+            {
+                juce::Logger::writeToLog ("Recording: nothing was recorded; no take is kept");
+                recordingFileHandler.deleteRecording();
+                return;
+            }
             name = RecordingPopupWindow::defaultFileName (recordingClock());
         }
         else if (saving)

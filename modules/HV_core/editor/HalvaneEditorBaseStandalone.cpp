@@ -21,6 +21,15 @@ namespace hv
         }
     } // namespace
 
+    bool HalvaneEditorBase::audioDeviceRuns() const
+    {
+        if (auto* window = findStandaloneWindow())
+            if (auto* holder = window->getPluginHolder())
+                if (auto* device = holder->deviceManager.getCurrentAudioDevice())
+                    return device->isPlaying();
+        return false;
+    }
+
     void HalvaneEditorBase::runStandaloneSetUpOnce()
     {
         if (!isStandalone || standaloneSetUpDone)

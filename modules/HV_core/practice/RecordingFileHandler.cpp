@@ -133,6 +133,8 @@ bool RecordingFileHandler::startRecording()
     startFailureMessage.clear();
     lostSamples = 0;
     endedByRateChange = false;
+    endedByDeviceStop = false;
+    emptyTake = false;
     writeFailure.clear();
 
     if (isSaving())
@@ -194,17 +196,20 @@ juce::int64 RecordingFileHandler::stopRecording()
     if (writer == nullptr)
         return 0;
 
-    // A rate change may have ended the take already; its losses are reported all the same. A take
-    // whose file the disk refused stopped recording by itself and waits here to be closed.
+    // A rate change or the device's stop may have ended the take already; its losses are reported all
+    // the same. A take whose file the disk refused stopped recording by itself and waits here to be
+    // closed.
     endedByRateChange = writer->takeEndedByRateChange();
+    endedByDeviceStop = writer->takeEndedByDeviceStop();
     writeFailure.clear();
-    if (!writer->hasTake() && !endedByRateChange)
+    if (!writer->hasTake() && !endedByRateChange && !endedByDeviceStop)
         return 0;
 
     writer->stop();
     lostSamples = writer->getLostSamples();
     lostSampleRate = writer->getTakeSampleRate();
     writeFailure = writer->getWriteFailure();
+    emptyTake = !hasTake();
     return lostSamples;
 }
 
@@ -248,7 +253,8 @@ bool RecordingFileHandler::hasTake() const
 {
     if (!tempFile.existsAsFile() || whyTempFileIsNoTake().isNotEmpty())
         return false;
-    return openTake (tempFile).reader != nullptr;
+    const auto opened = openTake (tempFile);
+    return opened.reader != nullptr && opened.reader->lengthInSamples > 0;
 }
 
 bool RecordingFileHandler::hasLeftoverTake() const

@@ -87,6 +87,15 @@ public:
         sample rate. */
     bool wasEndedByRateChange() const noexcept { return endedByRateChange; }
 
+    /** Whether the take the last stopRecording() ended had already been ended by the audio device's
+        stop (RecordingWriter::deviceStopped). */
+    bool wasEndedByDeviceStop() const noexcept { return endedByDeviceStop; }
+
+    /** Whether the take the last stopRecording() ended holds no audio at all: no block reached the
+        recorder (the audio device had stopped, or sent nothing yet). Such a take is no take: nothing
+        saves it. */
+    bool recordedNothing() const noexcept { return emptyTake; }
+
     /** The last stopped take's losses: the sample count, and a sentence for the user (empty when
         nothing was lost). */
     juce::int64 getLostSamples() const noexcept { return lostSamples; }
@@ -100,7 +109,7 @@ public:
     /** The temporary take: "TmpRec.wav" in the product folder. */
     juce::File getTempFile() const { return tempFile; }
 
-    /** True when the temporary take exists and reads as audio. */
+    /** True when the temporary take exists and reads as audio with at least one sample. */
     bool hasTake() const;
 
     /** True when the temporary take holds audio and no take is being recorded into it: a take that no
@@ -264,6 +273,8 @@ private:
     double lostSampleRate = 0.0;
     juce::String writeFailure;
     bool endedByRateChange = false;
+    bool endedByDeviceStop = false;
+    bool emptyTake = false;
     InjectedFaults injectedFaults;
     std::unique_ptr<SaveJob> saveJob;
     // The last save that finished, until its thread has surely ended.

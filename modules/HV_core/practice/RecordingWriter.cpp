@@ -89,6 +89,7 @@ public:
         if (size2 > 0)
             std::copy (data + size1, data + size1 + size2, samples.data() + start2);
         fifo.finishedWrite (size1 + size2);
+        owner.recordedSamples.fetch_add (size1 + size2);
 
         if (const auto missed = numSamples - (size1 + size2); missed > 0)
             owner.lostSamples.fetch_add (missed);
@@ -212,6 +213,22 @@ void RecordingWriter::setSampleRate (double newSampleRate)
                               + juce::String (endedRate) + " Hz to " + juce::String (newSampleRate) + " Hz");
 }
 
+void RecordingWriter::deviceStopped()
+{
+    std::unique_ptr<Take> ended;
+    {
+        const juce::ScopedLock lock (writerLock);
+        sampleRate.store (0.0);
+        ended = detachTake();
+    }
+    if (ended == nullptr)
+        return;
+
+    finishTake (std::move (ended));
+    deviceStopEndedTake.store (true);
+    juce::Logger::writeToLog ("RecordingWriter: the take ended: the audio device stopped");
+}
+
 std::unique_ptr<RecordingWriter::Take> RecordingWriter::detachTake()
 {
     activeTake.store (nullptr);
@@ -311,7 +328,9 @@ bool RecordingWriter::startRecording (const juce::File& file)
         return refuse ("the audio device changed its sample rate", "the sample rate changed while starting");
     }
     rateChangeEndedTake.store (false);
+    deviceStopEndedTake.store (false);
     lostSamples.store (0);
+    recordedSamples.store (0);
     takeSampleRate = rate;
     startFailureReason.clear();
     take = std::move (newTake);

@@ -57,6 +57,17 @@ public:
     /** True once after a rate change ended a take (until the next start): the exchange clears it. */
     bool takeEndedByRateChange() noexcept { return rateChangeEndedTake.exchange (false); }
 
+    /** The audio device stopped by itself: a running take ends here, as stop() would, keeping what
+        it holds (see takeEndedByDeviceStop()), and no take starts until the processor is prepared
+        again (setSampleRate). Message thread. */
+    void deviceStopped();
+
+    /** True once after the device's stop ended a take (until the next start). */
+    bool takeEndedByDeviceStop() noexcept { return deviceStopEndedTake.exchange (false); }
+
+    /** Samples of the current or last take that reached its FIFO so far. */
+    juce::int64 getRecordedSamples() const noexcept { return recordedSamples.load(); }
+
     /** Samples of the current or last take that the FIFO had no room for. Read it after stop(). */
     juce::int64 getLostSamples() const noexcept { return lostSamples.load(); }
 
@@ -90,8 +101,10 @@ private:
     // activeTake was cleared.
     std::atomic<int> writersInside { 0 };
     std::atomic<juce::int64> lostSamples { 0 };
+    std::atomic<juce::int64> recordedSamples { 0 };
     std::atomic<bool> holdBackgroundWrites { false };
     std::atomic<bool> rateChangeEndedTake { false };
+    std::atomic<bool> deviceStopEndedTake { false };
     double takeSampleRate = 0.0;
     juce::String startFailureReason;
     juce::String writeFailure;

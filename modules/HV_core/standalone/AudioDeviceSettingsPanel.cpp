@@ -59,6 +59,11 @@ namespace hv
 
     void AudioDeviceSettingsPanel::updateAllControls()
     {
+        // While no device runs the lists are looked at again: a JACK server lists its clients only
+        // while it runs, and one that comes back should be there to choose.
+        if (setup.manager->getCurrentAudioDevice() == nullptr)
+            type.scanForDevices();
+
         updateOutputsComboBox();
         updateInputsComboBox();
         updateControlPanelButton();

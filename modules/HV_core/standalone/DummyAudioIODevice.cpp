@@ -23,6 +23,8 @@ namespace hv
         // A clock that fell this far behind (a stopped debugger, a starved machine) starts afresh instead of
         // rushing through the backlog.
         constexpr double largestBacklogMs = 1000.0;
+        // How often a running device looks for its fail file.
+        constexpr double failCheckIntervalMs = 50.0;
 
         template <typename T, size_t n>
         T nearest (const T (&choices)[n], T wanted, T fallback)
@@ -50,6 +52,7 @@ namespace hv
         DummyAudioOptions options;
         options.inputFile = fileFromEnvironment ("TONEDIAL_DUMMY_INPUT");
         options.outputFile = fileFromEnvironment ("TONEDIAL_DUMMY_OUTPUT");
+        options.failFile = fileFromEnvironment ("TONEDIAL_DUMMY_FAIL_FILE");
         options.readDeviceList (juce::SystemStats::getEnvironmentVariable ("TONEDIAL_DUMMY_DEVICES", {}));
         return options;
     }
@@ -109,6 +112,14 @@ namespace hv
 
             while (!threadShouldExit())
             {
+                if (device.isOutOfOrder())
+                {
+                    // As a device whose server went away: the callback hears why, and no more blocks.
+                    device.failed.store (true);
+                    device.callback->audioDeviceError (device.failureReason);
+                    return;
+                }
+
                 device.renderBlock();
 
                 due += blockMs;
@@ -179,6 +190,15 @@ namespace hv
                                            int newBufferSize)
     {
         close();
+
+        failed.store (false);
+        msSinceFailCheck = 0.0;
+        if (options.failFile != juce::File())
+        {
+            failureReason = "it is out of order while " + options.failFile.getFullPathName() + " exists";
+            if (options.failFile.exists())
+                return failureReason;
+        }
 
         sampleRate = nearest (sampleRates, newSampleRate, defaultSampleRate);
         bufferSize = nearest (bufferSizes, newBufferSize, defaultBufferSize);
@@ -366,12 +386,12 @@ namespace hv
 
     bool DummyAudioIODevice::isPlaying()
     {
-        return callback != nullptr;
+        return callback != nullptr && !failed.load();
     }
 
     juce::String DummyAudioIODevice::getLastError()
     {
-        return {};
+        return failed.load() ? failureReason : juce::String();
     }
 
     int DummyAudioIODevice::getCurrentBufferSizeSamples()
@@ -410,7 +430,21 @@ namespace hv
     }
 
     //==============================================================================
-    // Clock thread from here on: no allocation, no lock, no file access.
+    // Clock thread from here on: no allocation, no lock, and no file access but the look for the fail
+    // file between blocks.
+
+    bool DummyAudioIODevice::isOutOfOrder()
+    {
+        if (options.failFile == juce::File())
+            return false;
+
+        msSinceFailCheck += 1000.0 * bufferSize / sampleRate;
+        if (msSinceFailCheck < failCheckIntervalMs)
+            return false;
+
+        msSinceFailCheck = 0.0;
+        return options.failFile.exists();
+    }
 
     void DummyAudioIODevice::fillInputs()
     {

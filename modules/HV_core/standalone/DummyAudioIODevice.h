@@ -16,6 +16,10 @@ namespace hv
         juce::File inputFile;
         /** When set, the active outputs are written to this WAV file, replaced at each open. */
         juce::File outputFile;
+        /** While this file exists the device is out of order, as a device whose server went away: it
+            does not open, and a running device stops within a tenth of a second, reporting an error
+            to its callback (audioDeviceError) and no longer playing. */
+        juce::File failFile;
         double toneFrequency = 440.0;
         float toneLevel = 0.25f;
         /** The devices the type offers; every one is the same device under another name. */
@@ -26,9 +30,9 @@ namespace hv
         /** How many inputs the named device has. */
         int numInputsOf (const juce::String& deviceName) const;
 
-        /** Files from TONEDIAL_DUMMY_INPUT and TONEDIAL_DUMMY_OUTPUT (relative paths are taken from the
-            working folder), and devices from TONEDIAL_DUMMY_DEVICES: names separated by commas, each
-            with ":1" or ":0" when it has fewer inputs ("Dummy,Mono:1,No inputs:0"); the rest as above. */
+        /** Files from TONEDIAL_DUMMY_INPUT, TONEDIAL_DUMMY_OUTPUT and TONEDIAL_DUMMY_FAIL_FILE (relative
+            paths are taken from the working folder), and devices from TONEDIAL_DUMMY_DEVICES: names separated by
+           commas, each with ":1" or ":0" when it has fewer inputs ("Dummy,Mono:1,No inputs:0"); the rest as above. */
         static DummyAudioOptions fromEnvironment();
 
         /** Reads a device list of the form TONEDIAL_DUMMY_DEVICES takes into the options. Nothing
@@ -73,7 +77,9 @@ namespace hv
         bool isOpen() override;
         void start (juce::AudioIODeviceCallback* callback) override;
         void stop() override;
+        /** False once the device failed (see DummyAudioOptions::failFile). */
         bool isPlaying() override;
+        /** Why the device failed; empty while it works. */
         juce::String getLastError() override;
 
         int getCurrentBufferSizeSamples() override;
@@ -97,6 +103,8 @@ namespace hv
         void openRecording();
         void renderBlock();
         void fillInputs();
+        /** Clock thread: true when the fail file has appeared (looked at every few blocks). */
+        bool isOutOfOrder();
 
         const juce::String outputName, inputName;
         const DummyAudioOptions options;
@@ -122,6 +130,11 @@ namespace hv
 
         juce::AudioIODeviceCallback* callback = nullptr;
         std::unique_ptr<Clock> clock;
+
+        // Made at open, so that the clock thread only hands it on; set before failed.
+        juce::String failureReason;
+        std::atomic<bool> failed { false };
+        double msSinceFailCheck = 0.0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DummyAudioIODevice)
     };

@@ -62,6 +62,11 @@ namespace juce
         inner.audioDeviceStopped();
     }
 
+    void HalvaneStandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceError (const String& errorMessage)
+    {
+        inner.audioDeviceError (errorMessage);
+    }
+
     //==============================================================================
     HalvaneStandalonePluginHolder::HalvaneStandalonePluginHolder (
         PropertySet* settingsToUse,
@@ -75,6 +80,8 @@ namespace juce
         , autoOpenMidiDevices (shouldAutoOpenMidiDevices)
     {
         dialogs = makeSystemDialogs();
+        deviceWatch.onStopped = [this] (const String& device, const String& reason)
+        { deviceStoppedByItself (device, reason); };
 
         shouldMuteInput.addListener (this);
         shouldMuteInput = true;
@@ -252,6 +259,8 @@ namespace juce
 
     void HalvaneStandalonePluginHolder::addDeviceTypes()
     {
+        hv::quietenJackLibrary();
+
         auto extra = hv::createRequestedDummyDeviceType();
         if (extra == nullptr)
             return;
@@ -569,6 +578,25 @@ namespace juce
         player.setMidiOutput (nullptr);
         player.audioDeviceStopped();
         emptyBuffer.setSize (0, 0);
+        deviceWatch.deviceStopped();
+    }
+
+    void HalvaneStandalonePluginHolder::audioDeviceError (const String&)
+    {
+        deviceWatch.deviceReportedError();
+    }
+
+    void HalvaneStandalonePluginHolder::deviceStoppedByItself (const String& device, const String& reason)
+    {
+        // What was recorded until the device stopped is kept and offered; no take starts until a device
+        // runs again.
+        if (auto* product = dynamic_cast<HalvaneProcessorBase*> (processor.get()))
+            product->recorder.deviceStopped();
+
+        dialogs.showWarning (TRANS ("Audio device stopped"),
+                             device + ": " + reason + ".\n"
+                                 + TRANS ("It opens again by itself when it is back; "
+                                          "Audio Settings can choose another device."));
     }
 
     //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioDeviceWatch.h"
 #include "DebouncedSave.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -72,6 +73,8 @@ namespace juce
                                                    const AudioIODeviceCallbackContext& context) override;
             void audioDeviceAboutToStart (AudioIODevice* device) override;
             void audioDeviceStopped() override;
+            /** Passed on: the holder tells the user that the device stopped. */
+            void audioDeviceError (const String& errorMessage) override;
 
         private:
             AudioIODeviceCallback& inner;
@@ -95,7 +98,10 @@ namespace juce
                                                int numSamples,
                                                const AudioIODeviceCallbackContext& context) override;
         void audioDeviceAboutToStart (AudioIODevice* device) override;
+        /** Also where a device that stops by itself is first noticed (see deviceWatch). */
         void audioDeviceStopped() override;
+        /** A device whose stream failed: noticed as a stop (see deviceWatch). */
+        void audioDeviceError (const String& errorMessage) override;
 
         /** Makes the product processor (standalone type, main buses only, 44.1 kHz, 512 samples),
             replacing any earlier one. */
@@ -171,6 +177,11 @@ namespace juce
         AudioBuffer<float> emptyBuffer;
         bool autoOpenMidiDevices;
 
+        /** Notices a device that stops by itself (its server went away, its stream failed): the take
+            running ends and keeps what it holds, the user is told which device stopped and why, and the
+            device is opened again once it is back. */
+        hv::AudioDeviceWatch deviceWatch { deviceManager };
+
         std::unique_ptr<AudioDeviceManager::AudioDeviceSetup> options;
         Array<MidiDeviceInfo> lastMidiDevices;
         std::unique_ptr<FileChooser> stateFileChooser;
@@ -203,6 +214,7 @@ namespace juce
         };
 
         void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
+        void deviceStoppedByItself (const String& device, const String& reason);
         void addDeviceTypes();
         UserDialogs makeSystemDialogs();
         std::unique_ptr<XmlElement> storedDeviceSetup() const;

@@ -21,7 +21,11 @@ namespace hv
             return;
         }
 
-        const auto newLevel = (float)inputLevelGetter->getCurrentLevel();
+        // The manager's level keeps the last block's when blocks stop coming: a device that is not
+        // playing shows no signal.
+        auto* device = manager.getCurrentAudioDevice();
+        const auto running = device != nullptr && device->isPlaying();
+        const auto newLevel = running ? (float)inputLevelGetter->getCurrentLevel() : 0.0f;
         if (std::abs (level - newLevel) > 0.005f)
         {
             level = newLevel;

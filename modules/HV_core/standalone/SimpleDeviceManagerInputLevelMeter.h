@@ -8,7 +8,7 @@ namespace hv
 {
     /** The input level of a device manager, drawn by the look-and-feel's level meter. It follows the
         manager's own level reading (which brings its own fall) 20 times a second, repainting only when
-        the level moved. */
+        the level moved; it reads 0 while no device plays. */
     class SimpleDeviceManagerInputLevelMeter : public FloatPrecisionComponent, private juce::Timer
     {
     public:

@@ -15,4 +15,10 @@ namespace hv
 
     /** The dummy audio device type when the environment asks for it, else null. */
     std::unique_ptr<juce::AudioIODeviceType> createRequestedDummyDeviceType();
+
+    /** Stops the JACK library, where one is installed, from writing its own messages to stderr: it
+        writes five lines each time it looks for a server and finds none, so at every start of a
+        machine without one. Nothing happens without the library. Call it before the device types
+        look for devices. */
+    void quietenJackLibrary();
 } // namespace hv

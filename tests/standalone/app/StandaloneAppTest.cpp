@@ -6,6 +6,7 @@
 
 #include "host/ScreenCapture.h"
 #include "practice/ParsedWav.h"
+#include "support/PrivateJackServer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -636,6 +637,168 @@ namespace
             const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
             EXPECT_TRUE (log.contains ("Recording kept: " + file.getFullPathName())) << log;
         }
+    }
+
+    /** Waits until the log holds the text, the application still running; false when the time runs out. */
+    bool waitForLog (app_test::AppProcess& app, const juce::File& log, const juce::String& text, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        while (!log.loadFileAsString().contains (text) && juce::Time::getMillisecondCounter() < end && app.isRunning())
+            juce::Thread::sleep (100);
+        return log.loadFileAsString().contains (text);
+    }
+
+    // The audio device stops while a take runs (the dummy device's fail file plays a JACK server that
+    // goes away): the application says which device stopped and why, the take waits in the save window
+    // with what was recorded, the device plays again once it is back, and the take is kept at quit.
+    TEST_F (StandaloneAppTest, ADeviceThatStopsIsSaidItsTakeIsKeptAndItPlaysAgainWhenBack)
+    {
+        AppRun run ("device-stops");
+        run.seedProperties (
+            []
+            {
+                juce::StringPairArray v;
+                v.set ("shouldMuteInput", "0");
+                return v;
+            }());
+        const auto input = run.home.getChildFile ("sine.wav");
+        writeSine (input, 4.0);
+        const auto failFile = run.home.getChildFile ("device-out-of-order");
+        juce::StringPairArray env;
+        env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+        env.set ("TONEDIAL_DUMMY_FAIL_FILE", failFile.getFullPathName());
+
+        auto app = run.start (env);
+        const auto logFile = run.home.getChildFile ("app-1.log");
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+        std::optional<juce::Point<int>> lastDot;
+        const auto before = captureWhen (window->area,
+                                         [&] (const juce::Image& image)
+                                         {
+                                             const auto found = findRecordDot (image);
+                                             const auto steady = found.has_value() && found == lastDot;
+                                             lastDot = found;
+                                             return steady;
+                                         });
+        const auto dot = findRecordDot (before);
+        ASSERT_TRUE (dot.has_value()) << "no record button in the tool row";
+        const auto recordButton = window->area.getPosition() + *dot + juce::Point<int> (8, 0);
+        const auto restPoint = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+
+        const auto take = run.home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/TmpRec.wav");
+        ASSERT_TRUE (host::clickAt (recordButton, restPoint));
+        ASSERT_TRUE (waitForFileSize (*app, take, 44100 * 2)) << "no take is being recorded";
+
+        ASSERT_TRUE (failFile.create());
+        const auto stopped = "Standalone: the audio device \"Dummy\" (Dummy) "
+                             "stopped: it is out of order while "
+                             + failFile.getFullPathName() + " exists";
+        ASSERT_TRUE (waitForLog (*app, logFile, stopped)) << logFile.loadFileAsString();
+        EXPECT_TRUE (waitForLog (*app, logFile, "RecordingWriter: the take ended: the audio device stopped"));
+
+        // The save window over the face, with the message box behind it.
+        const auto centre =
+            window->area.withZeroOrigin().reduced (window->area.getWidth() / 3, window->area.getHeight() / 3);
+        const auto naming = captureWhen (
+            window->area, [&] (const juce::Image& image) { return changedShare (before, image, centre) > 0.3; });
+        EXPECT_GT (changedShare (before, naming, centre), 0.3) << "the save window did not open";
+        saveArtefact (naming, "standalone_device_stopped.png");
+        const auto recorded = take.getSize();
+
+        // Back: it plays again by itself; nothing reaches the ended take meanwhile.
+        ASSERT_TRUE (failFile.deleteFile());
+        EXPECT_TRUE (waitForLog (*app, logFile, "Standalone: the audio device \"Dummy\" (Dummy) runs again"))
+            << logFile.loadFileAsString();
+        EXPECT_EQ (take.getSize(), recorded);
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+
+        const auto folder = run.home.getChildFile ("Documents/Halvane Digital/_Riff ideas");
+        const auto kept = folder.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (kept.size(), 1) << folder.getFullPathName();
+        const auto wav = take_files::parseWav (kept.getFirst());
+        EXPECT_TRUE (wav.complete);
+        EXPECT_GE (wav.samples.size(), (size_t)44100);
+        EXPECT_EQ (kept.getFirst().getSize(), recorded) << "not the take as it ended";
+        EXPECT_TRUE (logFile.loadFileAsString().contains ("Recording kept: " + kept.getFirst().getFullPathName()));
+    }
+
+    /** Whether the process has a JACK library loaded. */
+    bool loadsJackLibrary (const app_test::AppProcess& app)
+    {
+        return juce::File ("/proc/" + juce::String ((int)app.getPid()) + "/maps")
+            .loadFileAsString()
+            .contains ("/libjack.so");
+    }
+
+    /** Waits until the JACK server connects the two ports; false when the time runs out. */
+    bool waitForJackConnection (testing_support::PrivateJackServer& server,
+                                const juce::String& port,
+                                const juce::String& other,
+                                int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+        do
+        {
+            const auto lines = juce::StringArray::fromLines (server.runTool ({ "jack_lsp", "-c", port }).value_or (""));
+            if (lines.size() >= 2 && lines[0].trim() == port && lines.contains ("   " + other))
+                return true;
+            juce::Thread::sleep (200);
+        } while (juce::Time::getMillisecondCounter() < end);
+        return false;
+    }
+
+    // The application plays through a JACK server (one of the test's own): the stored setup opens its
+    // "system" device, and the application's JACK client connects to the server's ports. It finds JACK
+    // through a library it loads as it starts, never one it is linked to: where none is installed (here
+    // every attempt to load one fails) it starts on its other devices and quits as usual.
+    TEST_F (StandaloneAppTest, PlaysThroughAJackServerAndStartsWhereNoJackLibraryIsInstalled)
+    {
+        if (const auto why = testing_support::PrivateJackServer::whyUnavailable(); why.isNotEmpty())
+            GTEST_SKIP() << why;
+
+        {
+            testing_support::PrivateJackServer server ("app", 48000, 256);
+            ASSERT_TRUE (server.start()) << "jackd did not come up as " << server.name;
+
+            AppRun run ("jack");
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "JACK");
+            setup.setAttribute ("audioOutputDeviceName", "system");
+            setup.setAttribute ("audioInputDeviceName", "system");
+            juce::StringPairArray stored;
+            stored.set ("audioSetup", setup.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            stored.set ("shouldMuteInput", "0");
+            run.seedProperties (stored);
+
+            auto app = run.start();
+            const auto log = run.home.getChildFile ("app-1.log");
+            ASSERT_TRUE (waitForAppWindow (*app).has_value()) << log.loadFileAsString();
+            EXPECT_TRUE (waitForJackConnection (server, "Tonedial - Vesper Vovi:out_1", "system:playback_1"))
+                << server.runTool ({ "jack_lsp", "-c" }).value_or ("") << log.loadFileAsString();
+            EXPECT_TRUE (waitForJackConnection (server, "Tonedial - Vesper Vovi:in_1", "system:capture_1"));
+            EXPECT_TRUE (loadsJackLibrary (*app));
+
+            ASSERT_TRUE (app->sendSignal (SIGTERM));
+            EXPECT_EQ (app->waitForExit (30000), 0) << log.loadFileAsString();
+            // The device setup stays JACK's for the next start.
+            EXPECT_TRUE (run.propertiesFile().loadFileAsString().contains ("deviceType=\"JACK\""));
+        }
+
+        AppRun run ("no-jack");
+        juce::StringPairArray env;
+        env.set ("LD_PRELOAD", TONEDIAL_HIDE_JACK_LIBRARY);
+        auto app = run.start (env);
+        const auto log = run.home.getChildFile ("app-1.log");
+        ASSERT_TRUE (waitForAppWindow (*app).has_value()) << log.loadFileAsString();
+        // The device types are made, and JACK looked for, before the window shows.
+        EXPECT_FALSE (loadsJackLibrary (*app));
+        EXPECT_TRUE (app->isRunning());
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0) << log.loadFileAsString();
+        expectStoredOnQuit (run);
     }
 
     /** A display number no X server answers on: no socket and no lock file for it. */
