@@ -186,6 +186,9 @@ namespace
             testing_support::clickThroughPeer (window,
                                                window.getLocalPoint (&rec, rec.getLocalBounds().getCentre()).toFloat());
             ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return recorder.isRecording(); }));
+            // Some audio in the take first: a take no audio reached is never offered.
+            const auto takeFile = e.recordingFileHandler.getTempFile();
+            ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return takeFile.getSize() >= 44 + 22050; }, 20000));
 
             // (Xlib's macros hide the framework's key class here: the key by code and character.)
             window.getPeer()->handleKeyPress ('r', 'r');
