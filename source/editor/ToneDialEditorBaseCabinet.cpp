@@ -243,15 +243,23 @@ void ToneDialEditorBase<Names, Colors>::launchNativeCustomIrChooser (const juce:
     // Names on this system are case-sensitive: the patterns cover the usual spellings.
     customIrFileChooser =
         std::make_unique<juce::FileChooser> ("Choose a file to open...", start, "*.wav;*.WAV;*.Wav", true, false, this);
+    customIrChooserOpen = true;
     customIrFileChooser->launchAsync (
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [safeThis = juce::Component::SafePointer<ToneDialEditorBase> (this)] (const juce::FileChooser& chooser)
         {
             if (safeThis == nullptr)
                 return;
+            safeThis->customIrChooserOpen = false;
             const auto url = chooser.getURLResult();
             safeThis->onCustomIrFileChosen (url.isEmpty() ? juce::File() : url.getLocalFile());
         });
+}
+
+template <typename Names, typename Colors>
+bool ToneDialEditorBase<Names, Colors>::hasExternalDialogOpen() const
+{
+    return customIrChooserOpen;
 }
 
 template <typename Names, typename Colors>
@@ -456,6 +464,7 @@ template void ProductEditorBase::selectNoCab();
 template void ProductEditorBase::selectCustomIr();
 template void ProductEditorBase::openCustomIrFileBrowser();
 template void ProductEditorBase::launchNativeCustomIrChooser (const juce::File&);
+template bool ProductEditorBase::hasExternalDialogOpen() const;
 template void ProductEditorBase::onCustomIrFileChosen (const juce::File&);
 template void ProductEditorBase::stepIrInFolder (int);
 template void ProductEditorBase::loadNextIrInFolder();

@@ -18,6 +18,8 @@ namespace hv
         /** The preferences window keeps a title band of this fraction of its height above the sections. */
         constexpr float preferencesTitleFraction = 0.038f;
         constexpr float quitButtonSizeRatio = 0.0428571f; // 3/70 of the window's width
+        /** How often a click's keyboard hand-back looks whether what the click opened has closed. */
+        constexpr int keyboardHandBackCheckMs = 50;
 
         void hideAndNotify (HVPopupWindow& window)
         {
@@ -90,6 +92,7 @@ namespace hv
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
         dspQualityPoll.stopTimer();
         recordingPoll.stopTimer();
+        keyboardHandBackPoll.stopTimer();
         SettingsSaveReporter::removeMessageShower (this);
         if (isStandalone)
             keepPendingTake();
@@ -333,9 +336,15 @@ namespace hv
                 hostKeyboard.noteFocus (peer->getNativeHandle());
     }
 
+    void HalvaneEditorBase::mouseDown (const juce::MouseEvent& event)
+    {
+        // Every editor of the process hears every click: only the one clicked hands the keyboard back.
+        clickedHere = event.eventComponent == this || isParentOf (event.eventComponent);
+    }
+
     void HalvaneEditorBase::mouseUp (const juce::MouseEvent&)
     {
-        if (isStandalone)
+        if (isStandalone || !std::exchange (clickedHere, false))
             return;
 
         // A text field keeps the keyboard it was clicked for, to be typed in.
@@ -343,8 +352,25 @@ namespace hv
             focused != nullptr && isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) != nullptr)
             return;
 
-        if (auto* peer = getPeer())
-            hostKeyboard.giveBack (peer->getNativeHandle());
+        // Not yet: a combo box opens its list on a message the click queued.
+        keyboardHandBackPoll.startTimer (keyboardHandBackCheckMs);
+    }
+
+    void HalvaneEditorBase::handBackKeyboardWhenFree()
+    {
+        auto* peer = getPeer();
+        if (peer == nullptr)
+        {
+            keyboardHandBackPoll.stopTimer();
+            return;
+        }
+
+        // Popup menus, the framework's own browser and message boxes are all modal while open.
+        if (juce::Component::getNumCurrentlyModalComponents() > 0 || hasExternalDialogOpen())
+            return;
+
+        keyboardHandBackPoll.stopTimer();
+        hostKeyboard.giveBack (peer->getNativeHandle());
     }
 
     //==============================================================================
