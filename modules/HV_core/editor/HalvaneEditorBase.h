@@ -36,6 +36,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hv
 {
@@ -364,13 +365,26 @@ namespace hv
             aspect (within the display and host limits) that fits inside it, centred when the editor
             sits in a host's window. Returns true when it moved or resized the editor. */
         bool fitFaceIntoGivenArea();
-        /** Asks the host's window, once for each size it gives, to take the face's size. */
+        /** Asks the host's window, once for each size it gives, to take the face's size, as soon as no
+            mouse button is held (see askHostForFaceSizeWhenReleased). */
         void askHostForFaceSize();
+        void askHostForFaceSizeWhenReleased();
 
         /** The bounds the parent last gave the editor, in the parent's coordinates. */
         juce::Rectangle<int> givenArea;
         bool settingFaceBounds = false;
         juce::Point<int> sizeAskedAbout;
+        /** In a host whose window first gives a view less room than it reported: the face's size when
+            the view was attached, kept until the host first gives it room. */
+        std::optional<juce::Point<int>> openingFace;
+        bool openingFaceNoted = false;
+        /** The size the face was last laid out at. */
+        juce::Point<int> laidOutFace;
+        /** Sets the face to a size larger than the room given and asks the host's window for it;
+            returns true. */
+        bool keepFaceAndAskForIt (juce::Point<int> face);
+        /** The face keeps such a size until the window has been asked. */
+        bool holdingFace = false;
         void setBaseLambdas();
         void setupSettingsWindowLambdas();
         void onInputModeChosen (bool mono);
@@ -435,6 +449,7 @@ namespace hv
         MessageThreadPoll dspQualityPoll { [this] { refreshIfDspQualityChanged(); } };
         MessageThreadPoll recordingPoll { [this] { checkTakeStillRunning(); } };
         MessageThreadPoll keyboardHandBackPoll { [this] { handBackKeyboardWhenFree(); } };
+        MessageThreadPoll hostSizeRequestPoll { [this] { askHostForFaceSizeWhenReleased(); } };
         void refreshIfDspQualityChanged();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneEditorBase)
