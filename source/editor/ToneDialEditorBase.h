@@ -116,6 +116,7 @@ public:
     void setNotificationDotsVisible (bool visible) override;
     void updateImageDrawingMode() override;
     void rescaleImages() override;
+    bool hasExternalDialogOpen() const override;
 
     //==============================================================================
     void createSliderAttachment (std::unique_ptr<SliderAttachment>& slot,
@@ -185,6 +186,8 @@ public:
     hv::MonoturnInfoPopupWindow unsupportedFileTypePopup { "Unsupported file type" };
     hv::MonoturnInfoPopupWindow irErrorPopup { "Couldn't read file" };
     std::unique_ptr<juce::FileChooser> customIrFileChooser;
+    /** From the launch of the desktop's file dialog (a program of its own) to its answer. */
+    bool customIrChooserOpen = false;
     /** Opens the file dialog at a start file; tests put a recorder here instead of a dialog. */
     std::function<void (const juce::File& start)> launchCustomIrChooser = [this] (const juce::File& start)
     { launchNativeCustomIrChooser (start); };

@@ -244,12 +244,14 @@ void ToneDialEditorBase<Names, Colors>::launchNativeCustomIrChooser (const juce:
     // Names on this system are case-sensitive: the patterns cover the usual spellings.
     customIrFileChooser = std::make_unique<juce::FileChooser> (
         "Choose a file to open...", start, "*.wav;*.WAV;*.Wav", useNativeCustomIrChooser, false, this);
+    customIrChooserOpen = true;
     customIrFileChooser->launchAsync (
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [safeThis = juce::Component::SafePointer<ToneDialEditorBase> (this)] (const juce::FileChooser& chooser)
         {
             if (safeThis == nullptr)
                 return;
+            safeThis->customIrChooserOpen = false;
             const auto url = chooser.getURLResult();
             safeThis->onCustomIrFileChosen (url.isEmpty() ? juce::File() : url.getLocalFile());
         });
@@ -290,6 +292,12 @@ void ToneDialEditorBase<Names, Colors>::fitCustomIrBrowser()
                               juce::jmax (1, room.getWidth()),
                               juce::jmax (1, room.getHeight()));
     browser->setBounds (room.withSizeKeepingCentre (width, height));
+}
+
+template <typename Names, typename Colors>
+bool ToneDialEditorBase<Names, Colors>::hasExternalDialogOpen() const
+{
+    return customIrChooserOpen;
 }
 
 template <typename Names, typename Colors>
@@ -497,6 +505,7 @@ template void ProductEditorBase::openCustomIrFileBrowser();
 template void ProductEditorBase::launchNativeCustomIrChooser (const juce::File&);
 template juce::FileChooserDialogBox* ProductEditorBase::findCustomIrBrowser() const;
 template void ProductEditorBase::fitCustomIrBrowser();
+template bool ProductEditorBase::hasExternalDialogOpen() const;
 template void ProductEditorBase::onCustomIrFileChosen (const juce::File&);
 template void ProductEditorBase::stepIrInFolder (int);
 template void ProductEditorBase::loadNextIrInFolder();

@@ -60,14 +60,18 @@ if(_at EQUAL -1)
 endif()
 string(REPLACE "${_unchecked}" "${_checked}" _source "${_source}")
 
+include("${CMAKE_CURRENT_LIST_DIR}/Vst3ArdourViewSize.cmake")
+
 set(_copy_dir "${CMAKE_BINARY_DIR}/vst3-wrapper")
 file(WRITE "${_copy_dir}/juce_VST3_Wrapper.cpp" "${_source}")
 file(WRITE "${_copy_dir}/juce_audio_plugin_client_VST3.cpp"
-     "// The installed wrapper with its state trailer checked (source/plugin/Vst3StateTrailer.cmake).\n"
+     "// The installed wrapper with its state trailer checked (source/plugin/Vst3StateTrailer.cmake)\n"
+     "// and its size read after attaching adapted to Ardour (source/plugin/Vst3ArdourViewSize.cmake).\n"
      "#include \"juce_VST3_Wrapper.cpp\"\n")
 
 # The copy's relative includes ("../utility/...") resolve through the installed VST3 folder.
 set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES
     INTERFACE_SOURCES "${_copy_dir}/juce_audio_plugin_client_VST3.cpp")
 target_include_directories(juce_audio_plugin_client_VST3 INTERFACE "${_wrapper_dir}/VST3")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_wrapper}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_wrapper}"
+    "${CMAKE_CURRENT_LIST_DIR}/Vst3ArdourViewSize.cmake")

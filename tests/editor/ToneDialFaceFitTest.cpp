@@ -136,28 +136,133 @@ TEST_F (ToneDialFaceFit, HostIsAskedOnceToTakeTheFaceSize)
     }
 }
 
-// A host that opens its window at a few pixels, or at none, before it settles: the face keeps its
-// smallest size and the host is asked for that, never for a size of nothing (which an X server
-// refuses with an error that ends a GTK host).
-TEST_F (ToneDialFaceFit, AWindowTooSmallForAnyFaceAsksForTheSmallestFace)
+// A host whose window gives a few pixels, or none, on its way to a size (Ardour's window gives its
+// view 1 x 1 while it resizes itself): the face keeps the size it had and the host is asked for that,
+// never for a size of nothing (which an X server refuses with an error that ends a GTK host), nor for
+// the smallest face, which would shrink the window for good.
+TEST_F (ToneDialFaceFit, AWindowTooSmallForAnyFaceKeepsTheFaceAndIsAskedForIt)
 {
-    for (const auto size : { juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (300, 40) })
+    // Too narrow, too low, or both; a width of 0 gets no layout at all.
+    for (const auto size : { juce::Point<int> (1, 1),
+                             juce::Point<int> (300, 40),
+                             juce::Point<int> (1600, 300),
+                             juce::Point<int> (400, 900) })
     {
         SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y));
         auto& e = makeEditor (900);
         {
             HostWindowStandIn window (e);
+            window.setSize (900, 641);
             window.setSize (size.x, size.y);
-            EXPECT_GE (e.getWidth(), 500);
-            EXPECT_GE (e.getHeight(), 356);
+            EXPECT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), juce::Point<int> (900, 641));
 
             pumpMessages (300);
             for (const auto& request : window.requests)
-            {
-                EXPECT_GE (request.x, 500);
-                EXPECT_GE (request.y, 356);
-            }
+                EXPECT_EQ (request, juce::Point<int> (900, 641));
         }
         editor.reset();
     }
+}
+
+namespace
+{
+    /** The widest face of the size rule (height (int)(0.713 x width)) inside a window. */
+    juce::Point<int> fittedFace (int width, int height)
+    {
+        auto w = width;
+        while ((int)(0.713f * (float)w) > height)
+            --w;
+        return { w, (int)(0.713f * (float)w) };
+    }
+} // namespace
+
+// A host whose window first gives a view it has just attached less room than the view reported
+// (Ardour sizes its window to the view's size with its own button bar inside): the face keeps the size
+// it opened with, stored or default, and the window is asked for that; later sizes are fitted as ever.
+TEST_F (ToneDialFaceFit, AWindowThatOpensShortOfTheViewIsAskedForTheSizeTheFaceOpenedWith)
+{
+    auto environment = hv::HostEnvironment::current();
+    environment.hostOpensViewSmaller = [] { return true; };
+    hv::HostEnvironment::overrideForTests (environment);
+    // The window goes on the desktop, where the framework names atoms no window manager has made.
+    ignoreXErrors();
+
+    struct Case
+    {
+        int storedWidth;
+        juce::Point<int> firstRoom;
+    };
+    // The bar Ardour keeps above the view is 34 px; without a window manager the first room can be
+    // almost nothing.
+    for (const auto& c : { Case { 900, { 900, 607 } }, Case { 1200, { 1200, 821 } }, Case { 900, { 1, 1 } } })
+    {
+        const auto opening = juce::Point<int> (c.storedWidth, (int)(0.713f * (float)c.storedWidth));
+        SCOPED_TRACE (juce::String (c.storedWidth) + " given " + c.firstRoom.toString());
+        auto& e = makeEditor (c.storedWidth);
+        ASSERT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), opening);
+        {
+            HostWindowStandIn window (e);
+            window.followsRequests = true;
+            window.setSize (opening.x, opening.y);
+            window.addToDesktop (0);
+            window.setVisible (true);
+
+            window.setSize (c.firstRoom.x, c.firstRoom.y);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return !window.requests.empty(); }));
+            EXPECT_EQ (window.requests.front(), opening);
+            EXPECT_EQ (juce::Point<int> (window.getWidth(), window.getHeight()), opening);
+            EXPECT_EQ (e.getBounds(), window.getLocalBounds());
+
+            // The user then makes the window smaller: the face fits it, and the window is asked for
+            // the face's size.
+            window.setSize (700, 600);
+            const auto face = fittedFace (700, 600);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return window.getHeight() == face.y; }));
+            EXPECT_EQ (window.requests.back(), face);
+            EXPECT_EQ (e.getBounds(), window.getLocalBounds());
+            window.removeFromDesktop();
+        }
+        editor.reset();
+    }
+}
+
+namespace
+{
+    bool buttonHeld = false;
+}
+
+// A window manager's drag of the host's window gives the view one size after another while the button
+// is held: asking the window for the face's size during the drag makes it jump under the pointer. The
+// face follows each size, and the window is asked once, for the face that fits where the drag ended.
+TEST_F (ToneDialFaceFit, SizesGivenDuringADragAreAskedForOnlyWhereItEnds)
+{
+    auto environment = hv::HostEnvironment::current();
+    environment.mouseButtonHeld = [] { return buttonHeld; };
+    hv::HostEnvironment::overrideForTests (environment);
+
+    auto& e = makeEditor (900);
+    {
+        HostWindowStandIn window (e);
+        window.followsRequests = true;
+        window.setSize (900, 641);
+
+        buttonHeld = true;
+        for (const auto size :
+             { juce::Point<int> (1100, 700), juce::Point<int> (1050, 760), juce::Point<int> (1000, 650) })
+        {
+            window.setSize (size.x, size.y);
+            EXPECT_EQ (e.getWidth(), fittedFace (size.x, size.y).x);
+            pumpMessages (150);
+        }
+        EXPECT_TRUE (window.requests.empty()) << "asked during the drag";
+
+        buttonHeld = false;
+        const auto face = fittedFace (1000, 650);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return !window.requests.empty(); }));
+        pumpMessages (300);
+        ASSERT_EQ (window.requests.size(), 1u);
+        EXPECT_EQ (window.requests.front(), face);
+        EXPECT_EQ (juce::Point<int> (window.getWidth(), window.getHeight()), face);
+    }
+    editor.reset();
 }

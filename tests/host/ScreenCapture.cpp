@@ -102,6 +102,36 @@ namespace host
         return true;
     }
 
+    bool movePointer (juce::Point<int> position)
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return false;
+
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        XTestFakeMotionEvent (display.get(), DefaultScreen (display.get()), position.x, position.y, CurrentTime);
+        XSync (display.get(), False);
+        return true;
+    }
+
+    bool setButton (bool pressed)
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return false;
+
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
+            return false;
+
+        XTestFakeButtonEvent (display.get(), 1, pressed ? True : False, CurrentTime);
+        XSync (display.get(), False);
+        return true;
+    }
+
     bool pressKey (unsigned long keySymbol)
     {
         auto display = openDisplay();
@@ -142,6 +172,25 @@ namespace host
             XSetInputFocus (display.get(), (Window)window, RevertToParent, CurrentTime);
             XSync (display.get(), False);
         }
+    }
+
+    bool resizeChildWindows (unsigned long parent, int width, int height)
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return false;
+
+        Window root = 0, parentOfParent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display.get(), (Window)parent, &root, &parentOfParent, &children, &count) == 0)
+            return false;
+        for (unsigned int i = 0; i < count; ++i)
+            XResizeWindow (display.get(), children[i], (unsigned)width, (unsigned)height);
+        if (children != nullptr)
+            XFree (children);
+        XSync (display.get(), False);
+        return true;
     }
 
     void ignoreXErrors()

@@ -1,6 +1,7 @@
 // The built bundle's view in a host window that a window manager resizes freely, as Ardour holds it:
 // the view is attached through the raw VST3 interfaces and told each new size with onSize alone, no
 // checkSizeConstraint first. Whatever the size, the whole face must show inside the window.
+#include "HostFrame.h"
 #include "RawVst3Plugin.h"
 #include "ScreenCapture.h"
 
@@ -9,15 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
-
-#include <poll.h>
 
 namespace
 {
     using namespace Steinberg;
+    using host::raw::HostFrame;
     using host::raw::queryAs;
     using host::raw::RawModule;
     using host::raw::RawPlugin;
@@ -26,113 +25,6 @@ namespace
     constexpr float aspect = 0.713f; // face height over width
 
     const juce::File artefactFolder { TONEDIAL_ARTEFACT_DIR };
-
-    /** The host's plug-in frame with the run loop a Linux host lends its plug-ins: the plug-in's X
-        connection and timers are served on the test's thread. It notes the sizes the view asks for
-        and keeps the window as the window manager made it. */
-    class HostFrame : public IPlugFrame, public Linux::IRunLoop
-    {
-    public:
-        tresult PLUGIN_API resizeView (IPlugView*, ViewRect* newSize) override
-        {
-            if (newSize != nullptr)
-                requested = { newSize->getWidth(), newSize->getHeight() };
-            return kResultFalse;
-        }
-
-        tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-        {
-            handlers.push_back ({ handler, fd });
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-        {
-            handlers.erase (
-                std::remove_if (handlers.begin(), handlers.end(), [&] (auto& h) { return h.handler == handler; }),
-                handlers.end());
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-        {
-            timers.push_back ({ handler, (juce::uint32)milliseconds, juce::Time::getMillisecondCounter() });
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-        {
-            timers.erase (std::remove_if (timers.begin(), timers.end(), [&] (auto& t) { return t.handler == handler; }),
-                          timers.end());
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-        {
-            if (FUnknownPrivate::iidEqual (iid, FUnknown_iid) || FUnknownPrivate::iidEqual (iid, IPlugFrame_iid))
-            {
-                *obj = static_cast<IPlugFrame*> (this);
-                return kResultOk;
-            }
-            if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-            {
-                *obj = static_cast<Linux::IRunLoop*> (this);
-                return kResultOk;
-            }
-            *obj = nullptr;
-            return kNoInterface;
-        }
-
-        // Lives on the test's stack, longer than the view.
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-
-        /** Serves the plug-in's file descriptors and timers and the test's own messages for a while. */
-        void pump (int milliseconds)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-            while (juce::Time::getMillisecondCounter() < end)
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-                std::vector<pollfd> fds;
-                for (const auto& h : handlers)
-                    fds.push_back ({ h.fd, POLLIN, 0 });
-                if (::poll (fds.data(), (nfds_t)fds.size(), 5) > 0)
-                    for (const auto& p : fds)
-                        if ((p.revents & POLLIN) != 0)
-                            for (const auto& h : std::vector<Handler> (handlers))
-                                if (h.fd == p.fd)
-                                    h.handler->onFDIsSet (h.fd);
-
-                const auto now = juce::Time::getMillisecondCounter();
-                for (auto& t : std::vector<Timer> (timers))
-                    if (now - t.last >= t.interval)
-                    {
-                        for (auto& kept : timers)
-                            if (kept.handler == t.handler)
-                                kept.last = now;
-                        t.handler->onTimer();
-                    }
-            }
-        }
-
-        juce::Point<int> requested;
-
-    private:
-        struct Handler
-        {
-            Linux::IEventHandler* handler;
-            Linux::FileDescriptor fd;
-        };
-        struct Timer
-        {
-            Linux::ITimerHandler* handler;
-            juce::uint32 interval, last;
-        };
-        std::vector<Handler> handlers;
-        std::vector<Timer> timers;
-    };
 
     /** The host's top-level window, magenta wherever nothing of the plug-in covers it. */
     class HostWindow : public juce::Component

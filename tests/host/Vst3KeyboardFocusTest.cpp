@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace
 {
     constexpr unsigned long spaceKeySymbol = 0x20; // XK_space
@@ -200,3 +203,253 @@ TEST (Vst3KeyboardFocus, AClickWhileTheHostsBareTopLevelHasTheKeyboardLetsItsToo
     }
     view.reset();
 }
+
+namespace
+{
+    /** A stand-in of the desktop's file dialog, first on the PATH the plug-in's framework searches:
+        for a native browser it runs "zenity". Each run is noted; it then waits for the test's answer
+        and gives it, or ends as Cancel does when the answer is empty. Only the first browser a process
+        opens decides whether the framework uses the desktop's dialog, so this must be in place before
+        the plug-in opens one. */
+    class FakeFileDialog
+    {
+    public:
+        FakeFileDialog()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("file-dialog-", "", false))
+            , oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+        {
+            folder.createDirectory();
+            const auto script = folder.getChildFile ("zenity");
+            script.replaceWithText ("#!/bin/sh\n"
+                                    "dir=$(dirname \"$0\")\n"
+                                    "echo open >> \"$dir/calls\"\n"
+                                    "while [ ! -e \"$dir/answer\" ]; do sleep 0.05; done\n"
+                                    "answer=$(cat \"$dir/answer\")\n"
+                                    "rm -f \"$dir/answer\"\n"
+                                    "echo closed >> \"$dir/calls\"\n"
+                                    "[ -n \"$answer\" ] || exit 1\n"
+                                    "echo \"$answer\"\n",
+                                    false,
+                                    false,
+                                    "\n");
+            script.setExecutePermission (true);
+            setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+        }
+
+        ~FakeFileDialog()
+        {
+            setenv ("PATH", oldPath.toRawUTF8(), 1);
+            answer ({});
+            juce::Thread::sleep (300);
+            folder.deleteRecursively();
+        }
+
+        int opened() const { return count ("open"); }
+        int closed() const { return count ("closed"); }
+
+        /** The file the user picks, or none for Cancel. */
+        void answer (const juce::String& path)
+        {
+            const auto pending = folder.getChildFile ("answer.new");
+            pending.replaceWithText (path, false, false, "\n");
+            pending.moveFileTo (folder.getChildFile ("answer"));
+        }
+
+    private:
+        int count (const juce::String& line) const
+        {
+            juce::StringArray lines;
+            lines.addLines (folder.getChildFile ("calls").loadFileAsString());
+            return lines.indexOf (line) < 0 ? 0 : (int)std::count (lines.begin(), lines.end(), line);
+        }
+
+        juce::File folder;
+        juce::String oldPath;
+    };
+
+    /** The host's window the face sits in: it takes the keyboard as after the user worked in it, and
+        counts the Space presses its keyboard heard. */
+    struct KeyboardHost
+    {
+        virtual ~KeyboardHost() = default;
+        /** Runs the host's and the plug-in's events for a while. */
+        virtual void pump (int milliseconds) = 0;
+        virtual void takeKeyboard() = 0;
+        virtual int spaces() const = 0;
+        /** The face's top left on the screen. */
+        virtual juce::Point<int> faceOrigin() const = 0;
+    };
+
+    /** The framework's own host window holding the view, given the keyboard directly. */
+    struct FrameworkHost : KeyboardHost
+    {
+        FrameworkHost (juce::AudioProcessorEditor& v, juce::Point<int> at)
+            : view (v)
+            , window (v, at)
+        {
+        }
+        ~FrameworkHost() override { window.removeChildComponent (&view); }
+
+        void pump (int milliseconds) override
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        }
+        void takeKeyboard() override { window.grabKeyboardFocus(); }
+        int spaces() const override { return window.spaces; }
+        juce::Point<int> faceOrigin() const override { return view.getScreenPosition(); }
+
+        juce::AudioProcessorEditor& view;
+        HostWindow window;
+    };
+
+    /** A toolkit's top-level holding the view, given the keyboard as a window manager gives it: the
+        top-level first, the toolkit's focus window on WM_TAKE_FOCUS. */
+    struct ToolkitHost : KeyboardHost
+    {
+        ToolkitHost (juce::AudioProcessorEditor& v, juce::Point<int> at)
+            : view (v)
+            , window ({ at.x, at.y, 900, 641 })
+            , origin (at)
+        {
+            view.setTopLeftPosition (0, 0);
+            view.addToDesktop (0, (void*)window.topLevel);
+            view.setVisible (true);
+        }
+        ~ToolkitHost() override { view.removeFromDesktop(); }
+
+        void pump (int milliseconds) override
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+            do
+            {
+                window.serve();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            } while (juce::Time::getMillisecondCounter() < end);
+        }
+        void takeKeyboard() override { host::setInputFocus (window.topLevel); }
+        int spaces() const override { return window.spaces; }
+        juce::Point<int> faceOrigin() const override { return origin; }
+
+        juce::AudioProcessorEditor& view;
+        ToolkitWindow window;
+        juce::Point<int> origin;
+    };
+
+    /** Share of the pixels of two pictures of one area whose colours differ clearly. */
+    double changedShare (const juce::Image& a, const juce::Image& b)
+    {
+        if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+            return 1.0;
+        int changed = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                        + std::abs (p.getBlue() - q.getBlue())
+                    > 48)
+                    ++changed;
+            }
+        return (double)changed / (double)(a.getWidth() * a.getHeight());
+    }
+
+    std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+        return values;
+    }
+} // namespace
+
+// The keyboard goes back to the host after every click; a menu the click opened, or the browser its
+// item opened, must not go with it (the framework closes its menus when its process loses the
+// keyboard), and no click may fall through to the control under a menu that went. With the host's
+// window given the keyboard directly, and as a window manager gives it to a toolkit's window.
+class Vst3KeyboardHandBack : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (Vst3KeyboardHandBack, TheCabinetMenuAndItsBrowserOpenEveryTimeAndTheHostKeepsItsSpace)
+{
+    FakeFileDialog fileDialog;
+    auto opened = host::openProductEditor();
+    ASSERT_NE (opened.view, nullptr);
+    auto& view = opened.view;
+    host::ignoreXErrors();
+    {
+        const juce::Point<int> at { 100, 80 };
+        std::unique_ptr<KeyboardHost> host;
+        if (GetParam())
+            host = std::make_unique<ToolkitHost> (*view, at);
+        else
+            host = std::make_unique<FrameworkHost> (*view, at);
+
+        const auto serveUntil = [&] (const std::function<bool()>& condition, int timeoutMs = 10000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+            while (!condition())
+            {
+                if (juce::Time::getMillisecondCounter() > end)
+                    return false;
+                host->pump (20);
+            }
+            return true;
+        };
+        ASSERT_TRUE (serveUntil ([&] { return view->getWidth() == 900 && view->isShowing(); }));
+        host->pump (1000);
+        host->takeKeyboard();
+        host->pump (300);
+
+        // Face points at 900 x 641, from the face's layout: the cabinet button, the menu's "Load IR..."
+        // row, and inside the area the menu covers; the pointer rests on the title between clicks.
+        const auto origin = host->faceOrigin();
+        const auto point = [&] (float x, float y)
+        { return origin + juce::Point<int> ((int)(x * 900), (int)(y * 641)); };
+        const auto cabinetButton = point (0.902f, 0.968f), loadIr = point (0.6f, 0.837f), rest = point (0.5f, 0.15f);
+        const auto menuArea = juce::Rectangle<int> (point (0.58f, 0.77f), point (0.9f, 0.9f));
+
+        const auto closedMenu = host::captureScreenArea (menuArea);
+        ASSERT_TRUE (closedMenu.isValid());
+        const auto menuShows = [&] { return changedShare (host::captureScreenArea (menuArea), closedMenu) > 0.3; };
+        const auto before = parameterValues (*opened.plugin);
+
+        for (int i = 0; i < 20; ++i)
+        {
+            SCOPED_TRACE ("try " + std::to_string (i + 1));
+            ASSERT_TRUE (host::clickAt (cabinetButton, rest)) << "no XTest on this display";
+            ASSERT_TRUE (serveUntil (menuShows)) << "the cabinet button opened no menu";
+            // The framework closes a menu of a process that lost the keyboard within a few ticks.
+            host->pump (600);
+            ASSERT_TRUE (menuShows()) << "the menu closed by itself";
+
+            ASSERT_TRUE (host::movePointer (loadIr));
+            host->pump (300);
+            ASSERT_TRUE (host::clickAt (loadIr, rest));
+            ASSERT_TRUE (serveUntil ([&] { return fileDialog.opened() == i + 1; }))
+                << "\"Load IR...\" opened no browser";
+            EXPECT_TRUE (serveUntil ([&] { return !menuShows(); })) << "the menu stayed over the browser";
+
+            host->pump (300);
+            fileDialog.answer ({});
+            ASSERT_TRUE (serveUntil ([&] { return fileDialog.closed() == i + 1; }));
+            host->pump (300);
+        }
+
+        EXPECT_EQ (parameterValues (*opened.plugin), before) << "a click changed a control";
+
+        const auto spaces = host->spaces();
+        ASSERT_TRUE (host::pressKey (spaceKeySymbol));
+        EXPECT_TRUE (serveUntil ([&] { return host->spaces() == spaces + 1; })) << "the host's Space went elsewhere";
+    }
+    view.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P (HostWindows,
+                          Vst3KeyboardHandBack,
+                          ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& info) {
+                              return info.param ? "ToolkitTopLevelGivenTheKeyboardAsAWindowManagerDoes"
+                                                : "FrameworkWindowGivenTheKeyboard";
+                          });

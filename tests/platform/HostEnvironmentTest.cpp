@@ -103,6 +103,8 @@ TEST (HostEnvironment, OverrideReplacesWhatIsGivenAndResetRestoresTheDefaults)
         // Members left empty keep the defaults rather than becoming uncallable.
         ASSERT_TRUE (environment.hostNeedsFocusCheck != nullptr);
         EXPECT_FALSE (environment.hostNeedsFocusCheck());
+        ASSERT_TRUE (environment.hostOpensViewSmaller != nullptr);
+        EXPECT_FALSE (environment.hostOpensViewSmaller());
         EXPECT_EQ (environment.operatingSystemName(), "Linux");
     }
 

@@ -18,6 +18,10 @@ namespace hv
         /** The preferences window keeps a title band of this fraction of its height above the sections. */
         constexpr float preferencesTitleFraction = 0.038f;
         constexpr float quitButtonSizeRatio = 0.0428571f; // 3/70 of the window's width
+        /** How often a click's keyboard hand-back looks whether what the click opened has closed. */
+        constexpr int keyboardHandBackCheckMs = 50;
+        /** How often a size for the host's window waits for the drag that caused it to end. */
+        constexpr int hostSizeRequestCheckMs = 50;
 
         void hideAndNotify (HVPopupWindow& window)
         {
@@ -90,6 +94,8 @@ namespace hv
         parameters.removeParameterListener (ids::dspQuality.getParamID(), this);
         dspQualityPoll.stopTimer();
         recordingPoll.stopTimer();
+        keyboardHandBackPoll.stopTimer();
+        hostSizeRequestPoll.stopTimer();
         SettingsSaveReporter::removeMessageShower (this);
         if (isStandalone)
             keepPendingTake();
@@ -162,6 +168,7 @@ namespace hv
         // onto the largest face inside it; that move's own resized() lays the face out.
         if (fitFaceIntoGivenArea())
             return;
+        laidOutFace = { getWidth(), getHeight() };
 
         layoutEditorContents();
         layoutEditorExtras();
@@ -204,6 +211,25 @@ namespace hv
         const auto area = getBounds();
         if (!settingFaceBounds)
             givenArea = area;
+
+        if (!isStandalone && !settingFaceBounds && getParentComponent() != nullptr)
+        {
+            // The first room such a host gives falls short of the size the view reported: the face
+            // keeps the size it opened with and asks the host's window for it.
+            if (openingFace.has_value())
+                if (const auto opening = *std::exchange (openingFace, std::nullopt);
+                    area.getWidth() < opening.x || area.getHeight() < opening.y)
+                    return keepFaceAndAskForIt (opening);
+
+            // Less room than the smallest face is no size a user gave: a host's toolkit passing through
+            // an empty allocation (Ardour's window gives the view 1 x 1 while it resizes itself). The
+            // face stays as it was, and the window is asked for it.
+            if (auto* constrainer = getConstrainer();
+                constrainer != nullptr && laidOutFace.x > 0
+                && (area.getWidth() < constrainer->getMinimumWidth()
+                    || area.getHeight() < faceHeightFor (constrainer->getMinimumWidth())))
+                return keepFaceAndAskForIt (laidOutFace);
+        }
 
         auto w = largestFaceWidthWithin (area.getWidth(), area.getHeight());
 
@@ -248,6 +274,17 @@ namespace hv
         return true;
     }
 
+    bool HalvaneEditorBase::keepFaceAndAskForIt (juce::Point<int> face)
+    {
+        {
+            const juce::ScopedValueSetter<bool> setting (settingFaceBounds, true);
+            setBounds (givenArea.withSize (face.x, face.y));
+        }
+        holdingFace = true;
+        askHostForFaceSize();
+        return true;
+    }
+
     void HalvaneEditorBase::askHostForFaceSize()
     {
         // Once for each size the host gives: a host that keeps its size gets the band, not a loop.
@@ -257,18 +294,30 @@ namespace hv
 
         // A host's wrapper ignores bounds its child sets while the wrapper itself resizes it; once that
         // is over, the face's own size is what the wrapper passes on as the view's size.
-        juce::MessageManager::callAsync (
-            [editor = juce::Component::SafePointer<HalvaneEditorBase> (this)]
-            {
-                if (auto* e = editor.getComponent())
-                    if (auto* parent = e->getParentComponent(); parent != nullptr && e->givenArea != e->getBounds())
-                        parent->childBoundsChanged (e);
-            });
+        hostSizeRequestPoll.startTimer (hostSizeRequestCheckMs);
+    }
+
+    void HalvaneEditorBase::askHostForFaceSizeWhenReleased()
+    {
+        // While a button is held the window is being dragged, by the window manager or by the face's
+        // corner: a size asked for now would fight the drag and make the window jump. The size that
+        // counts is the one the drag ends at.
+        if (const auto& environment = HostEnvironment::current();
+            environment.mouseButtonHeld && environment.mouseButtonHeld())
+            return;
+
+        hostSizeRequestPoll.stopTimer();
+        if (auto* parent = getParentComponent(); parent != nullptr && givenArea != getBounds())
+            parent->childBoundsChanged (this);
+        holdingFace = false;
     }
 
     void HalvaneEditorBase::parentSizeChanged()
     {
-        // A wrapper that shrinks itself to the view's size without moving the view: fit again.
+        // A wrapper that shrinks itself to the view's size without moving the view: fit again. Not
+        // while the face keeps a size larger than the room given until the window has been asked.
+        if (holdingFace)
+            return;
         if (auto* parent = getParentComponent(); parent != nullptr && getWidth() > 0)
             if (!parent->getLocalBounds().contains (getBounds()))
                 setBounds (parent->getLocalBounds());
@@ -316,6 +365,15 @@ namespace hv
     {
         juce::AudioProcessorEditor::parentHierarchyChanged();
         keepClicksFromTakingFocus();
+
+        // Once, when the host attaches the view to its window.
+        if (!openingFaceNoted && !isStandalone && getParentComponent() != nullptr && getPeer() != nullptr)
+        {
+            openingFaceNoted = true;
+            const auto& environment = HostEnvironment::current();
+            if (environment.hostOpensViewSmaller && environment.hostOpensViewSmaller())
+                openingFace = juce::Point<int> (getWidth(), getHeight());
+        }
     }
 
     void HalvaneEditorBase::keepClicksFromTakingFocus()
@@ -333,9 +391,15 @@ namespace hv
                 hostKeyboard.noteFocus (peer->getNativeHandle());
     }
 
+    void HalvaneEditorBase::mouseDown (const juce::MouseEvent& event)
+    {
+        // Every editor of the process hears every click: only the one clicked hands the keyboard back.
+        clickedHere = event.eventComponent == this || isParentOf (event.eventComponent);
+    }
+
     void HalvaneEditorBase::mouseUp (const juce::MouseEvent&)
     {
-        if (isStandalone)
+        if (isStandalone || !std::exchange (clickedHere, false))
             return;
 
         // A text field keeps the keyboard it was clicked for, to be typed in.
@@ -343,8 +407,25 @@ namespace hv
             focused != nullptr && isParentOf (focused) && dynamic_cast<juce::TextEditor*> (focused) != nullptr)
             return;
 
-        if (auto* peer = getPeer())
-            hostKeyboard.giveBack (peer->getNativeHandle());
+        // Not yet: a combo box opens its list on a message the click queued.
+        keyboardHandBackPoll.startTimer (keyboardHandBackCheckMs);
+    }
+
+    void HalvaneEditorBase::handBackKeyboardWhenFree()
+    {
+        auto* peer = getPeer();
+        if (peer == nullptr)
+        {
+            keyboardHandBackPoll.stopTimer();
+            return;
+        }
+
+        // Popup menus, the framework's own browser and message boxes are all modal while open.
+        if (juce::Component::getNumCurrentlyModalComponents() > 0 || hasExternalDialogOpen())
+            return;
+
+        keyboardHandBackPoll.stopTimer();
+        hostKeyboard.giveBack (peer->getNativeHandle());
     }
 
     //==============================================================================

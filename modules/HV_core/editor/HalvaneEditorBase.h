@@ -36,6 +36,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace hv
 {
@@ -101,8 +102,10 @@ namespace hv
         /** Once the editor sits in a host's window, its clicks leave the keyboard to the host. */
         void parentHierarchyChanged() override;
         /** Desktop-wide, as every mouse event here: in a host, the window that has the keyboard when
-            the pointer comes over the editor gets it back after a click (see HostKeyboard). */
+            the pointer comes over the editor gets it back after a click (see HostKeyboard), once
+            nothing the click opened needs it (see handBackKeyboardWhenFree). */
         void mouseEnter (const juce::MouseEvent& event) override;
+        void mouseDown (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
 
         //==============================================================================
@@ -149,6 +152,9 @@ namespace hv
         virtual void recordDesignWidth() {}
         /** Runs when the host focus check dismisses the editor's menus. */
         virtual void dismissOnHostFocusLoss() {}
+        /** Whether a dialog of the editor's own that is no component of this process (a file
+            browser run as a program of its own) is open: the keyboard stays until it closes. */
+        virtual bool hasExternalDialogOpen() const { return false; }
 
         //==============================================================================
         /** Brings the "Audio" section of a settings component up to date with the processor. */
@@ -351,6 +357,15 @@ namespace hv
         /** Set as destruction begins. */
         bool closing = false;
         HostKeyboard hostKeyboard;
+        /** After a click in a host: the keyboard goes back to the host once the messages the click
+            queued have run and no menu, browser or message box of the editor's is open. The
+            framework's popup menus close themselves as soon as the process stops being the one in
+            front on X, which it counts from the moment its window loses the keyboard: handing it
+            back under an open menu would close the menu at once and let the next click through to
+            the control beneath. */
+        void handBackKeyboardWhenFree();
+        /** The last button press was on this editor, or on a menu inside it. */
+        bool clickedHere = false;
         /** The face's height at a width: the aspect, rounded down. */
         int faceHeightFor (int width) const;
         /** The widest face whose height fits the given height, at most the given width. */
@@ -359,13 +374,26 @@ namespace hv
             aspect (within the display and host limits) that fits inside it, centred when the editor
             sits in a host's window. Returns true when it moved or resized the editor. */
         bool fitFaceIntoGivenArea();
-        /** Asks the host's window, once for each size it gives, to take the face's size. */
+        /** Asks the host's window, once for each size it gives, to take the face's size, as soon as no
+            mouse button is held (see askHostForFaceSizeWhenReleased). */
         void askHostForFaceSize();
+        void askHostForFaceSizeWhenReleased();
 
         /** The bounds the parent last gave the editor, in the parent's coordinates. */
         juce::Rectangle<int> givenArea;
         bool settingFaceBounds = false;
         juce::Point<int> sizeAskedAbout;
+        /** In a host whose window first gives a view less room than it reported: the face's size when
+            the view was attached, kept until the host first gives it room. */
+        std::optional<juce::Point<int>> openingFace;
+        bool openingFaceNoted = false;
+        /** The size the face was last laid out at. */
+        juce::Point<int> laidOutFace;
+        /** Sets the face to a size larger than the room given and asks the host's window for it;
+            returns true. */
+        bool keepFaceAndAskForIt (juce::Point<int> face);
+        /** The face keeps such a size until the window has been asked. */
+        bool holdingFace = false;
         void setBaseLambdas();
         void setupSettingsWindowLambdas();
         void onInputModeChosen (bool mono);
@@ -429,6 +457,8 @@ namespace hv
         };
         MessageThreadPoll dspQualityPoll { [this] { refreshIfDspQualityChanged(); } };
         MessageThreadPoll recordingPoll { [this] { checkTakeStillRunning(); } };
+        MessageThreadPoll keyboardHandBackPoll { [this] { handBackKeyboardWhenFree(); } };
+        MessageThreadPoll hostSizeRequestPoll { [this] { askHostForFaceSizeWhenReleased(); } };
         void refreshIfDspQualityChanged();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvaneEditorBase)

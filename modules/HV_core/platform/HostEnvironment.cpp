@@ -66,6 +66,9 @@ namespace hv
         environment.displayFor = displayForRect;
         environment.hostLimitsToParentHeight = [] { return juce::PluginHostType().isAbletonLive(); };
         environment.hostNeedsFocusCheck = [] { return juce::PluginHostType().isProTools(); };
+        environment.hostOpensViewSmaller = [] { return juce::PluginHostType().isArdour(); };
+        environment.mouseButtonHeld = []
+        { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
         environment.cpuBrand = [] { return juce::SystemStats::getCpuModel(); };
         environment.operatingSystemName = [] { return juce::SystemStats::getOperatingSystemName(); };
         return environment;
@@ -81,6 +84,10 @@ namespace hv
             replacement.hostLimitsToParentHeight = std::move (fallback.hostLimitsToParentHeight);
         if (!replacement.hostNeedsFocusCheck)
             replacement.hostNeedsFocusCheck = std::move (fallback.hostNeedsFocusCheck);
+        if (!replacement.hostOpensViewSmaller)
+            replacement.hostOpensViewSmaller = std::move (fallback.hostOpensViewSmaller);
+        if (!replacement.mouseButtonHeld)
+            replacement.mouseButtonHeld = std::move (fallback.mouseButtonHeld);
         if (!replacement.cpuBrand)
             replacement.cpuBrand = std::move (fallback.cpuBrand);
         if (!replacement.operatingSystemName)

@@ -32,6 +32,13 @@ namespace hv
         /** True in hosts whose plug-in windows need the keyboard focus checked by hand. */
         std::function<bool()> hostNeedsFocusCheck;
 
+        /** True in hosts whose window first gives a view it has just attached less room than the size
+            the view reported: Ardour makes its window that size, its own button bar included. */
+        std::function<bool()> hostOpensViewSmaller;
+
+        /** True while any mouse button is held down, over any window of the display. */
+        std::function<bool()> mouseButtonHeld;
+
         /** The processor's brand string, e.g. "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz". */
         std::function<juce::String()> cpuBrand;
 

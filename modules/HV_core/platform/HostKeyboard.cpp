@@ -40,12 +40,14 @@ namespace hv
             return false;
         }
 
+        /** The window that has the keyboard, or 0 when nobody has it: none, the pointer's window, or
+            the root, where the server puts it when the window that had it goes. */
         Window focusedWindow (Display* display)
         {
             Window focused = 0;
             int revertTo = 0;
             XGetInputFocus (display, &focused, &revertTo);
-            return focused == PointerRoot ? 0 : focused;
+            return focused == PointerRoot || focused == DefaultRootWindow (display) ? 0 : focused;
         }
 
         bool isViewable (Display* display, Window window)
@@ -173,7 +175,7 @@ namespace hv
         const auto own = (Window)ownWindow;
         const auto focused = focusedWindow (d);
 
-        if (focused != 0 && isInside (d, focused, own))
+        if (focused == 0 || isInside (d, focused, own))
         {
             const auto client = clientOf (d, own);
 

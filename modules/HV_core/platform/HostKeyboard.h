@@ -16,13 +16,15 @@ namespace hv
         ~HostKeyboard();
 
         /** Notes the window that has the keyboard now, unless it is `ownWindow` (the editor's native
-            window handle) or a window inside it. */
+            window handle), a window inside it, or nobody's (the root). */
         void noteFocus (void* ownWindow);
 
-        /** When `ownWindow` or a window inside it has the keyboard, gives it back to the window noted
-            last while it still shows inside the host's top-level window (the one the window manager
-            marked, else the outermost), else to that top-level as a window manager would: through
-            WM_TAKE_FOCUS when it asks for that, so its toolkit picks its own focus window. */
+        /** When `ownWindow` or a window inside it has the keyboard, or nobody has it (a popup window of
+            ours that had it has gone, and the server passed it to the root), gives it back to the
+            window noted last while it still shows inside the host's top-level window (the one the
+            window manager marked, else the outermost), else to that top-level as a window manager
+            would: through WM_TAKE_FOCUS when it asks for that, so its toolkit picks its own focus
+            window. A keyboard another program holds stays there. */
         void giveBack (void* ownWindow);
 
     private:

@@ -1,5 +1,6 @@
 #include "HalvaneStandaloneFilterApp.h"
 
+#include "platform/WindowManagerAtoms.h"
 #include "processor/ExternalXmlReader.h"
 #include "settings/ProductPaths.h"
 
@@ -60,6 +61,9 @@ namespace juce
 
     HalvaneStandaloneFilterApp::HalvaneStandaloneFilterApp()
     {
+        // Before the framework opens the display: on one where no window manager has run yet, its
+        // windows would otherwise go without their description for one that starts later.
+        hv::WindowManagerAtoms::create();
         PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
         appProperties.setStorageParameters (propertiesOptions());
     }

@@ -1,5 +1,7 @@
 #include "HalvaneStandaloneFilterWindow.h"
 
+#include "platform/DesktopKeyboard.h"
+
 namespace juce
 {
     namespace
@@ -132,6 +134,24 @@ namespace juce
         if (auto* content = getMainContent())
             if (auto* editor = content->getEditor())
                 editor->grabKeyboardFocus();
+    }
+
+    void HalvaneStandaloneFilterWindow::visibilityChanged()
+    {
+        // The framework brings a top-level window that shows to the front with the keyboard. A window
+        // manager decides that for itself once it has mapped the window; without one, the keys would
+        // be pulled out of the program the user types in. The user's click gives them here.
+        if (isShowing())
+            if (auto* peer = getPeer();
+                peer != nullptr && hv::DesktopKeyboard::isHeldElsewhere (peer->getNativeHandle()))
+            {
+                toFront (false);
+                // The framework's own step keeps the place it restores from full screen.
+                ResizableWindow::moved();
+                return;
+            }
+
+        DocumentWindow::visibilityChanged();
     }
 
     void HalvaneStandaloneFilterWindow::buttonClicked (Button*)

@@ -38,6 +38,8 @@ namespace juce
         void resized() override;
         void closeButtonPressed() override;
         void focusGained (FocusChangeType cause) override;
+        /** A window that shows takes the keyboard only when no other program has it. */
+        void visibilityChanged() override;
         virtual HalvaneStandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
         void buttonClicked (Button* button) override;
 

@@ -15,10 +15,12 @@
 
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -1269,6 +1271,139 @@ namespace
     {
         const auto xml = stateXml (decodeState (run.property ("filterState").value_or ("")));
         return xml != nullptr ? parameterValue (*xml, "Amp-Gain") : juce::String();
+    }
+
+    // Without a window manager nobody decides who has the keyboard but the programs themselves: a
+    // window of ours that shows must not take it from the program the user types in (the framework
+    // would, as it shows the window). A click on the window gives it the keyboard.
+    TEST_F (StandaloneAppTest, WithoutAWindowManagerItsWindowTakesNoKeyboardFromAnotherProgram)
+    {
+        ASSERT_FALSE (app_test::windowManagerRuns());
+        app_test::OtherProgramWindow other ({ 20, 20, 200, 100 });
+        ASSERT_NE (other.id(), 0u);
+        ASSERT_EQ (app_test::keyboardFocus(), other.id());
+
+        AppRun run ("keyboard-left-alone");
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+
+        // Past the editor's first ticks and its keyboard requests, which wait for the window's turn.
+        const auto end = juce::Time::getMillisecondCounter() + 6000;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            ASSERT_EQ (app_test::keyboardFocus(), other.id()) << "the application took the keyboard";
+            juce::Thread::sleep (100);
+        }
+
+        // The title bar's middle: nothing there but the window.
+        ASSERT_TRUE (host::clickAt (window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 8),
+                                    window->area.getCentre()));
+        EXPECT_TRUE (waitUntil ([&] { return app_test::keyboardFocus() != other.id(); }))
+            << "a click on the window gave it no keyboard";
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
+    }
+
+    /** An X server of the test's own that has just started, on which nothing (no window manager) has
+        run yet. Its DISPLAY name; empty when it did not start. Stopped with the test. */
+    struct FreshDisplay
+    {
+        explicit FreshDisplay (const juce::File& folder)
+        {
+            folder.createDirectory();
+            const auto pipe = folder.getChildFile ("display-number");
+            pipe.deleteFile();
+            if (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600) != 0)
+                return;
+
+            const auto script = folder.getChildFile ("start-display.sh");
+            script.replaceWithText (
+                "#!/bin/sh\n"
+                "exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -extension GLX "
+                "3>\"$DISPLAY_NUMBER_PIPE\"\n",
+                false,
+                false,
+                "\n");
+            script.setExecutePermission (true);
+            juce::StringPairArray env;
+            env.set ("DISPLAY_NUMBER_PIPE", pipe.getFullPathName());
+            server = std::make_unique<app_test::AppProcess> (script, env, folder.getChildFile ("Xvfb.log"));
+
+            // The server writes its number there once it takes connections.
+            const auto fd = open (pipe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+            juce::String number;
+            const auto end = juce::Time::getMillisecondCounter() + 60000;
+            while (fd >= 0 && !number.containsChar ('\n') && juce::Time::getMillisecondCounter() < end
+                   && server->isRunning())
+            {
+                char buffer[32] {};
+                const auto got = read (fd, buffer, sizeof (buffer) - 1);
+                if (got > 0)
+                    number += juce::String (buffer, (size_t)got);
+                else
+                    juce::Thread::sleep (20);
+            }
+            if (fd >= 0)
+                close (fd);
+            if (number.trim().containsOnly ("0123456789") && number.trim().isNotEmpty())
+                name = ":" + number.trim();
+        }
+
+        ~FreshDisplay()
+        {
+            if (server != nullptr && server->sendSignal (SIGTERM))
+                server->waitForExit (10000);
+        }
+
+        juce::String name;
+        std::unique_ptr<app_test::AppProcess> server;
+    };
+
+    /** Points DISPLAY, and with it the test's X helpers and the programs it starts, elsewhere. */
+    struct ScopedDisplay
+    {
+        explicit ScopedDisplay (const juce::String& name)
+            : previous (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}))
+        {
+            setenv ("DISPLAY", name.toRawUTF8(), 1);
+        }
+        ~ScopedDisplay() { setenv ("DISPLAY", previous.toRawUTF8(), 1); }
+
+        juce::String previous;
+    };
+
+    // The application started right after its display, before any window manager: the window opens
+    // whole, centred, at its full size; and a window manager that starts later frames it as it frames
+    // any window of the application (no second title bar around the window's own), and its close
+    // button asks the application to quit rather than killing it.
+    TEST_F (StandaloneAppTest, OnADisplayJustStartedTheFirstWindowOpensWholeAndAWindowManagerStartedLaterTakesItAsAny)
+    {
+        AppRun run ("fresh-display");
+        FreshDisplay display (run.home.getChildFile ("display"));
+        ASSERT_TRUE (display.name.isNotEmpty()) << "no X server of the test's own started";
+        ScopedDisplay onIt (display.name);
+
+        auto app = run.start();
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value());
+        const juce::Rectangle<int> screen (0, 0, 1920, 1080);
+        EXPECT_GE (window->area.getWidth(), 900) << window->area.toString();
+        EXPECT_LE (std::abs (window->area.getCentreX() - screen.getCentreX()), 2) << window->area.toString();
+        EXPECT_LE (std::abs (window->area.getCentreY() - screen.getCentreY()), 2) << window->area.toString();
+
+        WindowManager windowManager;
+        ASSERT_TRUE (windowManager.runs()) << "needs openbox (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE (waitUntil ([&] { return !app_test::frameExtents (window->id).empty(); }))
+            << "the window manager took no notice of the window";
+        EXPECT_EQ (app_test::frameExtents (window->id), (std::vector<unsigned long> { 0, 0, 0, 0 }))
+            << "the window manager framed the window with its own title bar";
+        EXPECT_TRUE (app_test::takesProtocol (window->id, "WM_DELETE_WINDOW"))
+            << "the window manager's close would kill the application";
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (30000), 0);
     }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -233,5 +234,91 @@ namespace app_test
         const auto sent = XIconifyWindow (display.get(), (Window)window, DefaultScreen (display.get())) != 0;
         XFlush (display.get());
         return sent;
+    }
+
+    std::vector<unsigned long> frameExtents (unsigned long window)
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return {};
+
+        auto* previous = XSetErrorHandler (ignoreErrors);
+        const auto extents = windowListProperty (display.get(), (Window)window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        XSync (display.get(), False);
+        XSetErrorHandler (previous);
+        return extents;
+    }
+
+    bool takesProtocol (unsigned long window, const char* protocol)
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return false;
+
+        auto* previous = XSetErrorHandler (ignoreErrors);
+        Atom* protocols = nullptr;
+        int count = 0;
+        auto found = false;
+        if (XGetWMProtocols (display.get(), (Window)window, &protocols, &count) != 0)
+        {
+            const auto wanted = XInternAtom (display.get(), protocol, False);
+            found = std::find (protocols, protocols + count, wanted) != protocols + count;
+            XFree (protocols);
+        }
+        XSync (display.get(), False);
+        XSetErrorHandler (previous);
+        return found;
+    }
+
+    OtherProgramWindow::OtherProgramWindow (juce::Rectangle<int> area)
+        : display (XOpenDisplay (nullptr))
+    {
+        auto* d = static_cast<Display*> (display);
+        if (d == nullptr)
+            return;
+
+        window = XCreateSimpleWindow (d,
+                                      DefaultRootWindow (d),
+                                      area.getX(),
+                                      area.getY(),
+                                      (unsigned)area.getWidth(),
+                                      (unsigned)area.getHeight(),
+                                      0,
+                                      0,
+                                      0xffffff);
+        XMapWindow (d, window);
+        XSync (d, False);
+
+        // Mapping is done once the server says the window shows; only then does it take the keyboard.
+        for (int tries = 0; tries < 200; ++tries)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (d, window, &attributes) != 0 && attributes.map_state == IsViewable)
+                break;
+            juce::Thread::sleep (10);
+        }
+        XSetInputFocus (d, window, RevertToParent, CurrentTime);
+        XSync (d, False);
+    }
+
+    OtherProgramWindow::~OtherProgramWindow()
+    {
+        if (auto* d = static_cast<Display*> (display))
+        {
+            XDestroyWindow (d, window);
+            XCloseDisplay (d);
+        }
+    }
+
+    unsigned long keyboardFocus()
+    {
+        DisplayPtr display (XOpenDisplay (nullptr));
+        if (display == nullptr)
+            return 0;
+
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display.get(), &focused, &revert);
+        return focused;
     }
 } // namespace app_test

@@ -47,4 +47,31 @@ namespace app_test
 
     /** Asks the window manager to minimise the window, as its title bar's button would. */
     bool minimise (unsigned long window);
+
+    /** The frame the window manager put around a window, left, right, top and bottom; nothing when it
+        has said none. */
+    std::vector<unsigned long> frameExtents (unsigned long window);
+
+    /** Whether a window asks the window manager to tell it of a protocol ("WM_DELETE_WINDOW": its
+        close button asks the program instead of killing it). */
+    bool takesProtocol (unsigned long window, const char* protocol);
+
+    /** A window of another program that has the keyboard: made, shown and given the keyboard on
+        construction, gone on destruction. */
+    class OtherProgramWindow
+    {
+    public:
+        explicit OtherProgramWindow (juce::Rectangle<int> area);
+        ~OtherProgramWindow();
+
+        /** Its X id; 0 when there is no display. */
+        unsigned long id() const noexcept { return window; }
+
+    private:
+        void* display = nullptr;
+        unsigned long window = 0;
+    };
+
+    /** The X window that has the keyboard: 0 for none, 1 when it follows the pointer. */
+    unsigned long keyboardFocus();
 } // namespace app_test
