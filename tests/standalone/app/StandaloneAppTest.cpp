@@ -971,7 +971,8 @@ namespace
 
         auto app = run.start (env);
         const auto window = waitForAppWindow (*app);
-        ASSERT_TRUE (window.has_value()) << "no window titled " << appTitle;
+        ASSERT_TRUE (window.has_value()) << "no window titled " << appTitle << ":\n"
+                                         << run.home.getChildFile ("app-1.log").loadFileAsString();
         const Face face (window->area);
         const auto rest = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
 
