@@ -26,7 +26,11 @@ namespace
             ::setenv (hv::dummyAudioVariable, "1", 1);
             juce::HalvaneStandalonePluginHolder::systemDeviceTypes() =
                 [] (juce::AudioDeviceManager&, juce::OwnedArray<juce::AudioIODeviceType>&) {};
-            return new juce::HalvaneStandalonePluginHolder (&properties(), false);
+            auto* h = new juce::HalvaneStandalonePluginHolder (&properties(), false);
+            // As at the application's start, the device opens before the processor plays: a device
+            // reopened for each input then prepares no processor.
+            h->stopPlaying();
+            return h;
         }();
         return *made;
     }
@@ -83,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     properties().reload();
 
     auto& h = holder();
-    h.reloadPluginState();
     h.reloadAudioDeviceState (true, {}, nullptr);
+    h.reloadPluginState();
     h.getLastFile();
     fuzzing::pumpMessages();
     return 0;
