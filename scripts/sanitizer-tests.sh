@@ -38,18 +38,30 @@ scripts/install-deps.sh
 # a member reached through an object not yet constructed, which clang's vptr check does. The
 # end-to-end suite starts it on its dummy device with a fresh HOME on a display of its own, opens
 # every window, records and saves a take and quits it; any report ends the application, which the
-# suite sees as a status other than 0 (and as the report in its log).
+# suite sees as a status other than 0 (and as the report in its log). The flags are scripts/fuzz.sh's,
+# so that the two builds share their compiled objects through ccache (the coverage instrumentation
+# costs the application little; the one suppressed report is the framework's FLAC reader's).
 runApplication()
 {
     local appDir=build-sanitize-app
+    local appFlags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+    appFlags="$appFlags -fsanitize-recover=shift-base -fno-omit-frame-pointer"
     scripts/install-debian-packages.sh clang libclang-rt-14-dev
     if [ ! -f "$appDir/build.ninja" ]; then
         CC=clang CXX=clang++ cmake -S . -B "$appDir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DTONEDIAL_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-            -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize"
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+            -DTONEDIAL_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$appFlags" -DCMAKE_C_FLAGS="$appFlags" \
+            -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+            -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
     fi
     cmake --build "$appDir" --target standalone_app_tests
-    (cd "$appDir" && ctest --output-on-failure -L standalone_app_tests "$@")
+    (
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+        export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt"
+        cd "$appDir" && ctest --output-on-failure -L standalone_app_tests "$@"
+    )
 }
 
 if [ "$mode" = app ]; then
