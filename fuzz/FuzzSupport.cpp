@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace fuzzing
 {
@@ -108,6 +109,12 @@ namespace fuzzing
 
     juce::MemoryBlock makeWav (int channels, int samples, double sampleRate, int bitsPerSample)
     {
+        juce::WavAudioFormat format;
+        return makeAudio (format, channels, samples, sampleRate, bitsPerSample);
+    }
+
+    juce::MemoryBlock makeAudio (juce::AudioFormat& format, int channels, int samples, double sampleRate, int bits)
+    {
         juce::AudioBuffer<float> audio (channels, samples);
         juce::Random random (samples);
         for (int c = 0; c < channels; ++c)
@@ -117,13 +124,50 @@ namespace fuzzing
 
         juce::MemoryBlock bytes;
         {
-            juce::WavAudioFormat format;
-            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
-                new juce::MemoryOutputStream (bytes, false), sampleRate, (unsigned int)channels, bitsPerSample, {}, 0));
-            if (writer != nullptr)
-                writer->writeFromAudioSampleBuffer (audio, 0, samples);
+            auto* stream = new juce::MemoryOutputStream (bytes, false);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (stream, sampleRate, (unsigned int)channels, bits, {}, 0));
+            if (writer == nullptr)
+            {
+                delete stream;
+                std::fprintf (stderr, "no %s writer for that shape\n", format.getFormatName().toRawUTF8());
+                return {};
+            }
+            writer->writeFromAudioSampleBuffer (audio, 0, samples);
         }
         return bytes;
+    }
+
+    namespace
+    {
+        const juce::StringArray audioExtensions { ".wav", ".aiff", ".flac", ".ogg" };
+    } // namespace
+
+    juce::String audioExtension (const std::uint8_t* data, std::size_t size)
+    {
+        const auto startsWith = [&] (const char* magic) { return size >= 4 && std::memcmp (data, magic, 4) == 0; };
+
+        if (startsWith ("RIFF") || startsWith ("RF64"))
+            return ".wav";
+        if (startsWith ("FORM"))
+            return ".aiff";
+        if (startsWith ("fLaC"))
+            return ".flac";
+        if (startsWith ("OggS"))
+            return ".ogg";
+        return audioExtensions[(int)(size % (std::size_t)audioExtensions.size())];
+    }
+
+    juce::File writeAudioFile (const juce::String& stem, const std::uint8_t* data, std::size_t size)
+    {
+        const auto extension = audioExtension (data, size);
+        for (const auto& other : audioExtensions)
+            if (other != extension)
+                scratchFile (stem + other).deleteFile();
+
+        const auto file = scratchFile (stem + extension);
+        file.replaceWithData (data, size);
+        return file;
     }
 
     juce::MemoryBlock wrapXmlText (const void* text, size_t size)

@@ -56,6 +56,19 @@ namespace fuzzing
     /** A decaying noise burst of that shape as the bytes of a WAV file. */
     juce::MemoryBlock makeWav (int channels, int samples, double sampleRate, int bitsPerSample);
 
+    /** The same burst in a format of the framework's (WAV, AIFF, FLAC, Ogg Vorbis). */
+    juce::MemoryBlock makeAudio (juce::AudioFormat& format, int channels, int samples, double sampleRate, int bits);
+
+    /** The extension a file of these bytes is given where the product opens audio files by their
+        name: the format its first bytes announce (".wav" for RIFF and RF64, ".aiff" for FORM, ".flac",
+        ".ogg"), else one of those four picked by the size, so that each reader also meets bytes of no
+        known kind. */
+    juce::String audioExtension (const std::uint8_t* data, std::size_t size);
+
+    /** Writes the bytes to the scratch file <stem><audioExtension>, removing the stem's files of the
+        other extensions; the file written. */
+    juce::File writeAudioFile (const juce::String& stem, const std::uint8_t* data, std::size_t size);
+
     /** The first four bytes of the framework's binary block, "VC2!" read little-endian. */
     constexpr juce::uint32 xmlBlockMagic = 0x21324356;
 

@@ -1,4 +1,5 @@
-// The state a host hands back: the block setStateInformation receives, header and all.
+// The state a host hands back, or a state file the application loads: the block
+// setStateInformation receives, header and all.
 #include "FuzzSupport.h"
 
 #include "identifiers/Identifiers.h"
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    fuzzing::processor().setStateInformation (data, (int)size);
+    // The application's "Load a saved state" asks first whether the file is one; a host does not.
+    auto& processor = fuzzing::processor();
+    processor.isSavedState (data, (int)size);
+    processor.setStateInformation (data, (int)size);
     fuzzing::pumpMessages();
     return 0;
 }

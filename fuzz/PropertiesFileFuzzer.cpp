@@ -1,9 +1,13 @@
 // The standalone application's properties file: checked and set aside at start when unsafe, then
 // read by the framework, the stored processor state and the stored audio device setup taken from it.
+// The holder runs on the dummy device alone: a stored setup naming the machine's devices opens none.
 #include "FuzzSupport.h"
 
 #include "standalone/HalvaneStandaloneFilterApp.h"
 #include "standalone/HalvaneStandalonePluginHolder.h"
+#include "standalone/StandaloneDeviceTypes.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -13,10 +17,21 @@ namespace
         return *file;
     }
 
-    /** The application's holder of the processor, over those properties; no device plays here. */
+    /** The application's holder of the processor, over those properties, with the dummy device as
+        its only device type. */
     juce::HalvaneStandalonePluginHolder& holder()
     {
-        static auto* made = new juce::HalvaneStandalonePluginHolder (&properties(), false);
+        static auto* made = []
+        {
+            ::setenv (hv::dummyAudioVariable, "1", 1);
+            juce::HalvaneStandalonePluginHolder::systemDeviceTypes() =
+                [] (juce::AudioDeviceManager&, juce::OwnedArray<juce::AudioIODeviceType>&) {};
+            auto* h = new juce::HalvaneStandalonePluginHolder (&properties(), false);
+            // As at the application's start, the device opens before the processor plays: a device
+            // reopened for each input then prepares no processor.
+            h->stopPlaying();
+            return h;
+        }();
         return *made;
     }
 
@@ -29,11 +44,28 @@ namespace
         h.saveAudioDeviceState();
         properties().setValue ("shouldMuteInput", false);
         properties().setValue ("lastStateFile", fuzzing::scratchFile ("Documents/song.tdstate").getFullPathName());
-        properties().save();
 
-        juce::MemoryBlock bytes;
-        properties().getFile().loadFileAsData (bytes);
-        return { { "properties", bytes } };
+        const auto saved = [&]
+        {
+            properties().save();
+            juce::MemoryBlock bytes;
+            properties().getFile().loadFileAsData (bytes);
+            return bytes;
+        };
+
+        fuzzing::Seeds seeds { { "properties", saved() } };
+
+        // As a user's file holds it: the setup of a sound card this holder does not have.
+        juce::XmlElement card ("DEVICESETUP");
+        card.setAttribute ("deviceType", "ALSA");
+        card.setAttribute ("audioOutputDeviceName", "HDA Intel PCH; Direct hardware device without any conversions");
+        card.setAttribute ("audioInputDeviceName", "HDA Intel PCH; Direct hardware device without any conversions");
+        card.setAttribute ("audioDeviceRate", 48000.0);
+        card.setAttribute ("audioDeviceBufferSize", 256);
+        card.setAttribute ("audioDeviceInChans", "1");
+        properties().setValue ("audioSetup", &card);
+        seeds.push_back ({ "properties-alsa", saved() });
+        return seeds;
     }
 } // namespace
 
@@ -55,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     properties().reload();
 
     auto& h = holder();
-    h.reloadPluginState();
     h.reloadAudioDeviceState (true, {}, nullptr);
+    h.reloadPluginState();
     h.getLastFile();
     fuzzing::pumpMessages();
     return 0;

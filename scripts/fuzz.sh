@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) in build-fuzz/
-# and runs them, each on its own corpus, which starts from the seeds the targets write themselves.
+# and runs them, each on its own corpus, which starts from the seeds the targets write themselves and,
+# for the targets that read audio files, from files of many encodings (fuzz/make-audio-seeds.sh).
 #   scripts/fuzz.sh                   every target, 60 seconds each, one after another
 #   scripts/fuzz.sh hostState 600     one target for ten minutes
 #   scripts/fuzz.sh list              the target names
-# A crash leaves its input in build-fuzz/findings/<target>/; minimise it with
+# A crash, or an input that runs longer than the timeout below (a hang), leaves its input in
+# build-fuzz/findings/<target>/; minimise a crash with
 #   build-fuzz/fuzz/fuzz_<target> -minimize_crash=1 -runs=100000 <input>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets="hostState olderState presetFile fullState settingsXml propertiesFile impulseResponse xmlReader"
+targets="hostState olderState settingsXml propertiesFile impulseResponse xmlReader leftoverTake dummyInput olderStateResponse"
+# The targets that read audio files, and which of the audio seeds each gets: the leftover take and
+# the cabinet's file are read as WAV whatever they hold, the others by their name in any format.
+wavTargets="impulseResponse leftoverTake"
+anyAudioTargets="dummyInput olderStateResponse"
+# Seconds one input may take before libFuzzer reports it as a hang.
+inputTimeout=20
 target=${1:-all}
 seconds=${2:-60}
 
@@ -24,29 +32,35 @@ fi
 
 dir=build-fuzz
 # The library is instrumented for coverage without libFuzzer's main; only the targets link libFuzzer.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# Shifts of negative values are recoverable, so that the framework's one listed in
+# scripts/ubsan-suppressions.txt can be let pass; halt_on_error ends the run at any other.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=shift-base"
+flags="$flags -fno-omit-frame-pointer"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt"
 
 scripts/install-deps.sh
-# clang with its libFuzzer and sanitizer runtimes: only the fuzz targets need them.
-scripts/install-debian-packages.sh clang libclang-rt-14-dev
-if [ ! -f "$dir/build.ninja" ]; then
-    # -O1 and line tables only: quicker to build and to run than -O2 -g, and enough for the reports.
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-        -DTONEDIAL_BUILD_TESTS=OFF -DTONEDIAL_BUILD_BENCHMARKS=OFF -DTONEDIAL_BUILD_FUZZERS=ON \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-fi
+# clang with its libFuzzer and sanitizer runtimes, and sox for the audio seeds: only the fuzz
+# targets need them.
+scripts/install-debian-packages.sh clang libclang-rt-14-dev sox
+# Configured on every run, so that a folder configured with older flags takes the present ones.
+# -O1 and line tables only: quicker to build and to run than -O2 -g, and enough for the reports.
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DTONEDIAL_BUILD_TESTS=OFF -DTONEDIAL_BUILD_BENCHMARKS=OFF -DTONEDIAL_BUILD_FUZZERS=ON \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
 
 cases=tests/fixtures/damaged-input/cases.tsv
 [ "$target" = all ] && run=$targets || run=$target
 cmake --build "$dir" --target $(for t in $run; do echo "fuzz_$t"; done)
+audioSeeds=$dir/audio-seeds
+rm -rf "$audioSeeds"
+fuzz/make-audio-seeds.sh "$audioSeeds"
 
 for t in $run; do
     corpus=$dir/corpus/$t
@@ -55,6 +69,11 @@ for t in $run; do
     # Real files the product writes, made by the target itself, start the corpus, with the damaged
     # inputs the suite keeps for this reader.
     "$dir/fuzz/fuzz_$t" --seeds="$corpus"
+    if grep -qw -- "$t" <<< "$wavTargets"; then
+        cp "$audioSeeds"/*.wav "$corpus/"
+    elif grep -qw -- "$t" <<< "$anyAudioTargets"; then
+        cp "$audioSeeds"/* "$corpus/"
+    fi
     if [ -f "$cases" ]; then
         while IFS=$'\t' read -r file reader _; do
             if [ "$reader" = "$t" ]; then
@@ -64,5 +83,5 @@ for t in $run; do
     fi
     echo "== $t: $seconds s"
     "$dir/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$findings/" -rss_limit_mb=4096 -timeout=20
+        -artifact_prefix="$findings/" -rss_limit_mb=4096 -timeout="$inputTimeout"
 done

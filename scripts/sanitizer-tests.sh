@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the test suites under a sanitizer and runs them: the in-process suites, and the host suite,
-# which loads the VST3 bundle built under the same sanitizer.
-#   scripts/sanitizer-tests.sh            AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/
+# which loads the VST3 bundle built under the same sanitizer; then, under AddressSanitizer, the built
+# application itself, started, used through every window and quit by the end-to-end suite.
+#   scripts/sanitizer-tests.sh            AddressSanitizer + UndefinedBehaviorSanitizer, in build-sanitize/,
+#                                         then the application run, in build-sanitize-app/
+#   scripts/sanitizer-tests.sh app        the application run alone
 #   scripts/sanitizer-tests.sh thread     ThreadSanitizer, in build-tsan/
 # Further arguments go to ctest, e.g. scripts/sanitizer-tests.sh thread -R CabRealtime, or
-# scripts/sanitizer-tests.sh thread -R Vst3Stress for the host-side stress test alone.
+# scripts/sanitizer-tests.sh thread -R Vst3Stress for the host-side stress test alone; with them the
+# address run leaves the application run out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=address
-if [ "${1:-}" = "thread" ] || [ "${1:-}" = "address" ]; then
+if [ "${1:-}" = "thread" ] || [ "${1:-}" = "address" ] || [ "${1:-}" = "app" ]; then
     mode=$1
     shift
 fi
@@ -26,9 +30,45 @@ else
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 flags="$sanitize -fno-omit-frame-pointer"
-[ "$mode" = address ] && flags="$flags -fno-sanitize-recover=undefined"
+[ "$mode" != thread ] && flags="$flags -fno-sanitize-recover=undefined"
 
 scripts/install-deps.sh
+
+# The application as a user runs it, built with clang: GCC's UndefinedBehaviorSanitizer does not see
+# a member reached through an object not yet constructed, which clang's vptr check does. The
+# end-to-end suite starts it on its dummy device with a fresh HOME on a display of its own, opens
+# every window, records and saves a take and quits it; any report ends the application, which the
+# suite sees as a status other than 0 (and as the report in its log). The flags are scripts/fuzz.sh's,
+# so that the two builds share their compiled objects through ccache (the coverage instrumentation
+# costs the application little; the one suppressed report is the framework's FLAC reader's).
+runApplication()
+{
+    local appDir=build-sanitize-app
+    local appFlags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+    appFlags="$appFlags -fsanitize-recover=shift-base -fno-omit-frame-pointer"
+    scripts/install-debian-packages.sh clang libclang-rt-14-dev
+    if [ ! -f "$appDir/build.ninja" ]; then
+        CC=clang CXX=clang++ cmake -S . -B "$appDir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+            -DTONEDIAL_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$appFlags" -DCMAKE_C_FLAGS="$appFlags" \
+            -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+            -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+    fi
+    cmake --build "$appDir" --target standalone_app_tests
+    (
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+        export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan-suppressions.txt"
+        cd "$appDir" && ctest --output-on-failure -L standalone_app_tests "$@"
+    )
+}
+
+if [ "$mode" = app ]; then
+    runApplication "$@"
+    exit
+fi
+
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONEDIAL_BUILD_BENCHMARKS=OFF \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
@@ -46,6 +86,12 @@ for suite in $suites; do
 done
 cmake --build "$dir" --target "${targets[@]}"
 
-cd "$dir"
 labels=$(IFS='|'; echo "${targets[*]}")
-ctest --output-on-failure -L "$labels" "$@"
+status=0
+(cd "$dir" && ctest --output-on-failure -L "$labels" "$@") || status=$?
+
+# The application run follows even when a suite failed; the script fails when either did.
+if [ "$mode" = address ] && [ $# -eq 0 ]; then
+    runApplication || status=$?
+fi
+exit "$status"

@@ -14,9 +14,10 @@ namespace hv
 
     HVTabbedSettingsWindow::HVTabbedSettingsWindow (bool showRecording, bool showDspQuality)
         : settingsComponent (showRecording, showDspQuality)
-        , inOutSettingsComponent (&tabs.inOutPage)
         , tabs (settingsComponent)
     {
+        // Only now that tabs is built: its page is no object before.
+        inOutSettingsComponent = &tabs.inOutPage;
         drawShadow = false;
         drawLogo = false;
 

@@ -141,6 +141,15 @@ namespace juce
         return factory;
     }
 
+    std::function<void (AudioDeviceManager&, OwnedArray<AudioIODeviceType>&)>&
+    HalvaneStandalonePluginHolder::systemDeviceTypes()
+    {
+        static std::function<void (AudioDeviceManager&, OwnedArray<AudioIODeviceType>&)> types =
+            [] (AudioDeviceManager& manager, OwnedArray<AudioIODeviceType>& list)
+        { manager.createAudioDeviceTypes (list); };
+        return types;
+    }
+
     void HalvaneStandalonePluginHolder::createPlugin()
     {
         PluginHostType::jucePlugInClientCurrentWrapperType = AudioProcessor::wrapperType_Standalone;
@@ -271,7 +280,7 @@ namespace juce
         const auto preferExtra = storedDeviceSetup() == nullptr;
 
         OwnedArray<AudioIODeviceType> systemTypes;
-        deviceManager.createAudioDeviceTypes (systemTypes);
+        systemDeviceTypes() (deviceManager, systemTypes);
 
         if (preferExtra)
             deviceManager.addAudioDeviceType (std::move (extra));

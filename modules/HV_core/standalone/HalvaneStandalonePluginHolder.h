@@ -110,6 +110,12 @@ namespace juce
             replaced (tests run the holder on processors of their own). */
         static std::function<AudioProcessor*()>& pluginFactory();
 
+        /** Where the holder gets the system's device types (ALSA, JACK) that it puts beside the dummy
+            device when that is requested: the device manager's own unless replaced. The fuzzer gives
+            none, so that its holder runs on the dummy device alone instead of opening the machine's
+            devices for every input. */
+        static std::function<void (AudioDeviceManager&, OwnedArray<AudioIODeviceType>&)>& systemDeviceTypes();
+
         /** Detaches the processor from the player, then deletes it. */
         virtual void deletePlugin();
 

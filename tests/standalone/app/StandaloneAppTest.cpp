@@ -1205,6 +1205,239 @@ namespace
         EXPECT_TRUE (songNow == songBytes) << "the song was changed";
         EXPECT_TRUE (take.isSymbolicLink());
     }
+
+    //==============================================================================
+    // A user's first session through every window the application opens.
+
+    /** The first line of the log that reports a sanitizer finding, or nothing. */
+    juce::String firstSanitizerReport (const juce::String& log)
+    {
+        for (const auto& line : juce::StringArray::fromLines (log))
+            for (const auto* marker :
+                 { "runtime error:", "AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer" })
+                if (line.contains (marker))
+                    return line;
+        return {};
+    }
+
+    /** Where the editor's face lies in the application's window, and points on it as shares of its
+        width and height (the fractions the editor lays its controls out by). The face fills the
+        window's width inside its 4-pixel border and ends at the bottom border; its height is 0.713 of
+        its width. */
+    struct Face
+    {
+        explicit Face (juce::Rectangle<int> window)
+        {
+            const auto width = window.getWidth() - 2 * border;
+            const auto height = (int)(aspect * (float)width);
+            area = { window.getX() + border, window.getBottom() - border - height, width, height };
+        }
+
+        juce::Point<int> at (float x, float y) const
+        {
+            return area.getPosition()
+                   + juce::Point<int> (juce::roundToInt (x * (float)area.getWidth()),
+                                       juce::roundToInt (y * (float)area.getHeight()));
+        }
+
+        /** A part of the face, in the coordinates of a capture of the window. */
+        juce::Rectangle<int> part (juce::Rectangle<int> window, float x, float y, float w, float h) const
+        {
+            return (area - window.getPosition())
+                .getProportion (juce::Rectangle<float> (x, y, w, h))
+                .getIntersection (window.withZeroOrigin());
+        }
+
+        static constexpr int border = 4;
+        static constexpr float aspect = 0.713f;
+        // The centre of the tool row: record, folder, metronome, tuner, cabinet and menu buttons.
+        static constexpr float toolRow = 0.967f;
+        juce::Rectangle<int> area;
+    };
+
+    // Every popup opened by the user's clicks and closed again, the tuner and the metronome running,
+    // a cabinet chosen, a take recorded and saved as Ogg Vorbis; then SIGTERM. The application ends
+    // with status 0 and its log holds no sanitizer report: the sanitizer script runs this on the
+    // application built with AddressSanitizer and UndefinedBehaviorSanitizer, where a report ends it.
+    TEST_F (StandaloneAppTest, EveryWindowOpensATakeIsSavedAndTheApplicationQuitsCleanly)
+    {
+        AppRun run ("tour");
+        run.seedProperties (
+            []
+            {
+                juce::StringPairArray v;
+                v.set ("shouldMuteInput", "0");
+                return v;
+            }());
+        const auto input = run.home.getChildFile ("sine.wav");
+        writeSine (input, 4.0);
+        juce::StringPairArray env;
+        env.set ("TONEDIAL_DUMMY_INPUT", input.getFullPathName());
+        // No manual anywhere: its menu item shows the message that says so.
+        env.set ("XDG_DATA_DIRS", run.home.getChildFile ("no-data").getFullPathName());
+
+        auto app = run.start (env);
+        const auto window = waitForAppWindow (*app);
+        ASSERT_TRUE (window.has_value()) << "no window titled " << appTitle << ":\n"
+                                         << run.home.getChildFile ("app-1.log").loadFileAsString();
+        const Face face (window->area);
+        const auto rest = window->area.getPosition() + juce::Point<int> (window->area.getWidth() / 2, 13);
+
+        // Waits for the face to settle, above its tool row where the meters and icons move.
+        const auto upper = face.part (window->area, 0.0f, 0.0f, 1.0f, 0.9f);
+        const auto settled = [&]
+        {
+            juce::Image previous;
+            return captureWhen (
+                window->area,
+                [&] (const juce::Image& image)
+                {
+                    const auto still = previous.isValid() && changedShare (previous, image, upper) < 0.001;
+                    previous = image.createCopy();
+                    return still;
+                },
+                60000);
+        };
+        const auto base = settled();
+        ASSERT_TRUE (base.isValid());
+
+        const auto click = [&] (float x, float y) { return host::clickAt (face.at (x, y), rest); };
+        // Waits until the part differs from the reference by the share; the capture, kept for the eye.
+        const auto waitForChange =
+            [&] (const juce::Image& reference, juce::Rectangle<int> part, double share, const juce::String& name)
+        {
+            const auto image = captureWhen (
+                window->area, [&] (const juce::Image& i) { return changedShare (reference, i, part) > share; }, 60000);
+            saveArtefact (image, "standalone_tour_" + name + ".png");
+            EXPECT_GT (changedShare (reference, image, part), share) << name << " did not open";
+            return image;
+        };
+        const auto centre = face.part (window->area, 0.25f, 0.3f, 0.5f, 0.4f);
+        // A click on the veil closes every popup; the face comes back.
+        const auto closeByVeil = [&] (const juce::String& name)
+        {
+            ASSERT_TRUE (click (0.046f, 0.087f));
+            const auto image = captureWhen (
+                window->area, [&] (const juce::Image& i) { return changedShare (base, i, centre) < 0.05; }, 60000);
+            EXPECT_LT (changedShare (base, image, centre), 0.05) << name << " did not close";
+        };
+        const auto openFromTheMenu = [&] (float itemY, const juce::String& name)
+        {
+            ASSERT_TRUE (click (0.957f, Face::toolRow));
+            waitForChange (base, face.part (window->area, 0.8f, 0.65f, 0.18f, 0.25f), 0.3, "menu");
+            ASSERT_TRUE (click (0.836f, itemY));
+            waitForChange (base, centre, 0.1, name);
+            closeByVeil (name);
+        };
+
+        // The settings, from the Options menu at the left of the title bar: the input/output page,
+        // then the settings page, where takes are set to Ogg Vorbis and its note is opened.
+        {
+            const auto before = app_test::viewableTopLevelWindows();
+            const auto optionsButton = window->area.getPosition() + juce::Point<int> (38, 15);
+            ASSERT_TRUE (host::clickAt (optionsButton, optionsButton));
+            const auto newWindow = [&]() -> std::optional<app_test::TopLevelWindow>
+            {
+                for (const auto& w : app_test::viewableTopLevelWindows())
+                    if (std::none_of (before.begin(), before.end(), [&] (auto& b) { return b.id == w.id; }))
+                        return w;
+                return {};
+            };
+            std::optional<app_test::TopLevelWindow> menu;
+            ASSERT_TRUE (waitUntil ([&] { return (menu = newWindow()).has_value(); }, 60000))
+                << "the Options menu did not open";
+            // The menu drawn; and the framework takes no click as a choice in its first moments.
+            juce::Image shown;
+            captureWhen (menu->area,
+                         [&] (const juce::Image& image)
+                         {
+                             const auto same = shown.isValid() && changedShare (shown, image, image.getBounds()) == 0.0;
+                             shown = image.createCopy();
+                             return same;
+                         });
+            saveArtefact (shown, "standalone_tour_options.png");
+            juce::Thread::sleep (300);
+            ASSERT_TRUE (
+                host::clickAt (menu->area.getPosition() + juce::Point<int> (menu->area.getWidth() / 2, 13), rest));
+            const auto inputOutput = waitForChange (base, centre, 0.1, "settings_input_output");
+
+            ASSERT_TRUE (click (0.175f, 0.279f));
+            const auto page = face.part (window->area, 0.3f, 0.15f, 0.5f, 0.6f);
+            waitForChange (inputOutput, page, 0.1, "settings_page");
+            ASSERT_TRUE (click (0.506f, 0.48f));
+            ASSERT_TRUE (click (0.585f, 0.48f));
+            closeByVeil ("settings");
+        }
+
+        // The tuner, hearing the sine.
+        ASSERT_TRUE (click (0.854f, Face::toolRow));
+        waitForChange (base, centre, 0.1, "tuner");
+        closeByVeil ("tuner");
+
+        // The metronome, played, with its speed trainer on.
+        {
+            ASSERT_TRUE (click (0.809f, Face::toolRow));
+            const auto metronome = waitForChange (base, centre, 0.1, "metronome");
+            ASSERT_TRUE (click (0.503f, 0.393f));
+            ASSERT_TRUE (click (0.467f, 0.614f));
+            waitForChange (metronome, face.part (window->area, 0.1f, 0.35f, 0.8f, 0.15f), 0.1, "trainer");
+            ASSERT_TRUE (click (0.214f, 0.457f));
+            closeByVeil ("metronome");
+        }
+
+        // The cabinet menu, where "No cab" is chosen.
+        {
+            const auto cabinetMenu = face.part (window->area, 0.62f, 0.82f, 0.35f, 0.11f);
+            ASSERT_TRUE (click (0.905f, Face::toolRow));
+            waitForChange (base, cabinetMenu, 0.3, "cabinet_menu");
+            ASSERT_TRUE (click (0.637f, 0.891f));
+            const auto image = captureWhen (
+                window->area, [&] (const juce::Image& i) { return changedShare (base, i, cabinetMenu) < 0.05; }, 60000);
+            EXPECT_LT (changedShare (base, image, cabinetMenu), 0.05) << "the cabinet menu did not close";
+        }
+
+        // The menu's gate window, the user manual's message and the about box.
+        openFromTheMenu (0.715f, "gate");
+        openFromTheMenu (0.776f, "user_manual");
+        openFromTheMenu (0.837f, "about");
+
+        // The advanced panel, opened and closed by its switch.
+        {
+            const auto panelSwitch =
+                face.at (0.4869f + 0.039f, 0.356f)
+                + juce::Point<int> (0, juce::roundToInt (0.5f * 0.2962963f * 0.078f * (float)face.area.getWidth()));
+            const auto panel = face.part (window->area, 0.1f, 0.45f, 0.8f, 0.4f);
+            ASSERT_TRUE (host::clickAt (panelSwitch, rest));
+            const auto open = waitForChange (base, panel, 0.1, "advanced_panel");
+            ASSERT_TRUE (host::clickAt (panelSwitch, rest));
+            waitForChange (open, panel, 0.1, "advanced_panel_closed");
+        }
+
+        // A take of two seconds, stopped, and saved from the save window as Ogg Vorbis.
+        {
+            const auto take = run.home.getChildFile (".config/Halvane Digital/Tonedial - Vesper Vovi/TmpRec.wav");
+            ASSERT_TRUE (click (0.69f, Face::toolRow));
+            EXPECT_TRUE (waitForFileSize (*app, take, 44 + 2 * 44100 * 2, 60000)) << "no take is being recorded";
+            ASSERT_TRUE (click (0.69f, Face::toolRow));
+            waitForChange (base, centre, 0.1, "save_window");
+            ASSERT_TRUE (click (0.401f, 0.595f));
+
+            const auto folder = run.home.getChildFile ("Documents/Halvane Digital/_Riff ideas");
+            EXPECT_TRUE (waitUntil ([&] { return !take.exists(); }, 60000)) << "the take was not saved";
+            const auto kept = folder.findChildFiles (juce::File::findFiles, false, "*.ogg");
+            ASSERT_EQ (kept.size(), 1) << folder.getFullPathName();
+            juce::OggVorbisAudioFormat ogg;
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                ogg.createReaderFor (kept.getFirst().createInputStream().release(), true));
+            ASSERT_NE (reader, nullptr) << kept.getFirst().getFullPathName();
+            EXPECT_GE (reader->lengthInSamples, (juce::int64) (2 * reader->sampleRate));
+        }
+
+        ASSERT_TRUE (app->sendSignal (SIGTERM));
+        EXPECT_EQ (app->waitForExit (60000), 0);
+        const auto log = run.home.getChildFile ("app-1.log").loadFileAsString();
+        EXPECT_EQ (firstSanitizerReport (log), juce::String()) << log;
+    }
 } // namespace
 
 //==============================================================================

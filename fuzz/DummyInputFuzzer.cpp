@@ -1,0 +1,41 @@
+// The audio file the dummy device loops into its inputs (TONEDIAL_DUMMY_INPUT): opened by its name
+// in any format the framework reads, read and resampled when the device opens.
+#include "FuzzSupport.h"
+#include "standalone/DummyAudioIODevice.h"
+
+namespace
+{
+    fuzzing::Seeds makeSeeds()
+    {
+        juce::WavAudioFormat wav;
+        juce::AiffAudioFormat aiff;
+        juce::FlacAudioFormat flac;
+        juce::OggVorbisAudioFormat ogg;
+        // A guitar recording as a user would play in: the rate the device runs at and another.
+        return { { "guitar-44k.wav", fuzzing::makeAudio (wav, 1, 2000, 44100.0, 24) },
+                 { "guitar-48k.wav", fuzzing::makeAudio (wav, 2, 2000, 48000.0, 16) },
+                 { "guitar.aiff", fuzzing::makeAudio (aiff, 2, 2000, 44100.0, 16) },
+                 { "guitar.flac", fuzzing::makeAudio (flac, 1, 2000, 96000.0, 24) },
+                 { "guitar.ogg", fuzzing::makeAudio (ogg, 2, 2000, 44100.0, 16) } };
+    }
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
+{
+    fuzzing::initialise (*argc, *argv, makeSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    hv::DummyAudioOptions options;
+    options.inputFile = fuzzing::writeAudioFile ("input/guitar", data, size);
+
+    // Opened at 48 kHz, so that a file at any other rate is resampled too.
+    hv::DummyAudioIODevice device ("Dummy", "Dummy", "Dummy", options);
+    juce::BigInteger channels;
+    channels.setRange (0, hv::DummyAudioIODevice::numChannels, true);
+    device.open (channels, channels, 48000.0, 512);
+    device.close();
+    return 0;
+}
