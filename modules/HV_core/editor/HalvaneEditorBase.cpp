@@ -224,10 +224,9 @@ namespace hv
             // Less room than the smallest face is no size a user gave: a host's toolkit passing through
             // an empty allocation (Ardour's window gives the view 1 x 1 while it resizes itself). The
             // face stays as it was, and the window is asked for it.
-            if (auto* constrainer = getConstrainer();
-                constrainer != nullptr && laidOutFace.x > 0
-                && (area.getWidth() < constrainer->getMinimumWidth()
-                    || area.getHeight() < faceHeightFor (constrainer->getMinimumWidth())))
+            if (auto* limits = getConstrainer(); limits != nullptr && laidOutFace.x > 0
+                                                 && (area.getWidth() < limits->getMinimumWidth()
+                                                     || area.getHeight() < faceHeightFor (limits->getMinimumWidth())))
                 return keepFaceAndAskForIt (laidOutFace);
         }
 
@@ -251,8 +250,8 @@ namespace hv
 
         // Never below the smallest face: a window of a few pixels (or none) would otherwise have the
         // host asked for a size of nothing, which an X server refuses and a host may die of.
-        if (auto* constrainer = getConstrainer())
-            w = juce::jmax (w, constrainer->getMinimumWidth());
+        if (auto* limits = getConstrainer())
+            w = juce::jmax (w, limits->getMinimumWidth());
 
         const auto h = faceHeightFor (w);
         if (w == area.getWidth() && h == area.getHeight())

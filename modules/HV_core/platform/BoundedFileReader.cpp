@@ -34,7 +34,8 @@ namespace hv
         {
             constexpr juce::uint64 kB = 1024, MB = kB * 1024, GB = MB * 1024;
 
-            for (const auto& [unit, name] : { std::pair { GB, " GB" }, std::pair { MB, " MB" }, std::pair { kB, " kB" } })
+            for (const auto& [unit, name] :
+                 { std::pair { GB, " GB" }, std::pair { MB, " MB" }, std::pair { kB, " kB" } })
             {
                 if (bytes < unit)
                     continue;

@@ -1,37 +1,12 @@
 #include "DesktopKeyboard.h"
 
-#include <X11/Xlib.h>
+#include "XConnection.h"
+#include "XWindowTree.h"
 
 namespace hv
 {
     namespace
     {
-        // A window that went away between two calls must not end the program.
-        int ignoreError (Display*, XErrorEvent*)
-        {
-            return 0;
-        }
-
-        bool isInside (Display* display, Window window, Window container)
-        {
-            for (auto w = window; w != 0;)
-            {
-                if (w == container)
-                    return true;
-
-                Window root = 0, parent = 0;
-                Window* children = nullptr;
-                unsigned int count = 0;
-                if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
-                    return false;
-                if (children != nullptr)
-                    XFree (children);
-                w = parent == root ? 0 : parent;
-            }
-
-            return false;
-        }
-
         Window windowUnderPointer (Display* display)
         {
             Window root = 0, child = 0;
@@ -44,11 +19,12 @@ namespace hv
 
     bool DesktopKeyboard::isHeldElsewhere (void* ownWindow)
     {
-        auto* display = XOpenDisplay (nullptr);
+        XConnection connection;
+        auto* display = static_cast<Display*> (connection.get());
         if (display == nullptr)
             return false;
 
-        const auto previousHandler = XSetErrorHandler (ignoreError);
+        const xtree::IgnoredErrors ignored (display);
         const auto own = (Window)ownWindow;
 
         Window focused = 0;
@@ -57,12 +33,6 @@ namespace hv
         if (focused == PointerRoot)
             focused = windowUnderPointer (display);
 
-        const auto elsewhere =
-            focused != None && focused != DefaultRootWindow (display) && !isInside (display, focused, own);
-
-        XSync (display, False);
-        XSetErrorHandler (previousHandler);
-        XCloseDisplay (display);
-        return elsewhere;
+        return focused != None && focused != DefaultRootWindow (display) && !xtree::isInside (display, focused, own);
     }
 } // namespace hv

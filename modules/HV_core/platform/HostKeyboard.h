@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XConnection.h"
+
 namespace hv
 {
     /** Keeps the keyboard with the host of a plug-in editor.
@@ -12,9 +14,6 @@ namespace hv
     class HostKeyboard
     {
     public:
-        HostKeyboard() = default;
-        ~HostKeyboard();
-
         /** Notes the window that has the keyboard now, unless it is `ownWindow` (the editor's native
             window handle), a window inside it, or nobody's (the root). */
         void noteFocus (void* ownWindow);
@@ -28,9 +27,7 @@ namespace hv
         void giveBack (void* ownWindow);
 
     private:
-        bool connect();
-
-        void* display = nullptr;
+        XConnection display;
         unsigned long noted = 0;
     };
 } // namespace hv

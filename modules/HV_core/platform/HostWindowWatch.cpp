@@ -1,34 +1,14 @@
 #include "HostWindowWatch.h"
 
+#include "XWindowTree.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace hv
 {
     namespace
     {
-        Display* asDisplay (void* display)
-        {
-            return static_cast<Display*> (display);
-        }
-
-        /** The parent of a window, or 0 at the root or on an error. */
-        Window parentOf (Display* display, Window window)
-        {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-
-            if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-                return 0;
-
-            if (children != nullptr)
-                XFree (children);
-
-            return parent == root ? 0 : parent;
-        }
-
         /** The ICCCM state a window manager gave a top-level window; WithdrawnState when none. */
         long wmStateOf (Display* display, Window window)
         {
@@ -55,52 +35,28 @@ namespace hv
             another desktop); false without a window manager, which never marks a window. */
         bool isIconic (Display* display, Window own)
         {
-            for (auto w = parentOf (display, own); w != 0; w = parentOf (display, w))
+            for (auto w = xtree::parentOf (display, own); w != 0; w = xtree::parentOf (display, w))
                 if (wmStateOf (display, w) == IconicState)
                     return true;
 
             return false;
         }
-
-        bool isViewable (Display* display, Window window)
-        {
-            XWindowAttributes attributes {};
-            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-        }
-
-        // A window that went away between two calls must not end the program.
-        int ignoreError (Display*, XErrorEvent*)
-        {
-            return 0;
-        }
     } // namespace
-
-    HostWindowWatch::~HostWindowWatch()
-    {
-        if (display != nullptr)
-            XCloseDisplay (asDisplay (display));
-    }
-
-    bool HostWindowWatch::connect()
-    {
-        // A connection of our own: the framework's is not reachable.
-        if (display == nullptr)
-            display = XOpenDisplay (nullptr);
-
-        return display != nullptr;
-    }
 
     bool HostWindowWatch::shownAgain (void* ownWindow)
     {
-        if (ownWindow == nullptr || !connect())
+        if (ownWindow == nullptr)
             return false;
 
-        auto* d = asDisplay (display);
-        const auto previousHandler = XSetErrorHandler (ignoreError);
+        auto* d = static_cast<Display*> (display.get());
+        if (d == nullptr)
+            return false;
+
+        const xtree::IgnoredErrors ignored (d);
         const auto own = (Window)ownWindow;
         auto shown = false;
 
-        if (isViewable (d, own))
+        if (xtree::isViewable (d, own))
         {
             shown = hidden;
             hidden = false;
@@ -110,8 +66,6 @@ namespace hv
             hidden = true;
         }
 
-        XSync (d, False);
-        XSetErrorHandler (previousHandler);
         return shown;
     }
 } // namespace hv

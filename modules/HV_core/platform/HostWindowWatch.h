@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XConnection.h"
+
 namespace hv
 {
     /** Tells a plug-in editor when the host shows its window again.
@@ -13,16 +15,11 @@ namespace hv
     class HostWindowWatch
     {
     public:
-        HostWindowWatch() = default;
-        ~HostWindowWatch();
-
         /** True when `ownWindow` shows now and the host had hidden it since the last call. */
         bool shownAgain (void* ownWindow);
 
     private:
-        bool connect();
-
-        void* display = nullptr;
+        XConnection display;
         bool hidden = false;
     };
 } // namespace hv
