@@ -290,6 +290,21 @@ namespace
         return juce::Point<int> ((int)(sumX / n), (int)(sumY / n));
     }
 
+    /** A capture of the window once its record button is drawn at the same place in two captures in
+        a row (the meters move). */
+    juce::Image captureWithSteadyRecordDot (juce::Rectangle<int> area)
+    {
+        std::optional<juce::Point<int>> lastDot;
+        return captureWhen (area,
+                            [&] (const juce::Image& image)
+                            {
+                                const auto found = findRecordDot (image);
+                                const auto steady = found.has_value() && found == lastDot;
+                                lastDot = found;
+                                return steady;
+                            });
+    }
+
     struct StandaloneAppTest : ::testing::Test
     {
         void SetUp() override
@@ -558,16 +573,7 @@ namespace
             auto app = run.start (env);
             const auto window = waitForAppWindow (*app);
             ASSERT_TRUE (window.has_value());
-            // The record button drawn, at the same place in two captures in a row (the meters move).
-            std::optional<juce::Point<int>> lastDot;
-            const auto before = captureWhen (window->area,
-                                             [&] (const juce::Image& image)
-                                             {
-                                                 const auto found = findRecordDot (image);
-                                                 const auto steady = found.has_value() && found == lastDot;
-                                                 lastDot = found;
-                                                 return steady;
-                                             });
+            const auto before = captureWithSteadyRecordDot (window->area);
             const auto dot = findRecordDot (before);
             ASSERT_TRUE (dot.has_value()) << "no record button in the tool row";
             // The stop button takes the record button's place; the pointer rests on the title bar.
@@ -674,15 +680,7 @@ namespace
         const auto logFile = run.home.getChildFile ("app-1.log");
         const auto window = waitForAppWindow (*app);
         ASSERT_TRUE (window.has_value());
-        std::optional<juce::Point<int>> lastDot;
-        const auto before = captureWhen (window->area,
-                                         [&] (const juce::Image& image)
-                                         {
-                                             const auto found = findRecordDot (image);
-                                             const auto steady = found.has_value() && found == lastDot;
-                                             lastDot = found;
-                                             return steady;
-                                         });
+        const auto before = captureWithSteadyRecordDot (window->area);
         const auto dot = findRecordDot (before);
         ASSERT_TRUE (dot.has_value()) << "no record button in the tool row";
         const auto recordButton = window->area.getPosition() + *dot + juce::Point<int> (8, 0);
