@@ -100,6 +100,29 @@ TEST (OutsideAudio, HeadersTheFrameworksReadersCannotTakeNeverReachThem)
           wavOf ({ goodFormat, fourFrames, wavChunk ("LIST", juce::MemoryBlock ("INFOINAM", 8), 100) }),
           wav,
           {} },
+        // The reader parses these chunks' text as XML: bytes that are not UTF-8 take the parser past
+        // the text's end, and deep nesting past the stack's.
+        { "an iXML chunk whose text is not UTF-8",
+          wavOf ({ goodFormat, fourFrames, wavChunk ("iXML", juce::MemoryBlock ("< ......tcaf\xfc", 13)) }),
+          wav,
+          "its \"iXML\" chunk holds text the XML parser cannot read safely" },
+        { "an axml chunk nested 100,000 deep",
+          wavOf ({ goodFormat,
+                   fourFrames,
+                   wavChunk ("axml",
+                             []
+                             {
+                                 const auto text = juce::String::repeatedString ("<a>", 100000);
+                                 return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+                             }()) }),
+          wav,
+          "its \"axml\" chunk holds text the XML parser cannot read safely" },
+        { "an iXML chunk of plain metadata",
+          wavOf ({ goodFormat,
+                   fourFrames,
+                   wavChunk ("iXML", juce::MemoryBlock ("<BWFXML><PROJECT>riff</PROJECT></BWFXML>", 40)) }),
+          wav,
+          {} },
         { "Ogg Vorbis data in a WAV file",
           wavOf ({ wavChunk ("fmt ", wavFormatBody (0x674f, 2, 48000, 192000, 16)), fourFrames }),
           wav,

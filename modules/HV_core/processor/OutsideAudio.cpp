@@ -1,5 +1,8 @@
 #include "OutsideAudio.h"
 
+#include "ExternalXmlReader.h"
+#include "OutsideText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -15,12 +18,17 @@ namespace hv
         }
 
         /** For the chunk types this file names, whose four bytes are text. */
-        juce::String claimsTooMuch (int type)
+        juce::String chunkName (int type)
         {
             char name[5] = {};
             for (int i = 0; i < 4; ++i)
                 name[i] = (char)(((juce::uint32)type >> (8 * i)) & 0xff);
-            return "its \"" + juce::String (name) + "\" chunk claims more bytes than the file holds";
+            return "its \"" + juce::String (name) + "\" chunk";
+        }
+
+        juce::String claimsTooMuch (int type)
+        {
+            return chunkName (type) + " claims more bytes than the file holds";
         }
 
         juce::String frameTooWide (juce::int64 bytes)
@@ -40,6 +48,21 @@ namespace hv
             // The WAV reader hands these to the Ogg Vorbis reader, from the file's first byte.
             return format == 0x674f || format == 0x6750 || format == 0x6751 || format == 0x676f || format == 0x6770
                    || format == 0x6771;
+        }
+
+        /** The reader hands the text of these chunks to the framework's XML parser, which walks past
+            the end of text that is not UTF-8 and recurses once per nesting level: their text must pass
+            the checks any outside XML passes. */
+        juce::String whyXmlChunkIsRefused (juce::InputStream& wav, int type, juce::uint32 length)
+        {
+            juce::MemoryBlock text;
+            wav.readIntoMemoryBlock (text, (ssize_t)juce::jmin ((juce::int64)length, remaining (wav)));
+            // As the reader makes its string: the bytes up to the first zero byte.
+            if (OutsideText::isValidUtf8 (text.getData(), text.getSize())
+                && ExternalXmlReader::check (text.toString()).verdict == ExternalXmlReader::Verdict::accepted)
+                return {};
+
+            return chunkName (type) + " holds text the XML parser cannot read safely";
         }
 
         /** Walks the chunks as the framework's WAV reader does, with the types it gives them. */
@@ -138,6 +161,11 @@ namespace hv
                 {
                     if (isRF64 && rf64DataLength > 0)
                         chunkEnd = wav.getPosition() + rf64DataLength + (rf64DataLength & 1);
+                }
+                else if (type == tag ("iXML") || type == tag ("axml"))
+                {
+                    if (const auto why = whyXmlChunkIsRefused (wav, type, length); why.isNotEmpty())
+                        return why;
                 }
                 else if (type == tag ("LIST"))
                 {
