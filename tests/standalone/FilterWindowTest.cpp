@@ -1,5 +1,6 @@
 #include "StandaloneTestSupport.h"
 
+#include "standalone/StandaloneDeviceTypes.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,14 @@ namespace
         set the test keeps. */
     struct FilterWindowTest : ::testing::Test
     {
-        void SetUp() override { testing_support::ignoreXErrors(); }
+        void SetUp() override
+        {
+            testing_support::ignoreXErrors();
+            // The project's own device, not the machine's: these tests are about the window.
+            ::setenv (hv::dummyAudioVariable, "1", 1);
+        }
+
+        void TearDown() override { ::unsetenv (hv::dummyAudioVariable); }
 
         std::unique_ptr<Window> makeWindow()
         {

@@ -31,6 +31,9 @@ namespace
         void SetUp() override
         {
             testing_support::ignoreXErrors();
+            // The project's own device: the machine's sound devices (a server that went away behind
+            // ALSA's JACK plug-in, one busy with another test) are no part of what these tests show.
+            ::setenv (hv::dummyAudioVariable, "1", 1);
             window = std::make_unique<Window> ("Editor test", juce::Colours::black, &settings, false);
             window->getDeviceManager().closeAudioDevice();
             window->setVisible (true);
@@ -39,6 +42,7 @@ namespace
         void TearDown() override
         {
             window.reset();
+            ::unsetenv (hv::dummyAudioVariable);
             hv::HostEnvironment::resetForTests();
         }
 
