@@ -14,6 +14,7 @@
 #include "processor/OutsideText.h"
 #include "processor/ParameterStateSanitiser.h"
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -346,9 +347,15 @@ std::unique_ptr<juce::XmlElement> ToneDialProcessorBase::convertOldState (const 
     auto* parameterXml = converted->createNewChildElement ("PARAMETERS");
     for (auto* param : old->getChildWithTagNameIterator ("PARAM"))
     {
+        // "nan" or "inf" is no value (and writing it out is undefined): the parameter keeps its
+        // default, as it does when the restore finds no number.
+        const auto value = param->getDoubleAttribute ("value", 0.0);
+        if (!std::isfinite (value))
+            continue;
+
         auto* entry = parameterXml->createNewChildElement ("PARAM");
         entry->setAttribute ("id", param->getStringAttribute ("id"));
-        entry->setAttribute ("value", param->getDoubleAttribute ("value", 0.0));
+        entry->setAttribute ("value", value);
     }
 
     for (int i = 0; i < old->getNumAttributes(); ++i)
