@@ -26,12 +26,10 @@ namespace testing_support
                 return juce::String ("no ") + program + " (Debian's jackd2)";
         }
 
-        if (auto* library = dlopen ("libjack.so.0", RTLD_LAZY))
-        {
-            dlclose (library);
-            return {};
-        }
-        return "no JACK library (libjack.so.0)";
+        // Loaded once and kept: unloading it would drop what the library allocates as it loads,
+        // which the leak checker then reports against the tests.
+        static const bool hasLibrary = dlopen ("libjack.so.0", RTLD_LAZY) != nullptr;
+        return hasLibrary ? juce::String() : juce::String ("no JACK library (libjack.so.0)");
     }
 
     PrivateJackServer::PrivateJackServer (const juce::String& suffix, int rate, int periodSize)
