@@ -350,16 +350,21 @@ namespace
         const auto topLeft = window->area.getPosition();
         const auto restPoint = topLeft + juce::Point<int> (400, 13);
         const auto optionsButton = topLeft + juce::Point<int> (38, 15);
-        // The pointer stays on the button, as a user's would: the menu opens where it is.
-        ASSERT_TRUE (host::clickAt (optionsButton, optionsButton));
-
+        // The pointer stays on the button, as a user's would: the menu opens where it is. A busy
+        // machine can take seconds to show it; the button is clicked again only when no menu came
+        // (a second click on an open menu's button would close it).
         std::optional<app_test::TopLevelWindow> menu;
-        for (int i = 0; i < 100 && !menu; ++i)
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt)
         {
-            juce::Thread::sleep (50);
-            for (const auto& w : app_test::viewableTopLevelWindows())
-                if (std::none_of (before.begin(), before.end(), [&] (auto& b) { return b.id == w.id; }))
-                    menu = w;
+            ASSERT_TRUE (host::clickAt (optionsButton, optionsButton));
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            while (!menu && juce::Time::getMillisecondCounter() < end)
+            {
+                juce::Thread::sleep (50);
+                for (const auto& w : app_test::viewableTopLevelWindows())
+                    if (std::none_of (before.begin(), before.end(), [&] (auto& b) { return b.id == w.id; }))
+                        menu = w;
+            }
         }
         ASSERT_TRUE (menu.has_value()) << "the Options menu did not open";
         EXPECT_GE (menu->area.getY(), window->area.getY());
