@@ -136,6 +136,29 @@ TEST_F (ToneDialFaceFit, HostIsAskedOnceToTakeTheFaceSize)
     }
 }
 
+// A window manager that gives the same size again after the window took the face's size (700 x 700,
+// then another size, then 700 x 700 once more): each time the window is asked for the face, so it
+// never keeps a band it need not have.
+TEST_F (ToneDialFaceFit, ASizeGivenAgainAfterTheWindowTookTheFaceIsAskedForAgain)
+{
+    auto& e = makeEditor (900);
+    {
+        HostWindowStandIn window (e);
+        window.followsRequests = true;
+        for (const auto& size :
+             { juce::Point<int> (1200, 675), juce::Point<int> (509, 362), juce::Point<int> (1200, 675) })
+        {
+            SCOPED_TRACE (size.toString());
+            window.setSize (size.x, size.y);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return e.getBounds() == window.getLocalBounds(); }))
+                << "the window kept " << window.getBounds().toString() << " around the face "
+                << e.getBounds().toString();
+        }
+        EXPECT_EQ (window.getBounds().withZeroOrigin(), juce::Rectangle<int> (948, 675));
+    }
+    editor.reset();
+}
+
 // A host whose window gives a few pixels, or none, on its way to a size (Ardour's window gives its
 // view 1 x 1 while it resizes itself): the face keeps the size it had and the host is asked for that,
 // never for a size of nothing (which an X server refuses with an error that ends a GTK host), nor for

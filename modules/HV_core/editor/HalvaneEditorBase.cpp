@@ -169,6 +169,10 @@ namespace hv
         if (fitFaceIntoGivenArea())
             return;
         laidOutFace = { getWidth(), getHeight() };
+        // The host gave the face's own size: whatever it gives next, even a size asked about before,
+        // is a new size to ask about.
+        if (!settingFaceBounds)
+            sizeAskedAbout = {};
 
         layoutEditorContents();
         layoutEditorExtras();
