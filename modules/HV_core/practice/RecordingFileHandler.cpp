@@ -54,11 +54,8 @@ namespace
     {
     public:
         explicit UnfinishedOutputLock (const juce::File& output)
-            : fd (::open (output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644))
+            : fd (openLocked (output))
         {
-            // Without the lock the save goes on all the same; creating the output says why it cannot.
-            if (fd >= 0)
-                ::flock (fd, LOCK_EX);
         }
 
         ~UnfinishedOutputLock()
@@ -68,6 +65,30 @@ namespace
         }
 
     private:
+        /** The output, created and locked under a name no start removes and then given its own, so
+            that it never exists unlocked: a start that looked in between would take it for one a save
+            cut short left, and remove it. Without the lock the save goes on all the same; creating the
+            output then says why it cannot. */
+        static int openLocked (const juce::File& output)
+        {
+            const auto path = output.getFullPathName();
+            const auto staging = path + ".lock";
+            constexpr auto flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+
+            if (const auto fd = ::open (staging.toRawUTF8(), flags | O_EXCL, 0644); fd >= 0)
+            {
+                if (::flock (fd, LOCK_EX) == 0 && ::rename (staging.toRawUTF8(), path.toRawUTF8()) == 0)
+                    return fd;
+                ::unlink (staging.toRawUTF8());
+                ::close (fd);
+            }
+
+            const auto fd = ::open (path.toRawUTF8(), flags, 0644);
+            if (fd >= 0)
+                ::flock (fd, LOCK_EX);
+            return fd;
+        }
+
         const int fd;
         JUCE_DECLARE_NON_COPYABLE (UnfinishedOutputLock)
     };
