@@ -313,11 +313,16 @@ void ToneDialEditorBase<Names, Colors>::onCustomIrFileChosen (const juce::File& 
     // Only a regular file this user may read is opened here (a FIFO would hang the reader); anything
     // else goes to the processor, which refuses it and raises its flag, so the message names the file
     // and says why.
-    if (CustomIrFolder::isUsableFile (file.getFullPathName()) && file.hasReadAccess())
+    // A file too large to be a response is left to the processor too, which says it is too long.
+    if (CustomIrFolder::isUsableFile (file.getFullPathName()) && file.hasReadAccess()
+        && file.getSize() <= ToneDialProcessorBase::largestCustomIrFileBytes)
     {
         // Only a reader the checks let through may look at it: a damaged header can hang or upset the
         // framework's own readers.
-        if (hv::OutsideAudio::open (file, formatManager, "The chosen impulse response").reader == nullptr)
+        if (hv::OutsideAudio::open (
+                file, formatManager, "The chosen impulse response", ToneDialProcessorBase::keptCustomIrSeconds)
+                .reader
+            == nullptr)
         {
             showCabinetInUse();
             unsupportedFileTypePopup.setVisible (true);

@@ -83,11 +83,17 @@ public:
     // The custom impulse response
     /** The longest file taken, in seconds. */
     static constexpr double longestCustomIrSeconds = 15.0;
+    /** The largest file taken: fifteen seconds of eight 32-bit channels at 192 kHz, and room for its
+        header. A larger one is too long before any decoder looks at it (a decoder may search all of a
+        file for its first frame). */
+    static constexpr juce::int64 largestCustomIrFileBytes = 96 * 1024 * 1024;
+    /** The part of a file that is kept. */
+    static constexpr double keptCustomIrSeconds = 1.0;
 
     /** Loads an impulse-response file (an absolute path to a regular file, recorded at 1 kHz to
-        1 MHz, at most longestCustomIrSeconds, of which the first second is kept and must hold a
-        signal the cabinet keeps once trimmed) and selects it. On failure one error flag is raised and nothing else
-       changes. Message thread. */
+        1 MHz, at most longestCustomIrSeconds and largestCustomIrFileBytes, of which the first
+        second is kept and must hold a signal the cabinet keeps once trimmed) and selects it. On
+        failure one error flag is raised and nothing else changes. Message thread. */
     bool setCustomIRPath (juce::StringRef path);
     juce::String getCustomIrPath() const { return customIrPath; }
     void resetIrErrorFlags();

@@ -487,8 +487,19 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
         return false;
     }
 
-    // Any format the framework reads by its extension, each checked before its reader sees the file.
-    auto opened = hv::OutsideAudio::open (juce::File (path), irFormatManager, "the impulse response");
+    // Said before any decoder sees the file: one may search a large file whole for its first frame.
+    const auto size = juce::File (path).getSize();
+    if (size > largestCustomIrFileBytes)
+    {
+        juce::Logger::writeToLog ("Error: IR too long: the file holds " + juce::String (size) + " bytes, more than the "
+                                  + juce::String (largestCustomIrFileBytes) + " a response can take");
+        irTooLongError.store (true);
+        return false;
+    }
+
+    // Any format the framework reads by its extension, each rebuilt before its reader sees it.
+    auto opened =
+        hv::OutsideAudio::open (juce::File (path), irFormatManager, "the impulse response", keptCustomIrSeconds);
     const auto reader = std::move (opened.reader);
     if (reader == nullptr)
     {
@@ -520,7 +531,7 @@ bool ToneDialProcessorBase::readCustomIrFile (const juce::String& path, juce::Au
     // The first second is kept, and never more than the file holds: a damaged header can claim
     // thousands of channels and hours of data in a file of a few bytes.
     const auto samples =
-        (int)juce::jmin (hv::OutsideAudio::framesHeld (*reader, juce::File (path).getSize()), (juce::int64)fileRate);
+        (int)juce::jmin (hv::OutsideAudio::framesHeld (*reader, size), (juce::int64) (fileRate * keptCustomIrSeconds));
     if (samples <= 0 || !readFiniteIr (*reader, samples, dest))
     {
         juce::Logger::writeToLog ("Error: Unable to read IR file");

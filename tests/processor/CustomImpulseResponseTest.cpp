@@ -5,9 +5,11 @@
 #include "modules/cab/ImpulseResponsePreparation.h"
 #include "processor/ImpulseResponseFile.h"
 #include "support/CraftedAudio.h"
+#include "support/HostileAudio.h"
 #include "support/TestHelpers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -374,7 +376,7 @@ TEST (CustomImpulseResponse, FloatFileWithNonFiniteSamplesIsRefused)
     EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 0);
 }
 
-TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens)
+TEST (CustomImpulseResponse, AnExtensibleWavIsTakenUpTo127ChannelsAndItsOtherChunksAreNeverRead)
 {
     // An extensible 16-bit WAV of that many channels, four frames of a click; the framework's reader
     // names channels past the 127th by values its channel enumeration cannot hold. A chunk of the
@@ -413,34 +415,41 @@ TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens
     };
 
     const juce::String channelsRefusal = "Error: the impulse response was refused: it names 128 channels or more";
-    const auto chunkRefusal = [] (const char* type)
-    {
-        return "Error: the impulse response was refused: its \"" + juce::String (type)
-               + "\" chunk claims more bytes than the file holds";
-    };
 
     const struct
     {
         const char* name;
         juce::MemoryBlock bytes;
-        juce::String refusal; // empty: taken
+        Flag flag;            // raised when the file is chosen
+        juce::String refusal; // the line of a refused file
     } cases[] = {
-        { "2 channels", extensibleWav (2), {} },
-        { "127 channels", extensibleWav (127), {} },
-        { "128 channels", extensibleWav (128), channelsRefusal },
-        { "162 channels", extensibleWav (162), channelsRefusal },
-        // The reader allocates these at the length they claim: a few damaged bytes asked for 4 GB.
-        { "a whole smpl chunk", extensibleWav (2, "smpl", 60), {} },
-        { "a smpl chunk claiming 4 GB", extensibleWav (2, "smpl", 0xffffffffu), chunkRefusal ("smpl") },
-        { "a bext chunk claiming 1 GB", extensibleWav (2, "bext", 1u << 30), chunkRefusal ("bext") },
-        { "a cue chunk claiming past the end", extensibleWav (2, "cue ", 200), chunkRefusal ("cue ") },
+        { "2 channels", extensibleWav (2), Flag::none, {} },
+        { "127 channels", extensibleWav (127), Flag::none, {} },
+        { "128 channels", extensibleWav (128), Flag::file, channelsRefusal },
+        { "162 channels", extensibleWav (162), Flag::file, channelsRefusal },
+        // Other chunks are stepped over unread, by the length they claim: the framework's reader
+        // allocated these at that length, so a few damaged bytes asked for 4 GB. Claiming past the
+        // file's end, they hide the samples behind them.
+        { "a whole smpl chunk", extensibleWav (2, "smpl", 60), Flag::none, {} },
+        { "a smpl chunk claiming 4 GB", extensibleWav (2, "smpl", 0xffffffffu), Flag::read, {} },
+        { "a bext chunk claiming 1 GB", extensibleWav (2, "bext", 1u << 30), Flag::read, {} },
+        { "a cue chunk claiming past the end", extensibleWav (2, "cue ", 200), Flag::read, {} },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto& bytes = c.bytes;
-        const auto refused = c.refusal.isNotEmpty();
+        const auto taken = c.flag == Flag::none;
+        const auto refusalLines = c.refusal.isNotEmpty() ? juce::StringArray (c.refusal) : juce::StringArray();
+        const auto refusals = [] (const ScopedLogCapture& log)
+        {
+            juce::StringArray found;
+            for (const auto& line : log.lines())
+                if (line.contains ("was refused"))
+                    found.add (line);
+            return found;
+        };
 
         // As the cabinet menu opens a file.
         const auto file = scratchFile ("channels.wav");
@@ -448,27 +457,26 @@ TEST (CustomImpulseResponse, AWavHeaderTheReaderCannotTakeIsRefusedBeforeItOpens
         {
             ToneDialProcessor processor;
             ScopedLogCapture log;
-            EXPECT_EQ (processor.setCustomIRPath (file.getFullPathName()), !refused);
-            EXPECT_EQ (log.contains (refused ? c.refusal : juce::String ("was refused")), refused);
-            EXPECT_EQ (processor.irFileError.load(), refused);
+            EXPECT_EQ (processor.setCustomIRPath (file.getFullPathName()), taken);
+            EXPECT_EQ (raisedFlag (processor), c.flag);
+            EXPECT_EQ (refusals (log), refusalLines);
         }
 
         // As a restored state or a preset reads its embedded image.
         ScopedLogCapture log;
         juce::WavAudioFormat format;
         juce::AudioBuffer<float> ir;
-        EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), !refused);
-        EXPECT_EQ (log.contains (refused ? c.refusal : juce::String ("was refused")), refused);
+        EXPECT_EQ (readIrFromWav (bytes.getData(), bytes.getSize(), ir, format, 48000, 48000.0), taken);
+        EXPECT_EQ (refusals (log), refusalLines);
     }
 }
 
-// Files on which the framework's readers once read for ever or died, through every way a response
-// reaches the processor: chosen with "Load IR..." or the arrows, named by an older project (which
-// opens any format the framework knows), embedded in a project (WAV). Each is refused before a reader
-// reads it, with one line, and what played stays.
+// Files no reader could decode from (the framework's readers once read them for ever or died),
+// through every way a response reaches the processor: chosen with "Load IR..." or the arrows, named
+// by an older project (which opens any format the framework knows), embedded in a project (WAV).
+// Each is refused before a reader sees it, with one line, and what played stays.
 TEST (CustomImpulseResponse, AFileTheReadersCannotTakeIsRefusedOnEveryPath)
 {
-    const auto format = wavChunk ("fmt ", wavFormatBody (1, 2, 48000, 192000, 16));
     const auto fourFrames = wavChunk ("data", juce::MemoryBlock (16, true));
     const auto wide = [] (int bytes)
     { return "its frames of " + juce::String (bytes) + " bytes are wider than the reader's buffer of 5760 bytes"; };
@@ -483,16 +491,11 @@ TEST (CustomImpulseResponse, AFileTheReadersCannotTakeIsRefusedOnEveryPath)
         // A 12 KB file: the reader's turn holds no whole frame, so it reads nothing, for ever.
         { "3,000 channels of 32 bits", craftedWav (3000, 32, 1), ".wav", wide (12000) },
         { "3,000 channels of 32 bits in AIFF", craftedAiff (3000, 32, 1), ".aiff", wide (12000) },
-        // The reader walks the labels until it reaches the list's end, which the file never lets it.
-        { "a list of cue labels claiming more than the file holds",
-          wavOf ({ format, fourFrames, wavChunk ("LIST", juce::MemoryBlock ("adtlnote", 8), 100) }),
-          ".wav",
-          "its \"LIST\" chunk claims more bytes than the file holds" },
-        // The reader divides by these (SIGFPE).
+        // The reader divided its byte rate by its rate for these (SIGFPE).
         { "a byte rate its rate cannot divide",
           wavOf ({ wavChunk ("fmt ", wavFormatBody (1, 1, -1, INT_MIN, 72)), fourFrames }),
           ".wav",
-          "its byte rate cannot be divided by its sample rate" },
+          "the reader cannot decode its samples of 72 bits" },
         { "AIFF samples of 4 bits, their frame set after the data",
           aiffOf ({ aiffChunk ("SSND", juce::MemoryBlock (16, true)), aiffChunk ("COMM", aiffCommonBody (1, 4, 4)) }),
           ".aiff",
@@ -601,6 +604,100 @@ TEST (CustomImpulseResponse, ACompressedFileKeepsItsWholeLength)
         ASSERT_TRUE (processor.setCustomIRPath (file.getFullPathName()));
         EXPECT_EQ (processor.customIrBuffer.getNumSamples(), 4800);
     }
+}
+
+// Files whose headers once cost the framework's readers minutes and gigabytes, through every way a
+// response reaches the processor: each is taken with its samples, in a moment.
+TEST (CustomImpulseResponse, AHostileFileIsTakenOnEveryPathWithItsSamples)
+{
+    ToneDialProcessor source;
+    ASSERT_TRUE (source.setCustomIRPath (writeWavFile (scratchFile ("saved.wav"), 1, 2000, 48000.0).getFullPathName()));
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+    const auto savedDocument = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    ASSERT_NE (savedDocument, nullptr);
+
+    for (const auto& file : hostileAudioFiles())
+    {
+        SCOPED_TRACE (file.name);
+        const FinishesWithin bound ("loading " + file.name);
+        const auto path = writeScratchFile ("hostile." + file.extension, file.bytes).getFullPathName();
+
+        {
+            SCOPED_TRACE ("chosen");
+            ToneDialProcessor processor;
+            EXPECT_TRUE (processor.setCustomIRPath (path));
+            EXPECT_EQ (raisedFlag (processor), Flag::none);
+            EXPECT_EQ (processor.customIrBuffer.getNumSamples(), (int)file.frames);
+        }
+
+        {
+            SCOPED_TRACE ("named by an older project");
+            juce::XmlElement old ("MYPLUGINSETTINGS");
+            old.setAttribute ("cabIrValue", 2);
+            old.setAttribute ("customIrPath", path);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (old, block);
+
+            ToneDialProcessor processor;
+            processor.setStateInformation (block.getData(), (int)block.getSize());
+            EXPECT_EQ (raisedFlag (processor), Flag::none);
+            EXPECT_EQ (processor.cabIrValue.load(), 2);
+            EXPECT_EQ (processor.customIrBuffer.getNumSamples(), (int)file.frames);
+        }
+
+        if (file.extension == "wav")
+        {
+            SCOPED_TRACE ("embedded in a project");
+            juce::XmlElement document (*savedDocument);
+            document.setAttribute ("customIrWavData", file.bytes.toBase64Encoding());
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (document, block);
+
+            ToneDialProcessor processor;
+            processor.setStateInformation (block.getData(), (int)block.getSize());
+            EXPECT_EQ (raisedFlag (processor), Flag::none);
+            EXPECT_EQ (processor.customIrBuffer.getNumSamples(), (int)file.frames);
+        }
+    }
+}
+
+// A decoder may search all of a file for its first frame (a sparse file of 10 GB named .flac took
+// two minutes): a file larger than any response is too long before a decoder sees it, chosen or named
+// by a project.
+TEST (CustomImpulseResponse, AFileLargerThanAnyResponseIsTooLongBeforeADecoderSeesIt)
+{
+    const auto sparse = scratchFile ("sparse.flac");
+    const auto flac = hostileAudioFiles (64 * 1024).back();
+    ASSERT_EQ (flac.extension, "flac");
+    ASSERT_TRUE (sparse.replaceWithData (flac.bytes.getData(), flac.bytes.getSize()));
+    constexpr juce::int64 size = (juce::int64)10 << 30;
+    ASSERT_EQ (::truncate (sparse.getFullPathName().toRawUTF8(), size), 0);
+    const juce::String line = "Error: IR too long: the file holds " + juce::String (size) + " bytes, more than the "
+                              + juce::String (ToneDialProcessorBase::largestCustomIrFileBytes) + " a response can take";
+
+    const FinishesWithin bound ("loading a sparse file of 10 GB");
+    ToneDialProcessor processor;
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE (processor.setCustomIRPath (sparse.getFullPathName()));
+        EXPECT_EQ (raisedFlag (processor), Flag::tooLong);
+        EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+        processor.resetIrErrorFlags();
+    }
+    {
+        juce::XmlElement old ("MYPLUGINSETTINGS");
+        old.setAttribute ("cabIrValue", 2);
+        old.setAttribute ("customIrPath", sparse.getFullPathName());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (old, block);
+
+        ScopedLogCapture log;
+        processor.setStateInformation (block.getData(), (int)block.getSize());
+        EXPECT_EQ (raisedFlag (processor), Flag::tooLong);
+        EXPECT_EQ (log.count (line), 1) << log.lines().joinIntoString ("\n");
+    }
+    sparse.deleteFile();
 }
 
 // A good response in a file whose owner has not let this user read it: the user is told that, not

@@ -74,49 +74,49 @@ TEST (OutsideAudio, HeadersTheFrameworksReadersCannotTakeNeverReachThem)
         { "1,440 channels of 32 bits: a frame as wide as the buffer", craftedWav (1440, 32, 2), wav, {} },
         // The reader's turn holds no whole frame: it reads nothing, for ever.
         { "3,000 channels of 32 bits", craftedWav (3000, 32, 1), wav, wideFrames (12000) },
+        // Only the first format chunk is taken.
         { "a second format chunk after the data, 3,000 channels wide",
           wavOf ({ goodFormat, fourFrames, wavChunk ("fmt ", wavFormatBody (3, 3000, 48000, 0, 32)) }),
           wav,
-          wideFrames (12000) },
-        // Above 64 bits a sample, the reader takes its frame from the byte rate.
+          {} },
+        // Above 64 bits a sample, the reader took its frame from the byte rate, dividing by the rate.
         { "a frame of 6,000 bytes set by the byte rate",
           wavOf ({ wavChunk ("fmt ", wavFormatBody (1, 1500, 48000, 48000 * 6000, 72)),
                    wavChunk ("data", zeros (12000)) }),
           wav,
-          wideFrames (6000) },
-        // The reader's division traps on this one (the process dies of SIGFPE).
+          "the reader cannot decode its samples of 72 bits" },
         { "a byte rate its rate cannot divide",
           wavOf ({ wavChunk ("fmt ", wavFormatBody (1, 1, -1, INT_MIN, 72)), fourFrames }),
           wav,
-          "its byte rate cannot be divided by its sample rate" },
+          "the reader cannot decode its samples of 72 bits" },
         { "162 extensible channels", craftedWav (162, 16, 1, true), wav, "it names 128 channels or more" },
-        // The reader walks the labels until it reaches the list's end, which the file never lets it.
+        // No chunk but the format and the samples is read, whatever it claims or holds.
         { "a list of cue labels claiming more than the file holds",
           wavOf ({ goodFormat, fourFrames, wavChunk ("LIST", juce::MemoryBlock ("adtlnote", 8), 100) }),
           wav,
-          "its \"LIST\" chunk claims more bytes than the file holds" },
+          {} },
         // The reader stops at the file's end in an information list.
         { "an information list claiming more than the file holds",
           wavOf ({ goodFormat, fourFrames, wavChunk ("LIST", juce::MemoryBlock ("INFOINAM", 8), 100) }),
           wav,
           {} },
-        // The reader parses these chunks' text as XML: bytes that are not UTF-8 take the parser past
-        // the text's end, and deep nesting past the stack's.
+        // The framework's reader parses these chunks' text as XML: bytes that are not UTF-8 took its
+        // parser past the text's end, and deep nesting past the stack's.
         { "an iXML chunk whose text is not UTF-8",
-          wavOf ({ goodFormat, fourFrames, wavChunk ("iXML", juce::MemoryBlock ("< ......tcaf\xfc", 13)) }),
+          wavOf ({ goodFormat, wavChunk ("iXML", juce::MemoryBlock ("< ......tcaf\xfc", 13)), fourFrames }),
           wav,
-          "its \"iXML\" chunk holds text the XML parser cannot read safely" },
+          {} },
         { "an axml chunk nested 100,000 deep",
           wavOf ({ goodFormat,
-                   fourFrames,
                    wavChunk ("axml",
                              []
                              {
                                  const auto text = juce::String::repeatedString ("<a>", 100000);
                                  return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
-                             }()) }),
+                             }()),
+                   fourFrames }),
           wav,
-          "its \"axml\" chunk holds text the XML parser cannot read safely" },
+          {} },
         { "an iXML chunk of plain metadata",
           wavOf ({ goodFormat,
                    fourFrames,
@@ -154,11 +154,11 @@ TEST (OutsideAudio, HeadersTheFrameworksReadersCannotTakeNeverReachThem)
         { "an AIFF file", craftedAiff (2, 16, 4), aiff, {} },
         { "an AIFF frame as wide as the buffer", craftedAiff (1440, 32, 2), aiff, {} },
         { "an AIFF file of 3,000 channels of 32 bits", craftedAiff (3000, 32, 1), aiff, wideFrames (12000) },
-        // The reader allocates it at that length.
+        // The framework's reader allocated it at that length.
         { "an AIFF instrument chunk claiming 4 GB",
           aiffOf ({ goodAiffChunks, aiffChunk ("INST", zeros (20), 0xffffffffu) }),
           aiff,
-          "its \"INST\" chunk claims more bytes than the file holds" },
+          {} },
         // Its frame is set after the data, at no bytes: the reader divides by it (SIGFPE).
         { "AIFF samples of 4 bits",
           aiffOf ({ aiffChunk ("SSND", zeros (16)), aiffChunk ("COMM", aiffCommonBody (1, 4, 4)) }),
@@ -222,8 +222,8 @@ TEST (OutsideAudio, ACompressedFileHoldsTheFramesItsDecoderCounts)
         { "FLAC", encoded (flac, 2, 24, 5), flac, 4800 },
         { "Ogg Vorbis", encoded (ogg, 2, 16, 4), ogg, 4800 },
         { "WAV", craftedWav (2, 16, 4800), wav, 4800 },
-        // What 444 bytes could hold at most, header and all.
-        { "WAV cut to 100 frames", juce::MemoryBlock (craftedWav (2, 16, 4800).getData(), 44 + 100 * 4), wav, 111 },
+        // What its 444 bytes hold behind the header.
+        { "WAV cut to 100 frames", juce::MemoryBlock (craftedWav (2, 16, 4800).getData(), 44 + 100 * 4), wav, 100 },
     };
 
     for (const auto& c : cases)

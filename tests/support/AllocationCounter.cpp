@@ -1,7 +1,9 @@
 #include "AllocationCounter.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace
 {
@@ -12,10 +14,32 @@ namespace
     thread_local int freeCountingScopes = 0;
     thread_local std::size_t frees = 0;
 
+    // Bytes held, and the most held, while a ScopedHeapPeak is alive: what this thread allocated less
+    // what it freed, by the sizes the allocator gave.
+    thread_local int peakScopes = 0;
+    thread_local std::int64_t heldBytes = 0;
+    thread_local std::int64_t peakBytes = 0;
+
     [[maybe_unused]] void noteAllocation() noexcept
     {
         if (countingScopes > 0)
             ++allocations;
+    }
+
+    [[maybe_unused]] void* noteHeld (void* p) noexcept
+    {
+        if (peakScopes > 0 && p != nullptr)
+        {
+            heldBytes += (std::int64_t)malloc_usable_size (p);
+            peakBytes = heldBytes > peakBytes ? heldBytes : peakBytes;
+        }
+        return p;
+    }
+
+    [[maybe_unused]] void noteReleased (void* p) noexcept
+    {
+        if (peakScopes > 0 && p != nullptr)
+            heldBytes -= (std::int64_t)malloc_usable_size (p);
     }
 } // namespace
 
@@ -34,37 +58,39 @@ extern "C" void free (void* p) noexcept
 {
     if (p != nullptr && freeCountingScopes > 0)
         ++frees;
+    noteReleased (p);
     __libc_free (p);
 }
 
 extern "C" void* malloc (std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_malloc (size);
+    return noteHeld (__libc_malloc (size));
 }
 
 extern "C" void* calloc (std::size_t count, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_calloc (count, size);
+    return noteHeld (__libc_calloc (count, size));
 }
 
 extern "C" void* realloc (void* p, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_realloc (p, size);
+    noteReleased (p);
+    return noteHeld (__libc_realloc (p, size));
 }
 
 extern "C" void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_memalign (alignment, size);
+    return noteHeld (__libc_memalign (alignment, size));
 }
 
 extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_memalign (alignment, size);
+    return noteHeld (__libc_memalign (alignment, size));
 }
 
 extern "C" int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
@@ -75,7 +101,7 @@ extern "C" int posix_memalign (void** result, std::size_t alignment, std::size_t
     void* p = __libc_memalign (alignment, size);
     if (p == nullptr)
         return ENOMEM;
-    *result = p;
+    *result = noteHeld (p);
     return 0;
 }
 
@@ -113,5 +139,22 @@ namespace testing_support
     std::size_t ScopedFreeCount::count() const noexcept
     {
         return frees - startCount;
+    }
+
+    ScopedHeapPeak::ScopedHeapPeak()
+    {
+        if (peakScopes++ == 0)
+            heldBytes = peakBytes = 0;
+        startHeld = heldBytes;
+    }
+
+    ScopedHeapPeak::~ScopedHeapPeak()
+    {
+        --peakScopes;
+    }
+
+    std::int64_t ScopedHeapPeak::peak() const noexcept
+    {
+        return peakBytes - startHeld;
     }
 } // namespace testing_support

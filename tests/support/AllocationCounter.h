@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 /** Counts heap allocations made on the calling thread while a ScopedAllocationCount is alive.
     In sanitizer builds nothing is hooked and every count reads 0.
@@ -32,5 +33,20 @@ namespace testing_support
 
     private:
         std::size_t startCount;
+    };
+
+    /** The most heap this thread held at once, beyond what it held when the scope began, while alive:
+        what it allocated less what it freed, by the sizes the allocator gave. The same way; 0 in
+        sanitizer builds. */
+    class ScopedHeapPeak
+    {
+    public:
+        ScopedHeapPeak();
+        ~ScopedHeapPeak();
+
+        std::int64_t peak() const noexcept;
+
+    private:
+        std::int64_t startHeld = 0;
     };
 } // namespace testing_support

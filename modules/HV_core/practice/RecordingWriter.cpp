@@ -3,6 +3,7 @@
 #include "BorrowedOutputStream.h"
 #include "CutShortWav.h"
 #include "TakeFileStream.h"
+#include "processor/OutsideAudio.h"
 
 #include <cerrno>
 #include <cmath>
@@ -260,9 +261,11 @@ void RecordingWriter::finishTake (std::unique_ptr<Take> ended)
 
     if (writeFailure.isNotEmpty())
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
-        const auto kept = reader != nullptr ? reader->lengthInSamples : 0;
+        // What is on disk now, read as any outside file is: the disk may hold less than was written.
+        juce::WavAudioFormat wav;
+        const auto opened =
+            hv::OutsideAudio::open (file.createInputStream(), wav, "The take in " + file.getFullPathName());
+        const auto kept = opened.reader != nullptr ? hv::OutsideAudio::framesHeld (*opened.reader, file.getSize()) : 0;
         juce::Logger::writeToLog ("RecordingWriter: the take stopped: " + file.getFullPathName()
                                   + " cannot be written (" + writeFailure + "); "
                                   + juce::String ((double)kept / takeSampleRate, 2) + " s of it are kept");
