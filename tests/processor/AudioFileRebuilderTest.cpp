@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -229,6 +230,64 @@ TEST (AudioFileRebuilder, ACutFileReadsTheWholeFramesItHoldsAndAChainItsFirstStr
     const auto got = readAll (*opened.reader);
     for (int i = 0; i < expected.getNumSamples(); ++i)
         ASSERT_EQ (got.getSample (0, i), expected.getSample (0, i)) << "frame " << i;
+}
+
+// RF64 files: a small one read whole, and one whose samples pass 4 GB (a sparse file), whose new
+// header must be RF64 too.
+TEST (AudioFileRebuilder, AnRf64FileKeepsAllItsFrames)
+{
+    const auto rf64 = [] (juce::int64 dataBytes, const juce::MemoryBlock& samples)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVEds64", 8);
+        out.writeInt (28);
+        out.writeInt64 (4 + 36 + 8 + 16 + 8 + dataBytes);
+        out.writeInt64 (dataBytes);
+        out.writeInt64 (dataBytes / 4);
+        out.writeInt (0);
+        out << wavChunk ("fmt ", wavFormatBody (1, 2, 48000, 192000, 16));
+        out.write ("data", 4);
+        out.writeInt (-1);
+        out << samples;
+        return out.getMemoryBlock();
+    };
+
+    juce::MemoryOutputStream samples;
+    for (int i = 0; i < 2000; ++i)
+        samples.writeShort ((short)(i * 13));
+
+    juce::WavAudioFormat wav;
+    {
+        const auto small = rf64 (8000, samples.getMemoryBlock());
+        std::unique_ptr<juce::AudioFormatReader> own (
+            wav.createReaderFor (new juce::MemoryInputStream (small, false), true));
+        const auto opened =
+            hv::OutsideAudio::open (std::make_unique<juce::MemoryInputStream> (small, false), wav, "A file");
+        ASSERT_NE (own, nullptr);
+        ASSERT_NE (opened.reader, nullptr);
+        ASSERT_EQ (opened.reader->lengthInSamples, 1000);
+        const auto expected = readAll (*own);
+        const auto got = readAll (*opened.reader);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 1000; ++i)
+                ASSERT_EQ (got.getSample (ch, i), expected.getSample (ch, i));
+    }
+
+    // 4.5 GB of frames, of which only the first few hold anything.
+    constexpr juce::int64 dataBytes = ((juce::int64)9 << 29) / 4 * 4;
+    const auto file = writeScratchFile ("large.wav", rf64 (dataBytes, samples.getMemoryBlock()));
+    const auto header = file.getSize() - (juce::int64)samples.getDataSize();
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), header + dataBytes), 0);
+
+    const auto opened = hv::OutsideAudio::open (file.createInputStream(), wav, "A file");
+    ASSERT_NE (opened.reader, nullptr);
+    EXPECT_EQ (opened.reader->lengthInSamples, dataBytes / 4);
+    juce::AudioBuffer<float> first (2, 3);
+    ASSERT_TRUE (opened.reader->read (&first, 0, 3, 0, true, true));
+    EXPECT_EQ (first.getSample (1, 2), (float)(5 * 13) / 32768.0f);
+    file.deleteFile();
 }
 
 // Each file once cost the framework's readers, or the codec libraries behind them, far more than its
