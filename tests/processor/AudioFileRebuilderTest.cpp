@@ -182,44 +182,10 @@ TEST (AudioFileRebuilder, AWellMadeFileReadsAsItsOwnReaderReadsIt)
     }
 }
 
-TEST (AudioFileRebuilder, ACutFileReadsTheWholeFramesItHoldsAndAChainItsFirstStream)
+// A chain of streams reads as its first stream alone.
+TEST (AudioFileRebuilder, AChainReadsAsItsFirstStream)
 {
-    juce::WavAudioFormat wav;
-    juce::AiffAudioFormat aiff;
     juce::OggVorbisAudioFormat ogg;
-
-    // The file up to that many bytes after the start of its samples.
-    const auto cut = [] (const juce::MemoryBlock& bytes, const char* chunk, size_t header, size_t size)
-    {
-        const auto* begin = static_cast<const char*> (bytes.getData());
-        const auto* found = std::search (begin, begin + bytes.getSize(), chunk, chunk + 4);
-        return juce::MemoryBlock (begin, juce::jmin ((size_t)(found - begin) + header + size, bytes.getSize()));
-    };
-
-    const struct
-    {
-        const char* name;
-        juce::MemoryBlock bytes;
-        juce::AudioFormat& format;
-        juce::int64 frames;
-    } cases[] = {
-        // Its header claims 3,001 stereo frames of 16 bits; 10 frames and a half are on disk.
-        { "WAV cut inside a frame", cut (written (wav, 2, 16, 3001), "data", 8, 42), wav, 10 },
-        { "AIFF cut inside a frame", cut (written (aiff, 2, 16, 3001), "SSND", 16, 42), aiff, 10 },
-        { "WAV whose data claims less than it holds", written (wav, 2, 16, 3001), wav, 3001 },
-        { "three chained Ogg Vorbis streams", chainedOggVorbis (3, 480), ogg, 480 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto opened =
-            hv::OutsideAudio::open (std::make_unique<juce::MemoryInputStream> (c.bytes, false), c.format, "A file");
-        ASSERT_NE (opened.reader, nullptr);
-        EXPECT_EQ (opened.reader->lengthInSamples, c.frames);
-    }
-
-    // The first stream's own samples, not the chain's.
     const auto one = chainedOggVorbis (1, 480);
     std::unique_ptr<juce::AudioFormatReader> own (ogg.createReaderFor (new juce::MemoryInputStream (one, false), true));
     const auto opened = hv::OutsideAudio::open (

@@ -29,6 +29,38 @@ namespace
         tooLong
     };
 
+    /** The state of a processor playing a response of its own. */
+    std::unique_ptr<juce::XmlElement> stateWithAResponse()
+    {
+        ToneDialProcessor source;
+        if (!source.setCustomIRPath (writeWavFile (scratchFile ("saved.wav"), 1, 2000, 48000.0).getFullPathName()))
+            return {};
+        juce::MemoryBlock saved;
+        source.getStateInformation (saved);
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    }
+
+    /** An older project's state (no version) naming a response file. */
+    juce::MemoryBlock olderStateNaming (const juce::String& path)
+    {
+        juce::XmlElement old ("MYPLUGINSETTINGS");
+        old.setAttribute ("cabIrValue", 2);
+        old.setAttribute ("customIrPath", path);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (old, block);
+        return block;
+    }
+
+    /** A saved state whose embedded response is the given bytes. */
+    juce::MemoryBlock stateEmbedding (const juce::XmlElement& saved, const juce::MemoryBlock& wav)
+    {
+        juce::XmlElement document (saved);
+        document.setAttribute ("customIrWavData", wav.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (document, block);
+        return block;
+    }
+
     Flag raisedFlag (const ToneDialProcessorBase& p)
     {
         if (p.irFileError.load())
@@ -503,11 +535,7 @@ TEST (CustomImpulseResponse, AFileTheReadersCannotTakeIsRefusedOnEveryPath)
     };
 
     const auto previous = writeWavFile (scratchFile ("previous.wav"), 1, 500, 48000.0).getFullPathName();
-    ToneDialProcessor source;
-    ASSERT_TRUE (source.setCustomIRPath (writeWavFile (scratchFile ("saved.wav"), 1, 2000, 48000.0).getFullPathName()));
-    juce::MemoryBlock saved;
-    source.getStateInformation (saved);
-    const auto savedDocument = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    const auto savedDocument = stateWithAResponse();
     ASSERT_NE (savedDocument, nullptr);
 
     for (const auto& c : cases)
@@ -534,11 +562,7 @@ TEST (CustomImpulseResponse, AFileTheReadersCannotTakeIsRefusedOnEveryPath)
 
         {
             SCOPED_TRACE ("named by an older project");
-            juce::XmlElement old ("MYPLUGINSETTINGS");
-            old.setAttribute ("cabIrValue", 2);
-            old.setAttribute ("customIrPath", path);
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (old, block);
+            const auto block = olderStateNaming (path);
 
             ScopedLogCapture log;
             processor.setStateInformation (block.getData(), (int)block.getSize());
@@ -551,10 +575,7 @@ TEST (CustomImpulseResponse, AFileTheReadersCannotTakeIsRefusedOnEveryPath)
         if (juce::String (c.extension) == ".wav")
         {
             SCOPED_TRACE ("embedded in a project");
-            juce::XmlElement document (*savedDocument);
-            document.setAttribute ("customIrWavData", c.bytes.toBase64Encoding());
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (document, block);
+            const auto block = stateEmbedding (*savedDocument, c.bytes);
 
             ScopedLogCapture log;
             processor.setStateInformation (block.getData(), (int)block.getSize());
@@ -610,11 +631,7 @@ TEST (CustomImpulseResponse, ACompressedFileKeepsItsWholeLength)
 // response reaches the processor: each is taken with its samples, in a moment.
 TEST (CustomImpulseResponse, AHostileFileIsTakenOnEveryPathWithItsSamples)
 {
-    ToneDialProcessor source;
-    ASSERT_TRUE (source.setCustomIRPath (writeWavFile (scratchFile ("saved.wav"), 1, 2000, 48000.0).getFullPathName()));
-    juce::MemoryBlock saved;
-    source.getStateInformation (saved);
-    const auto savedDocument = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int)saved.getSize());
+    const auto savedDocument = stateWithAResponse();
     ASSERT_NE (savedDocument, nullptr);
 
     for (const auto& file : hostileAudioFiles())
@@ -633,11 +650,7 @@ TEST (CustomImpulseResponse, AHostileFileIsTakenOnEveryPathWithItsSamples)
 
         {
             SCOPED_TRACE ("named by an older project");
-            juce::XmlElement old ("MYPLUGINSETTINGS");
-            old.setAttribute ("cabIrValue", 2);
-            old.setAttribute ("customIrPath", path);
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (old, block);
+            const auto block = olderStateNaming (path);
 
             ToneDialProcessor processor;
             processor.setStateInformation (block.getData(), (int)block.getSize());
@@ -649,10 +662,7 @@ TEST (CustomImpulseResponse, AHostileFileIsTakenOnEveryPathWithItsSamples)
         if (file.extension == "wav")
         {
             SCOPED_TRACE ("embedded in a project");
-            juce::XmlElement document (*savedDocument);
-            document.setAttribute ("customIrWavData", file.bytes.toBase64Encoding());
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (document, block);
+            const auto block = stateEmbedding (*savedDocument, file.bytes);
 
             ToneDialProcessor processor;
             processor.setStateInformation (block.getData(), (int)block.getSize());
@@ -686,11 +696,7 @@ TEST (CustomImpulseResponse, AFileLargerThanAnyResponseIsTooLongBeforeADecoderSe
         processor.resetIrErrorFlags();
     }
     {
-        juce::XmlElement old ("MYPLUGINSETTINGS");
-        old.setAttribute ("cabIrValue", 2);
-        old.setAttribute ("customIrPath", sparse.getFullPathName());
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (old, block);
+        const auto block = olderStateNaming (sparse.getFullPathName());
 
         ScopedLogCapture log;
         processor.setStateInformation (block.getData(), (int)block.getSize());

@@ -1,6 +1,7 @@
 // The checks every audio file from outside passes before the framework's readers see it.
 #include "processor/OutsideAudio.h"
 #include "support/CraftedAudio.h"
+#include "support/HostileAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,7 @@ TEST (OutsideAudio, ACompressedFileHoldsTheFramesItsDecoderCounts)
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;
     juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
     const struct
     {
         const char* name;
@@ -222,8 +224,12 @@ TEST (OutsideAudio, ACompressedFileHoldsTheFramesItsDecoderCounts)
         { "FLAC", encoded (flac, 2, 24, 5), flac, 4800 },
         { "Ogg Vorbis", encoded (ogg, 2, 16, 4), ogg, 4800 },
         { "WAV", craftedWav (2, 16, 4800), wav, 4800 },
-        // What its 444 bytes hold behind the header.
+        // What its bytes hold behind the header, whole frames only.
         { "WAV cut to 100 frames", juce::MemoryBlock (craftedWav (2, 16, 4800).getData(), 44 + 100 * 4), wav, 100 },
+        { "WAV cut inside a frame", juce::MemoryBlock (craftedWav (2, 16, 4800).getData(), 44 + 42), wav, 10 },
+        { "AIFF cut inside a frame", juce::MemoryBlock (craftedAiff (2, 16, 4800).getData(), 54 + 42), aiff, 10 },
+        // The first stream of a chain, not the chain.
+        { "three chained Ogg Vorbis streams", chainedOggVorbis (3, 480), ogg, 480 },
     };
 
     for (const auto& c : cases)
