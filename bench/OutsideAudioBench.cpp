@@ -452,14 +452,16 @@ namespace
         file.replaceWithData (audio.bytes.getData(), audio.bytes.getSize());
 
         Measured most;
-        double iterations = 0.0;
-        std::string failure;
+        bool failed = false;
         for (auto _ : state)
         {
             Measured measured;
-            failure = measure (path, file, measured);
-            if (!failure.empty())
+            if (const auto failure = measure (path, file, measured); !failure.empty())
+            {
+                state.SkipWithError (failure.c_str());
+                failed = true;
                 break;
+            }
             state.SetIterationTime (measured.wallMs / 1000.0);
             most.wallMs = juce::jmax (most.wallMs, measured.wallMs);
             most.cpuMs = juce::jmax (most.cpuMs, measured.cpuMs);
@@ -467,17 +469,12 @@ namespace
             most.frames = measured.frames;
             most.errorLines = measured.errorLines;
             most.peakReset = measured.peakReset;
-            ++iterations;
         }
 
         ::setenv ("HOME", previousHome.toRawUTF8(), 1);
         home.deleteRecursively();
-
-        if (!failure.empty())
-        {
-            state.SkipWithError (failure.c_str());
+        if (failed)
             return;
-        }
 
         state.counters["max_ms"] = most.wallMs;
         state.counters["cpu_ms"] = most.cpuMs;
