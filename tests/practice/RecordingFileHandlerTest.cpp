@@ -6,6 +6,7 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "support/CraftedAudio.h"
+#include "support/HostileAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -806,6 +807,47 @@ TEST_F (RecordingFileHandlerTest, ALeftoverTakeTheReaderCannotTakeIsNoTake)
         juce::MemoryBlock kept;
         ASSERT_TRUE (take.loadFileAsData (kept));
         EXPECT_TRUE (kept == c.bytes);
+    }
+}
+
+// Leftover takes whose chunks once cost the framework's reader minutes and gigabytes are takes all
+// the same: offered at the next start, kept as they are, and saved as Ogg Vorbis with the frames they
+// really hold.
+TEST_F (RecordingFileHandlerTest, AHostileLeftoverTakeIsOfferedAndSavedWithTheFramesItHolds)
+{
+    for (const auto& hostile : testing_support::hostileAudioFiles())
+    {
+        if (hostile.extension != "wav")
+            continue;
+        SCOPED_TRACE (hostile.name);
+        const testing_support::FinishesWithin bound ("keeping a leftover take: " + hostile.name);
+        const auto take = handler.getTempFile();
+
+        settings().setBool ("rec-ogg-format", false);
+        ASSERT_TRUE (take.replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
+        RecordingFileHandler next;
+        next.setWriter (&writer);
+        EXPECT_TRUE (next.hasLeftoverTake());
+        const auto kept = next.recoverLeftoverTake();
+        ASSERT_TRUE (kept.has_value() && kept->saved);
+        juce::MemoryBlock keptBytes;
+        ASSERT_TRUE (kept->file.loadFileAsData (keptBytes));
+        EXPECT_TRUE (keptBytes == hostile.bytes);
+
+        settings().setBool ("rec-ogg-format", true);
+        ASSERT_TRUE (take.replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
+        const auto saved = next.saveRecording ("hostile");
+        ASSERT_TRUE (saved.saved) << saved.message;
+        juce::OggVorbisAudioFormat ogg;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            ogg.createReaderFor (saved.file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, hostile.frames);
+        EXPECT_EQ (reader->sampleRate, hostile.sampleRate);
+        // The tone, which starts at half scale, and not the chunks read as samples.
+        juce::AudioBuffer<float> audio (1, (int)hostile.frames);
+        ASSERT_TRUE (reader->read (&audio, 0, audio.getNumSamples(), 0, true, false));
+        EXPECT_NEAR (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.5f, 0.05f);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "standalone/DummyAudioIODeviceType.h"
 
 #include "support/CraftedAudio.h"
+#include "support/HostileAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,56 @@ namespace
             ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
             EXPECT_TRUE (lines[0].contains (file.getFullPathName()));
             EXPECT_TRUE (followsASine (sink.kept.getReadPointer (0), 1024, 440.0, sink.rate, 0.25f, 1.0e-4));
+        }
+    }
+
+    // Input files whose chunks once cost the framework's reader minutes and gigabytes play their own
+    // samples, looped, not the sine.
+    TEST_F (DummyDeviceFixture, AHostileInputFilePlaysItsOwnSamples)
+    {
+        for (const auto& hostile : testing_support::hostileAudioFiles())
+        {
+            if (hostile.extension != "wav")
+                continue;
+            SCOPED_TRACE (hostile.name);
+            const testing_support::FinishesWithin bound ("opening the dummy device on " + hostile.name);
+            const auto file = testing_support::writeScratchFile ("hostile-input.wav", hostile.bytes);
+
+            // The file's samples: 16-bit mono, its last bytes.
+            const auto length = (int)hostile.frames;
+            const auto* samples =
+                static_cast<const char*> (hostile.bytes.getData()) + hostile.bytes.getSize() - (size_t)length * 2;
+            juce::AudioBuffer<float> expected (1, length);
+            for (int i = 0; i < length; ++i)
+                expected.setSample (0, i, (float)juce::ByteOrder::littleEndianShort (samples + 2 * i) / 32768.0f);
+
+            RecordingCallback sink;
+            juce::AudioDeviceManager localManager;
+            DummyAudioOptions options;
+            options.inputFile = file;
+            localManager.addAudioDeviceType (std::make_unique<DummyAudioIODeviceType> (options));
+            ASSERT_EQ (localManager.initialise (2, 2, nullptr, false, "Dummy"), juce::String());
+            auto setup = localManager.getAudioDeviceSetup();
+            setup.sampleRate = hostile.sampleRate;
+            ASSERT_EQ (localManager.setAudioDeviceSetup (setup, true), juce::String());
+            localManager.addAudioCallback (&sink);
+            ASSERT_TRUE (testing_support::pumpMessagesUntil (
+                [&] { return sink.samplesSeen.load() >= RecordingCallback::keptSamples; }, 20000));
+            localManager.removeAudioCallback (&sink);
+
+            // Joined mid-stream: some place in the file where the kept input follows it through the loop.
+            const auto followsFrom = [&] (int offset)
+            {
+                for (int i = 0; i < RecordingCallback::keptSamples; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        if (sink.kept.getSample (ch, i) != expected.getSample (0, (offset + i) % length))
+                            return false;
+                return true;
+            };
+            int offset = 0;
+            while (offset < length && !followsFrom (offset))
+                ++offset;
+            EXPECT_LT (offset, length) << "the inputs do not carry the file's samples";
         }
     }
 
