@@ -65,9 +65,9 @@ namespace
                     const double t = (i - first) / rate;
                     double value = 0.0;
                     for (int partial = 1; partial <= 6; ++partial)
-                        value +=
-                            std::sin (2.0 * juce::MathConstants<double>::pi * note.frequency * transpose * partial * t)
-                            * std::exp (-note.decay * partial * t) / partial;
+                        value += std::sin (2.0 * juce::MathConstants<double>::pi * note.frequency * transpose
+                                           * partial * t)
+                                 * std::exp (-note.decay * partial * t) / partial;
                     const double onset = juce::jmin (1.0, t * 2000.0);
                     out[i] += (float)(note.level * onset * value);
                 }
@@ -118,7 +118,7 @@ namespace
         std::ofstream file (path, std::ios::binary | std::ios::trunc);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             file.write (reinterpret_cast<const char*> (buffer.getReadPointer (ch)),
-                        (std::streamsize) (sizeof (float) * (size_t)buffer.getNumSamples()));
+                        (std::streamsize)(sizeof (float) * (size_t)buffer.getNumSamples()));
         return (bool)file;
     }
 
@@ -127,7 +127,7 @@ namespace
     {
         std::ifstream file (path, std::ios::binary);
         std::vector<float> values (expectedValues);
-        file.read (reinterpret_cast<char*> (values.data()), (std::streamsize) (sizeof (float) * expectedValues));
+        file.read (reinterpret_cast<char*> (values.data()), (std::streamsize)(sizeof (float) * expectedValues));
         if (!file || file.peek() != std::char_traits<char>::eof())
             return {};
         return values;
