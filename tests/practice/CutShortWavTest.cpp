@@ -3,11 +3,16 @@
 // Such files are found and mended to the audio on disk; every other file is left alone.
 #include "practice/CutShortWav.h"
 #include "TakeFiles.h"
+#include "support/CountingInputStream.h"
+#include "support/HostileAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace
 {
@@ -131,3 +136,25 @@ INSTANTIATE_TEST_SUITE_P (
                    0,
                    false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A take left open behind a megabyte of empty sampler chunks: finding its frames reads the file once,
+// in calls of many bytes, not a seek and a read a chunk (which took half a second a megabyte).
+TEST (CutShortWav, ATakeBehindManyChunksIsFoundInAFewReads)
+{
+    const auto files = testing_support::hostileAudioFiles();
+    const auto found = std::find_if (
+        files.begin(), files.end(), [] (const auto& f) { return f.name.contains ("empty sampler chunks"); });
+    ASSERT_NE (found, files.end());
+
+    // The writer never closed it: its data chunk still says it is empty.
+    auto bytes = found->bytes;
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto at = std::string_view (data, bytes.getSize()).rfind ("data");
+    ASSERT_NE (at, std::string_view::npos);
+    std::memset (data + at + 4, 0, 4);
+
+    testing_support::CountingInputStream counting (bytes);
+    EXPECT_EQ (hv::CutShortWav::framesOnDisk (counting), found->frames);
+    EXPECT_LE (counting.calls, 100);
+    EXPECT_LE (counting.bytesRead, 2 * (juce::int64)bytes.getSize());
+}

@@ -11,8 +11,8 @@ namespace hv
     {
         struct Layout
         {
-            std::streamoff dataSizeAt = 0; // where the data chunk's size field lies
-            std::streamoff dataStart = 0;
+            juce::int64 dataSizeAt = 0; // where the data chunk's size field lies
+            juce::int64 dataStart = 0;
             juce::int64 frames = 0;
             int blockAlign = 0;
         };
@@ -22,21 +22,27 @@ namespace hv
             return juce::ByteOrder::littleEndianInt (bytes);
         }
 
-        std::optional<Layout> cutShortLayout (std::istream& in, juce::int64 fileSize)
+        std::optional<Layout> cutShortLayout (juce::InputStream& file)
         {
+            // Read through a buffer: a file of many small chunks costs a system call per buffer, not two
+            // per chunk.
+            const auto fileSize = file.getTotalLength();
+            juce::BufferedInputStream in (file, 64 * 1024);
+            const auto readAt = [&in, fileSize] (juce::int64 at, char* dest, int n)
+            { return at + n <= fileSize && in.setPosition (at) && in.read (dest, n) == n; };
+
             char header[12];
-            if (!in.read (header, sizeof (header)) || std::memcmp (header, "RIFF", 4) != 0
+            if (!readAt (0, header, sizeof (header)) || std::memcmp (header, "RIFF", 4) != 0
                 || std::memcmp (header + 8, "WAVE", 4) != 0)
                 return {};
 
             Layout layout;
-            std::streamoff position = 12;
+            juce::int64 position = 12;
 
             while (position + 8 <= fileSize)
             {
                 char chunk[8];
-                in.seekg (position);
-                if (!in.read (chunk, sizeof (chunk)))
+                if (!readAt (position, chunk, sizeof (chunk)))
                     return {};
 
                 const auto size = (juce::int64)readLittleEndian32 (chunk + 4);
@@ -45,7 +51,7 @@ namespace hv
                 if (std::memcmp (chunk, "fmt ", 4) == 0 && size >= 16)
                 {
                     char format[16];
-                    if (!in.read (format, sizeof (format)))
+                    if (!readAt (body, format, sizeof (format)))
                         return {};
                     layout.blockAlign = (int)juce::ByteOrder::littleEndianShort (format + 12);
                 }
@@ -73,10 +79,10 @@ namespace hv
         {
             if (!file.existsAsFile())
                 return {};
-            std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
-            if (!in)
+            juce::FileInputStream in (file);
+            if (!in.openedOk())
                 return {};
-            return cutShortLayout (in, file.getSize());
+            return cutShortLayout (in);
         }
     } // namespace
 
@@ -86,6 +92,12 @@ namespace hv
     }
 
     juce::int64 CutShortWav::framesOnDisk (const juce::File& file)
+    {
+        const auto layout = cutShortLayout (file);
+        return layout.has_value() ? layout->frames : 0;
+    }
+
+    juce::int64 CutShortWav::framesOnDisk (juce::InputStream& file)
     {
         const auto layout = cutShortLayout (file);
         return layout.has_value() ? layout->frames : 0;
