@@ -8,6 +8,7 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "standalone/HalvaneStandaloneFilterApp.h"
+#include "standalone/PropertiesFileSaver.h"
 #include "standalone/StandaloneTestSupport.h"
 #include "support/TestHelpers.h"
 
@@ -352,6 +353,26 @@ TEST (ExternalXmlReader, EveryReaderRefusesADeepDocumentAndKeepsWhatItHad)
               ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"));
               juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
               EXPECT_TRUE (file.existsAsFile());
+          } },
+        { "a value of the application's properties file, and its save",
+          [&]
+          {
+              // Stored as escaped text, which the framework re-parses wherever it saves the file.
+              const auto deep = nested (crashingDepth, "DEVICESETUP");
+              juce::XmlElement document ("PROPERTIES");
+              auto* value = document.createNewChildElement ("VALUE");
+              value->setAttribute ("name", "audioSetup");
+              value->setAttribute ("val", deep);
+              const auto file = testing_support::scratchFile ("escaped.settings");
+              ASSERT_TRUE (file.replaceWithText (document.toString()));
+              juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
+              EXPECT_FALSE (file.exists());
+
+              // Set while running, it is saved as the text it is; the framework never saves it.
+              juce::PropertiesFile properties (file, juce::HalvaneStandaloneFilterApp::propertiesOptions());
+              properties.setValue ("audioSetup", deep);
+              const auto saved = hv::PropertiesFileSaver::createDocument (properties);
+              EXPECT_EQ (saved->getChildByName ("VALUE")->getStringAttribute ("val"), deep);
           } },
         { "the application's stored device setup",
           [&]

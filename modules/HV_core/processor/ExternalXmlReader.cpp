@@ -662,7 +662,10 @@ namespace hv
         return text.has_value() ? parse (*text, source) : nullptr;
     }
 
-    bool ExternalXmlReader::isSafeToParse (const juce::File& file, const juce::String& source, size_t maxBytes)
+    bool ExternalXmlReader::isSafeToParse (const juce::File& file,
+                                           const juce::String& source,
+                                           size_t maxBytes,
+                                           juce::String* acceptedText)
     {
         using Outcome = BoundedFileReader::Outcome;
         const auto read = BoundedFileReader::read (file, maxBytes);
@@ -699,6 +702,12 @@ namespace hv
 
         // Decoded as the framework's file parser does, byte-order marks included.
         const auto text = OutsideText::decode (read.bytes.getData(), read.bytes.getSize(), source);
-        return text.has_value() && accepts (*text, source);
+        if (!text.has_value() || !accepts (*text, source))
+            return false;
+
+        if (acceptedText != nullptr)
+            *acceptedText = *text;
+
+        return true;
     }
 } // namespace hv

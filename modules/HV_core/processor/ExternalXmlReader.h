@@ -71,7 +71,11 @@ namespace hv
         /** Whether the file can be handed to a reader that parses it unchecked (the framework's
             PropertiesFile): true when it is missing or its text passes the check. A file that is not
             a regular one, holds more than maxBytes (known before it is read) or starts as the
-            framework's binary forms ("PROP", "CPRP") is refused with a line. */
-        static bool isSafeToParse (const juce::File& file, const juce::String& source, size_t maxBytes);
+            framework's binary forms ("PROP", "CPRP") is refused with a line. Where text is given, it
+            receives the text that passed, so that the caller can look further into it unread again. */
+        static bool isSafeToParse (const juce::File& file,
+                                   const juce::String& source,
+                                   size_t maxBytes,
+                                   juce::String* text = nullptr);
     };
 } // namespace hv
