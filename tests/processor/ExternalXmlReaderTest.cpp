@@ -8,7 +8,6 @@
 #include "settings/ProductPaths.h"
 #include "settings/SettingsManager.h"
 #include "standalone/HalvaneStandaloneFilterApp.h"
-#include "standalone/PropertiesFileSaver.h"
 #include "standalone/StandaloneTestSupport.h"
 #include "support/TestHelpers.h"
 
@@ -120,6 +119,27 @@ TEST (ExternalXmlReader, MeasuresNestingAsTheParserReadsIt)
           Verdict::accepted,
           1 },
         { "a long exponent without a number before it", "<r v='e1234567890'>.e1234567890</r>", Verdict::accepted, 1 },
+        // Each escape costs the parser a copy of the value so far: 1 MB then 63 escapes is the most.
+        { "escapes far into a long attribute value",
+          "<r v=\"" + repeated ("x", 1 << 20) + repeated ("&amp;", 64) + "\"/>",
+          Verdict::slowAttributes,
+          1 },
+        { "as many such escapes as are taken",
+          "<r v=\"" + repeated ("x", 1 << 20) + repeated ("&amp;", 63) + "\"/>",
+          Verdict::accepted,
+          1 },
+        { "4,000 escapes from the start of a value",
+          "<r v=\"" + repeated ("&lt;", 4000) + "\"/>",
+          Verdict::accepted,
+          1 },
+        { "6,000 escapes from the start of a value",
+          "<r v=\"" + repeated ("&lt;", 6000) + "\"/>",
+          Verdict::slowAttributes,
+          1 },
+        { "escapes spread over values, counted together",
+          "<r>" + repeated ("<a v=\"" + repeated ("x", 1 << 16) + repeated ("&lt;", 32) + "\"/>", 40) + "</r>",
+          Verdict::slowAttributes,
+          2 },
         { "text only", "no markup here", Verdict::accepted, 0 },
         { "nothing", "", Verdict::accepted, 0 },
     };
@@ -353,26 +373,6 @@ TEST (ExternalXmlReader, EveryReaderRefusesADeepDocumentAndKeepsWhatItHad)
               ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"));
               juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
               EXPECT_TRUE (file.existsAsFile());
-          } },
-        { "a value of the application's properties file, and its save",
-          [&]
-          {
-              // Stored as escaped text, which the framework re-parses wherever it saves the file.
-              const auto deep = nested (crashingDepth, "DEVICESETUP");
-              juce::XmlElement document ("PROPERTIES");
-              auto* value = document.createNewChildElement ("VALUE");
-              value->setAttribute ("name", "audioSetup");
-              value->setAttribute ("val", deep);
-              const auto file = testing_support::scratchFile ("escaped.settings");
-              ASSERT_TRUE (file.replaceWithText (document.toString()));
-              juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
-              EXPECT_FALSE (file.exists());
-
-              // Set while running, it is saved as the text it is; the framework never saves it.
-              juce::PropertiesFile properties (file, juce::HalvaneStandaloneFilterApp::propertiesOptions());
-              properties.setValue ("audioSetup", deep);
-              const auto saved = hv::PropertiesFileSaver::createDocument (properties);
-              EXPECT_EQ (saved->getChildByName ("VALUE")->getStringAttribute ("val"), deep);
           } },
         { "the application's stored device setup",
           [&]

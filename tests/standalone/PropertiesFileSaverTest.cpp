@@ -223,12 +223,10 @@ namespace
                 ASSERT_TRUE (saver.save().wasOk());
             }
 
-            const auto written = juce::parseXML (file);
-            ASSERT_NE (written, nullptr);
-            const auto* value = written->getChildByName ("VALUE");
-            ASSERT_NE (value, nullptr);
-            EXPECT_EQ (value->getNumChildElements(), c.asElement ? 1 : 0);
-            EXPECT_EQ (value->hasAttribute ("val"), !c.asElement);
+            // (Looked at as text: the framework's parser takes minutes over the deepest one's escapes.)
+            const auto written = file.loadFileAsString();
+            EXPECT_EQ (written.contains ("<VALUE name=\"stored\">"), c.asElement);
+            EXPECT_EQ (written.contains ("<VALUE name=\"stored\" val=\""), !c.asElement);
 
             testing_support::ScopedLogCapture log;
             juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);

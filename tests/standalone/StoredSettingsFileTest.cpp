@@ -179,9 +179,10 @@ namespace
 
     // A value stored as escaped text, whose text is XML the framework re-parses at every save (ours
     // and its own), is looked at too: one nested 60,000 levels (a 1.15 MB file) crashed every start,
-    // 20,000 levels made the quit write 800 MB. Such a file is set aside with its line; the values a
-    // parser never takes for markup, or that the check accepts, keep the file, which the start's save
-    // then writes back with the same values.
+    // 20,000 levels made the quit write 800 MB. Such a file is set aside with its line (the deepest,
+    // with their hundreds of thousands of escapes, already for those: the parser would take minutes
+    // over them); the values a parser never takes for markup, or that the check accepts, keep the
+    // file, which the start's save then writes back with the same values.
     TEST_F (StoredSettingsFileTest, OneHoldingAValueTheFrameworkWouldReparseUncheckedIsSetAside)
     {
         const struct
@@ -190,34 +191,48 @@ namespace
             const char* key;
             juce::String element; // the VALUE element as the file holds it
             const char* why;      // the end of the refusal's line; null: kept
+            bool wholeFile;       // refused as a whole, before its values are looked at
         } cases[] = {
             { "escaped XML nested 60,000 levels",
               "filterState",
               "<VALUE name=\"filterState\" val=\"" + repeated ("&lt;a&gt;", 60000) + repeated ("&lt;/a&gt;", 60000)
                   + "\"/>",
-              "it nests elements deeper than 64 levels" },
+              "its attribute values escape so many characters so far into them that the parser would take "
+              "minutes to read them",
+              true },
+            { "escaped XML nested 1,000 levels",
+              "filterState",
+              "<VALUE name=\"filterState\" val=\"" + repeated ("&lt;a&gt;", 1000) + repeated ("&lt;/a&gt;", 1000)
+                  + "\"/>",
+              "it nests elements deeper than 64 levels",
+              false },
             { "escaped XML one level too deep, after white space",
               "audioSetup",
               "<VALUE name=\"audioSetup\" val=\" &#10;" + repeated ("&lt;a&gt;", 65) + repeated ("&lt;/a&gt;", 65)
                   + "\"/>",
-              "it nests elements deeper than 64 levels" },
+              "it nests elements deeper than 64 levels",
+              false },
             { "an escaped document type",
               "audioSetup",
               "<VALUE name=\"audioSetup\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY e "
               "'x'&gt;]&gt;&lt;a&gt;&amp;e;&lt;/a&gt;\"/>",
-              "it carries a document type declaration" },
+              "it carries a document type declaration",
+              false },
             { "escaped XML the check accepts",
               "audioSetup",
               "<VALUE name=\"audioSetup\" val=\"" + repeated ("&lt;a&gt;", 64) + repeated ("&lt;/a&gt;", 64) + "\"/>",
-              nullptr },
+              nullptr,
+              false },
             { "text the check's number rule would refuse, never parsed",
               "lastStateFile",
               "<VALUE name=\"lastStateFile\" val=\"/home/u/&quot;1e12345678901.state\"/>",
-              nullptr },
+              nullptr,
+              false },
             { "a device setup kept as XML",
               "audioSetup",
               "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"Dummy\"/></VALUE>",
-              nullptr },
+              nullptr,
+              false },
         };
 
         for (const auto& c : cases)
@@ -253,9 +268,11 @@ namespace
 
             EXPECT_FALSE (file.exists());
             EXPECT_TRUE (aside.loadFileAsString() == written) << "the user's file is kept as it was";
+            const auto refused =
+                c.wholeFile ? juce::String ("The application's stored settings ")
+                            : juce::String ("The value \"") + c.key + "\" of the application's stored settings ";
             const juce::StringArray expectedLines {
-                juce::String ("Error: The value \"") + c.key + "\" of the application's stored settings "
-                    + file.getFullPathName() + " was refused: " + c.why,
+                "Error: " + refused + file.getFullPathName() + " was refused: " + c.why,
                 "Standalone: moved the refused settings to " + aside.getFullPathName()
             };
             EXPECT_EQ (log.lines(), expectedLines);
