@@ -1,10 +1,13 @@
 // The standalone application's properties file: checked and set aside at start when unsafe, then
-// read by the framework, the stored processor state and the stored audio device setup taken from it.
-// The holder runs on the dummy device alone: a stored setup naming the machine's devices opens none.
+// read by the framework, the stored processor state and the stored audio device setup taken from it,
+// and written back as the application saves it. The holder runs on the dummy device alone: a stored
+// setup naming the machine's devices opens none.
 #include "FuzzSupport.h"
 
+#include "processor/OutsideText.h"
 #include "standalone/HalvaneStandaloneFilterApp.h"
 #include "standalone/HalvaneStandalonePluginHolder.h"
+#include "standalone/PropertiesFileSaver.h"
 #include "standalone/StandaloneDeviceTypes.h"
 
 #include <cstdlib>
@@ -14,6 +17,14 @@ namespace
     juce::PropertiesFile& properties()
     {
         static auto* file = new juce::PropertiesFile (juce::HalvaneStandaloneFilterApp::propertiesOptions());
+        return *file;
+    }
+
+    /** Properties never loaded from a file, for values as a run sets them. */
+    juce::PropertiesFile& runValues()
+    {
+        static auto* file = new juce::PropertiesFile (fuzzing::scratchFile ("never-written.settings"),
+                                                      juce::HalvaneStandaloneFilterApp::propertiesOptions());
         return *file;
     }
 
@@ -47,7 +58,7 @@ namespace
 
         const auto saved = [&]
         {
-            properties().save();
+            hv::PropertiesFileSaver (properties()).save();
             juce::MemoryBlock bytes;
             properties().getFile().loadFileAsData (bytes);
             return bytes;
@@ -90,6 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     h.reloadAudioDeviceState (true, {}, nullptr);
     h.reloadPluginState();
     h.getLastFile();
+
+    // The save, at start and after changes: every value that was taken is written back.
+    hv::PropertiesFileSaver::createDocument (properties())->toString();
+
+    // The save again, given the input itself as a value, as a run may set any text (a path, say).
+    if (hv::OutsideText::isValidUtf8 (data, size))
+    {
+        runValues().getAllProperties().set ("lastStateFile",
+                                            juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int)size));
+        hv::PropertiesFileSaver::createDocument (runValues())->toString();
+    }
+
     fuzzing::pumpMessages();
     return 0;
 }

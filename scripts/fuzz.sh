@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets="hostState olderState settingsXml propertiesFile impulseResponse xmlReader leftoverTake dummyInput olderStateResponse"
+targets="hostState olderState settingsXml propertiesFile impulseResponse xmlReader leftoverTake dummyInput olderStateResponse loadedState"
 # The targets that read audio files, and which of the audio seeds each gets: the leftover take and
 # the cabinet's file are read as WAV whatever they hold, the others by their name in any format.
 wavTargets="impulseResponse leftoverTake"

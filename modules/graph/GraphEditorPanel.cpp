@@ -1,6 +1,9 @@
 #include "GraphEditorPanel.h"
 
+#include "platform/BoundedFileReader.h"
+
 #include <cmath>
+#include <limits>
 
 namespace Quillfern
 {
@@ -645,16 +648,20 @@ namespace Quillfern
                         if (node == nullptr)
                             return;
 
-                        juce::FileInputStream in (file);
-                        if (!in.openedOk())
+                        // Its size known before it is read, and only a regular file: a FIFO would
+                        // hang the message thread.
+                        const auto read = hv::BoundedFileReader::read (file, maxModuleStateFileBytes);
+                        if (read.outcome != hv::BoundedFileReader::Outcome::read)
                         {
-                            juce::Logger::writeToLog ("Module state not loaded: cannot read " + file.getFullPathName());
+                            juce::Logger::writeToLog (
+                                "Module state not loaded: cannot read " + file.getFullPathName()
+                                + (read.reason.isNotEmpty() ? " (" + read.reason + ")" : juce::String()));
                             return;
                         }
 
-                        juce::MemoryBlock state;
-                        in.readIntoMemoryBlock (state);
-                        node->getProcessor()->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                        static_assert (maxModuleStateFileBytes <= (size_t)std::numeric_limits<int>::max());
+                        node->getProcessor()->setStateInformation (read.bytes.getData(),
+                                                                   static_cast<int> (read.bytes.getSize()));
                     });
     }
 

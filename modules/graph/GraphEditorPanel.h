@@ -99,6 +99,10 @@ namespace Quillfern
         /** Picks the files of the node menu's state save and load; empty means a native chooser. */
         StateFileChooser chooseStateFile;
 
+        /** The largest module state file the node menu loads, its size checked before it is read. A
+            module's state is a few properties, under a kB; a whole project's is at most a few MB. */
+        static constexpr size_t maxModuleStateFileBytes = 8 * 1024 * 1024;
+
         //==============================================================================
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;

@@ -1,12 +1,15 @@
 #include "GraphEditorPanel.h"
 
 #include "support/BareProcessor.h"
+#include "support/CraftedAudio.h"
 #include "support/MouseEvents.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 using Quillfern::GraphEditorPanel;
 using Quillfern::ProcessorGraph;
@@ -517,6 +520,27 @@ TEST (GraphEditorPanel, StateTestSaveAndLoad)
         f.findItem (menu, "Load plugin state")->action();
         EXPECT_EQ (module.setStateCalls, 2) << "no file or an unreadable one leaves the state alone";
     }
+
+    // Neither read: a file beyond the bound, nor a FIFO, whose opening would wait for a writer.
+    const auto huge = file.getSiblingFile ("huge_state.bin");
+    ASSERT_TRUE (testing_support::writeSparseFile (
+        huge, (juce::int64)Quillfern::GraphEditorPanel::maxModuleStateFileBytes + 1, "<Amp/>"));
+    const auto pipe = file.getSiblingFile ("state_pipe.bin");
+    pipe.deleteFile();
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& refused : { huge, pipe })
+    {
+        chosen = refused;
+        const auto readBefore = testing_support::bytesReadByThisProcess();
+        {
+            const testing_support::FinishesWithin guard ("loading the module state " + refused.getFileName());
+            f.findItem (menu, "Load plugin state")->action();
+        }
+        EXPECT_LT (testing_support::bytesReadByThisProcess() - readBefore, 1 << 20) << refused.getFileName();
+        EXPECT_EQ (module.setStateCalls, 2) << refused.getFileName();
+    }
+    huge.deleteFile();
+    pipe.deleteFile();
 }
 
 TEST (GraphEditorPanel, ModuleMenuOnlyInsideAGraphEditor)

@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <fstream>
@@ -152,6 +153,48 @@ TEST_F (StateAndPresetManagerTest, AnUnknownNameLoadsNothing)
     EXPECT_FALSE (manager.loadUserPreset ("Nowhere"));
     EXPECT_EQ (current(), before);
     EXPECT_EQ (log.lines().size(), 1);
+}
+
+// A preset file's size and kind are known before it is read: one of 64 MB is not read, and a FIFO in
+// the preset folder, whose opening would wait for a writer, is not opened. Each says why in one line,
+// and the parameters stay as they were.
+TEST_F (StateAndPresetManagerTest, APresetFileTooLargeOrNotRegularIsRefusedUnread)
+{
+    const struct
+    {
+        const char* name;
+        bool fifo;
+        const char* why;
+    } cases[] = {
+        { "64 MB", false, "it holds 64 MB, more than the 8 MB this file can be" },
+        { "a FIFO", true, "it is a FIFO" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder().getChildFile ("Odd.xml");
+        file.deleteFile();
+        ASSERT_TRUE (folder().createDirectory());
+        if (c.fifo)
+            ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            ASSERT_TRUE (testing_support::writeSparseFile (file, 64 << 20, "<?xml"));
+        manager.scanUserPresets();
+        set (clean);
+        const auto before = current();
+
+        testing_support::ScopedLogCapture log;
+        const auto readBefore = testing_support::bytesReadByThisProcess();
+        {
+            const testing_support::FinishesWithin guard (juce::String ("loading the preset file ") + c.name);
+            EXPECT_FALSE (manager.loadUserPreset ("Odd"));
+        }
+        EXPECT_LT (testing_support::bytesReadByThisProcess() - readBefore, 1 << 20) << "the file was read";
+        EXPECT_EQ (current(), before);
+        EXPECT_EQ (log.lines(), juce::StringArray ({ "Preset not loaded: " + file.getFullPathName() + ": " + c.why }));
+        file.deleteFile();
+    }
 }
 
 TEST_F (StateAndPresetManagerTest, TheFirstEditAfterALoadMarksThePresetOnce)

@@ -276,6 +276,61 @@ namespace
         pipe.deleteFile();
     }
 
+    // A state file's size is known before any of it is read: the largest the holder takes is loaded,
+    // one byte more is refused unread with the usual warning and a line naming the size, and so is
+    // one of gigabytes, whose size would not fit the int the processor takes.
+    TEST_F (PluginHolderTest, AStateFileLargerThanTheBoundIsRefusedUnread)
+    {
+        constexpr auto bound = (juce::int64)juce::HalvaneStandalonePluginHolder::maxStateFileBytes;
+
+        const struct
+        {
+            const char* name;
+            juce::int64 size;
+            const char* line; // the end of the refusal's line; null: loaded
+        } cases[] = {
+            { "the largest taken", bound, nullptr },
+            { "one byte more", bound + 1, "it holds 8.0 MB, more than the 8 MB this file can be" },
+            { "3 GB", juce::int64 (3) << 30, "it holds 3 GB, more than the 8 MB this file can be" },
+        };
+
+        auto holder = makeHolder();
+        auto& processor = testing_support::passThrough (*holder);
+        const auto file = testing_support::scratchFile ("holder-large-state.bin");
+        answerChooserWith (*holder, file);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            file.deleteFile();
+            ASSERT_TRUE (testing_support::writeSparseFile (file, c.size, "state"));
+            processor.restored.clear();
+            warnings.clear();
+
+            testing_support::ScopedLogCapture log;
+            const auto readBefore = testing_support::bytesReadByThisProcess();
+            holder->askUserToLoadState();
+            const auto read = testing_support::bytesReadByThisProcess() - readBefore;
+
+            if (c.line == nullptr)
+            {
+                ASSERT_EQ (processor.restored.size(), 1u);
+                EXPECT_EQ ((juce::int64)processor.restored[0].getSize(), c.size);
+                EXPECT_TRUE (warnings.isEmpty());
+                continue;
+            }
+
+            EXPECT_LT (read, 1 << 20) << "the file was read";
+            EXPECT_TRUE (processor.restored.empty());
+            EXPECT_EQ (warnings,
+                       juce::StringArray ({ "Error whilst loading: Couldn't read from the specified file!" }));
+            EXPECT_EQ (log.lines(),
+                       juce::StringArray ({ "Standalone: " + file.getFullPathName() + " was not loaded: " + c.line }));
+        }
+
+        file.deleteFile();
+    }
+
     /** The pass-through processor with one parameter: its state names the parameter's value, and it
         counts how often it was asked for it. */
     struct ProcessorWithALevel : PassThroughProcessor

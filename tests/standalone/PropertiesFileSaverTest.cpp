@@ -1,14 +1,18 @@
 // The application's properties file saved by the product: the framework's format, the same pause
-// before a change is written, and failures that say why, in the log each time and to the user once.
+// before a change is written, failures that say why, in the log each time and to the user once, and
+// values that are XML only where the bounded reader takes them, as text otherwise.
 #include "standalone/PropertiesFileSaver.h"
 #include "platform/AtomicFileWriter.h"
 #include "settings/SettingsSaveReporter.h"
+#include "standalone/HalvaneStandaloneFilterApp.h"
 
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using hv::PropertiesFileSaver;
 
@@ -163,5 +167,88 @@ namespace
             EXPECT_EQ (shown.size(), 1);
             hv::SettingsSaveReporter::removeMessageShower (&shown);
         }
+    }
+
+    /** levels elements nested within each other, as the framework writes them on one line. */
+    juce::String nestedXml (int levels)
+    {
+        std::string text;
+        text.reserve ((size_t)levels * 7);
+        for (int i = 1; i < levels; ++i)
+            text += "<a>";
+        text += "<a/>";
+        for (int i = 1; i < levels; ++i)
+            text += "</a>";
+        return juce::String (text);
+    }
+
+    // The framework's own save re-parses each value to see whether it is XML, recursing per level:
+    // the deepest value here crashes it. The saver writes what the bounded reader refuses, or what
+    // would nest the file deeper than the start's check takes, as text; the next start keeps the file
+    // and reads the value back, unless the value is itself one the start refuses.
+    TEST_F (PropertiesFileSaverTest, AValueTheBoundedReaderRefusesIsWrittenAsTextAndReadBackAsItWas)
+    {
+        const struct
+        {
+            const char* name;
+            juce::String value;
+            bool asElement, keptAtStart;
+        } cases[] = {
+            { "nested 200,000 levels", nestedXml (200000), false, false },
+            { "a document type whose entities expand",
+              "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>",
+              false,
+              false },
+            { "one level too deep for the file",
+              nestedXml (PropertiesFileSaver::maximumValueNesting + 1),
+              false,
+              true },
+            { "the deepest kept as XML", nestedXml (PropertiesFileSaver::maximumValueNesting), true, true },
+            { "a device setup", "<DEVICESETUP deviceType=\"Dummy\"/>", true, true },
+            // The check's number rule would refuse it, but no parser takes it for markup.
+            { "plain text", "/home/u/a \"1e12345678901\" <b>", false, true },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            clean();
+            const auto file = folder().getChildFile ("App.settings");
+            auto properties = open (file);
+            properties->setValue ("stored", c.value);
+
+            {
+                const testing_support::FinishesWithin guard (juce::String ("saving a value ") + c.name);
+                PropertiesFileSaver saver (*properties);
+                ASSERT_TRUE (saver.save().wasOk());
+            }
+
+            // (Looked at as text: the framework's parser takes minutes over the deepest one's escapes.)
+            const auto written = file.loadFileAsString();
+            EXPECT_EQ (written.contains ("<VALUE name=\"stored\">"), c.asElement);
+            EXPECT_EQ (written.contains ("<VALUE name=\"stored\" val=\""), !c.asElement);
+
+            testing_support::ScopedLogCapture log;
+            juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
+            ASSERT_EQ (file.existsAsFile(), c.keptAtStart) << log.lines().joinIntoString ("\n");
+            if (c.keptAtStart)
+                EXPECT_EQ (open (file)->getValue ("stored"), c.value);
+        }
+    }
+
+    // The framework's own save, which its destructor makes of whatever is left unsaved, re-parses
+    // every value unchecked: the application's properties never take it, so a value nested 200,000
+    // levels deep that no saver wrote crashes nothing at the end of the run.
+    TEST_F (PropertiesFileSaverTest, TheApplicationsPropertiesAreNeverSavedByTheFramework)
+    {
+        const auto file = folder().getChildFile ("App.settings");
+        ASSERT_TRUE (folder().createDirectory());
+        {
+            const testing_support::FinishesWithin guard ("the end of the application's properties");
+            juce::PropertiesFile properties (file, juce::HalvaneStandaloneFilterApp::propertiesOptions());
+            properties.setValue ("audioSetup", nestedXml (200000));
+            ASSERT_TRUE (properties.needsToBeSaved());
+        }
+        EXPECT_FALSE (file.exists());
     }
 } // namespace

@@ -1,7 +1,7 @@
 // The application's stored settings ("Tonedial - Vesper Vovi.settings") as users keep them: one the
-// framework would read unchecked (its binary forms) or without bound (gigabytes, a FIFO) is set aside
-// before anything reads it; a large state the program itself wrote is kept; a file kept as a link
-// stays one when it is saved.
+// framework would read unchecked (its binary forms) or without bound (gigabytes, a FIFO), or that
+// holds a value the framework would re-parse unchecked, is set aside before anything reads it; a
+// large state the program itself wrote is kept; a file kept as a link stays one when it is saved.
 #include "standalone/HalvaneStandaloneFilterApp.h"
 #include "standalone/PropertiesFileSaver.h"
 
@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace
 {
@@ -162,6 +164,118 @@ namespace
             EXPECT_EQ (log.lines(), expectedLines);
 
             // The application then starts afresh: nothing of the refused file is read, or written back.
+            EXPECT_EQ (open (file)->getAllProperties().size(), 0);
+        }
+    }
+
+    /** Text repeated, without juce::String measuring itself at each append. */
+    juce::String repeated (const char* text, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += text;
+        return juce::String (result);
+    }
+
+    // A value stored as escaped text, whose text is XML the framework re-parses at every save (ours
+    // and its own), is looked at too: one nested 60,000 levels (a 1.15 MB file) crashed every start,
+    // 20,000 levels made the quit write 800 MB. Such a file is set aside with its line (the deepest,
+    // with their hundreds of thousands of escapes, already for those: the parser would take minutes
+    // over them); the values a parser never takes for markup, or that the check accepts, keep the
+    // file, which the start's save then writes back with the same values.
+    TEST_F (StoredSettingsFileTest, OneHoldingAValueTheFrameworkWouldReparseUncheckedIsSetAside)
+    {
+        const struct
+        {
+            const char* name;
+            const char* key;
+            juce::String element; // the VALUE element as the file holds it
+            const char* why;      // the end of the refusal's line; null: kept
+            bool wholeFile;       // refused as a whole, before its values are looked at
+        } cases[] = {
+            { "escaped XML nested 60,000 levels",
+              "filterState",
+              "<VALUE name=\"filterState\" val=\"" + repeated ("&lt;a&gt;", 60000) + repeated ("&lt;/a&gt;", 60000)
+                  + "\"/>",
+              "its attribute values escape so many characters so far into them that the parser would take "
+              "minutes to read them",
+              true },
+            { "escaped XML nested 1,000 levels",
+              "filterState",
+              "<VALUE name=\"filterState\" val=\"" + repeated ("&lt;a&gt;", 1000) + repeated ("&lt;/a&gt;", 1000)
+                  + "\"/>",
+              "it nests elements deeper than 64 levels",
+              false },
+            { "escaped XML one level too deep, after white space",
+              "audioSetup",
+              "<VALUE name=\"audioSetup\" val=\" &#10;" + repeated ("&lt;a&gt;", 65) + repeated ("&lt;/a&gt;", 65)
+                  + "\"/>",
+              "it nests elements deeper than 64 levels",
+              false },
+            { "an escaped document type",
+              "audioSetup",
+              "<VALUE name=\"audioSetup\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY e "
+              "'x'&gt;]&gt;&lt;a&gt;&amp;e;&lt;/a&gt;\"/>",
+              "it carries a document type declaration",
+              false },
+            { "escaped XML the check accepts",
+              "audioSetup",
+              "<VALUE name=\"audioSetup\" val=\"" + repeated ("&lt;a&gt;", 64) + repeated ("&lt;/a&gt;", 64) + "\"/>",
+              nullptr,
+              false },
+            { "text the check's number rule would refuse, never parsed",
+              "lastStateFile",
+              "<VALUE name=\"lastStateFile\" val=\"/home/u/&quot;1e12345678901.state\"/>",
+              nullptr,
+              false },
+            { "a device setup kept as XML",
+              "audioSetup",
+              "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"Dummy\"/></VALUE>",
+              nullptr,
+              false },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            SetUp();
+            const auto file = folder().getChildFile ("Tonedial - Vesper Vovi.settings");
+            const auto aside = file.getSiblingFile (file.getFileName() + ".bad");
+            const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  "
+                              "<VALUE name=\"windowX\" val=\"12\"/>\n  "
+                              + c.element + "\n</PROPERTIES>\n";
+            ASSERT_TRUE (folder().createDirectory());
+            ASSERT_TRUE (file.replaceWithText (text));
+            const auto written = file.loadFileAsString();
+
+            testing_support::ScopedLogCapture log;
+            juce::HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (file);
+
+            if (c.why == nullptr)
+            {
+                EXPECT_EQ (log.lines().size(), 0) << log.lines().joinIntoString ("\n");
+                ASSERT_TRUE (file.existsAsFile());
+
+                // The start goes on: the framework reads it, and the save at start writes it back.
+                auto properties = open (file);
+                const auto before = properties->getAllProperties();
+                EXPECT_TRUE (properties->containsKey (c.key));
+                hv::PropertiesFileSaver saver (*properties);
+                ASSERT_TRUE (saver.save().wasOk());
+                EXPECT_EQ (open (file)->getAllProperties(), before);
+                continue;
+            }
+
+            EXPECT_FALSE (file.exists());
+            EXPECT_TRUE (aside.loadFileAsString() == written) << "the user's file is kept as it was";
+            const auto refused =
+                c.wholeFile ? juce::String ("The application's stored settings ")
+                            : juce::String ("The value \"") + c.key + "\" of the application's stored settings ";
+            const juce::StringArray expectedLines {
+                "Error: " + refused + file.getFullPathName() + " was refused: " + c.why,
+                "Standalone: moved the refused settings to " + aside.getFullPathName()
+            };
+            EXPECT_EQ (log.lines(), expectedLines);
             EXPECT_EQ (open (file)->getAllProperties().size(), 0);
         }
     }

@@ -37,7 +37,8 @@ namespace hv
         if (!text.has_value() || !ExternalXmlReader::accepts (*text, "The preset data"))
             return {};
 
-        auto element = juce::parseXML (*text);
+        // Accepted, so the parse's own check passes again without a line.
+        auto element = ExternalXmlReader::parse (*text, "The preset data");
 
         if (element == nullptr)
             return fail ("the text is not XML");

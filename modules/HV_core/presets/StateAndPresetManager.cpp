@@ -2,11 +2,13 @@
 
 #include "PresetBinaryFormat.h"
 #include "identifiers/CoreIdentifiers.h"
+#include "platform/BoundedFileReader.h"
 #include "processor/OutsideText.h"
 #include "processor/ParameterStateSanitiser.h"
 #include "settings/ProductPaths.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hv
 {
@@ -352,16 +354,25 @@ namespace hv
     {
         const juce::ScopedLock sl (presetListLock);
 
-        juce::MemoryBlock data;
-        if (!file.loadFileAsData (data))
+        // Only a regular file, its size known before it is read: a FIFO in the preset folder would
+        // hang the message thread, and gigabytes fill the memory.
+        const auto read = BoundedFileReader::read (file, maxPresetFileBytes);
+        if (read.outcome == BoundedFileReader::Outcome::missing)
         {
             juce::Logger::writeToLog ("Preset not found: " + file.getFullPathName());
             return false;
         }
 
+        if (read.outcome != BoundedFileReader::Outcome::read)
+        {
+            juce::Logger::writeToLog ("Preset not loaded: " + file.getFullPathName() + ": " + read.reason);
+            return false;
+        }
+
         const juce::ScopedValueSetter<bool> ignoring (ignoreUndoChanges, true);
         auto nameCopy = name;
-        setStateInformation (data.getData(), (int)data.getSize(), false, nameCopy);
+        static_assert (maxPresetFileBytes <= (size_t)std::numeric_limits<int>::max());
+        setStateInformation (read.bytes.getData(), (int)read.bytes.getSize(), false, nameCopy);
         return true;
     }
 

@@ -74,6 +74,10 @@ namespace hv
         /** Longest preset name a user can type; longer names are cut. */
         static constexpr int maxPresetNameLength = 100;
 
+        /** The largest preset file read (its size checked before it is read). A preset holds the
+            parameters, a few kB; a state with the largest custom response would hold about 5.4 MB. */
+        static constexpr size_t maxPresetFileBytes = 8 * 1024 * 1024;
+
         //==============================================================================
         void scanUserPresets();
         void refreshUserPresetList();

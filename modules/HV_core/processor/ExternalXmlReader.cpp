@@ -21,6 +21,12 @@ namespace hv
             return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
         }
 
+        /** What the appends to attribute values may copy in one document: a millisecond's work or
+            so. A value of ours escapes a few characters, the deepest value of the properties file
+            (64 levels, 256 escapes in 1.2 kB) costs 0.3 MB; 8 MB of text then 10,000 escapes cost
+            80 GB, over a minute. */
+        constexpr juce::uint64 maximumAttributeCopying = 64 * 1024 * 1024;
+
         Ptr findEndOfToken (Ptr p) noexcept
         {
             while (isIdentifierChar (*p))
@@ -115,6 +121,8 @@ namespace hv
             bool outOfData = false;
             int depth = 0;
             int deepest = 0;
+            /** Bytes the parser's appends to attribute values have copied so far, all values counted. */
+            juce::uint64 attributeCopying = 0;
             Verdict verdict = Verdict::accepted;
 
             ExternalXmlReader::Check result() const { return { verdict, deepest }; }
@@ -295,6 +303,18 @@ namespace hv
             void readQuotedString()
             {
                 const auto quote = readNextChar();
+                const auto valueStart = input.getAddress();
+
+                // The parser appends each escaped character, and each run of text between them, to
+                // the value, and every append measures and copies the value so far. Counted as the
+                // text read so far, which the value never exceeds.
+                const auto append = [this, valueStart]
+                {
+                    attributeCopying += (juce::uint64) (input.getAddress() - valueStart);
+
+                    if (attributeCopying > maximumAttributeCopying)
+                        verdict = Verdict::slowAttributes;
+                };
 
                 while (!outOfData && verdict == Verdict::accepted)
                 {
@@ -304,6 +324,7 @@ namespace hv
                         break;
 
                     --input;
+                    append();
 
                     if (c == '&')
                     {
@@ -604,6 +625,9 @@ namespace hv
                     return "it refers to a character beyond Unicode";
                 case Verdict::numberOutOfRange:
                     return "it holds a number whose exponent is out of range";
+                case Verdict::slowAttributes:
+                    return "its attribute values escape so many characters so far into them that the parser "
+                           "would take minutes to read them";
                 case Verdict::accepted:
                     break;
             }
@@ -662,7 +686,10 @@ namespace hv
         return text.has_value() ? parse (*text, source) : nullptr;
     }
 
-    bool ExternalXmlReader::isSafeToParse (const juce::File& file, const juce::String& source, size_t maxBytes)
+    bool ExternalXmlReader::isSafeToParse (const juce::File& file,
+                                           const juce::String& source,
+                                           size_t maxBytes,
+                                           juce::String* acceptedText)
     {
         using Outcome = BoundedFileReader::Outcome;
         const auto read = BoundedFileReader::read (file, maxBytes);
@@ -699,6 +726,12 @@ namespace hv
 
         // Decoded as the framework's file parser does, byte-order marks included.
         const auto text = OutsideText::decode (read.bytes.getData(), read.bytes.getSize(), source);
-        return text.has_value() && accepts (*text, source);
+        if (!text.has_value() || !accepts (*text, source))
+            return false;
+
+        if (acceptedText != nullptr)
+            *acceptedText = *text;
+
+        return true;
     }
 } // namespace hv

@@ -19,7 +19,9 @@ namespace hv
           end of the text;
         - a processing instruction before text inside an element, on which the parser never ends;
         - text that is not UTF-8, on which the parser's steps and searches disagree and walk past its
-          end, and a character reference beyond Unicode, which the parser would write as such text.
+          end, and a character reference beyond Unicode, which the parser would write as such text;
+        - attribute values with many escaped characters far into long values: the parser copies the
+          value so far at each, and 8 MB of text followed by 10,000 escapes take it over a minute.
         A refused document gives one diagnostic line naming its source, and no element.
 
         @code
@@ -43,7 +45,8 @@ namespace hv
             endless,
             notUtf8,
             noSuchCharacter,
-            numberOutOfRange
+            numberOutOfRange,
+            slowAttributes
         };
 
         struct Check
@@ -71,7 +74,11 @@ namespace hv
         /** Whether the file can be handed to a reader that parses it unchecked (the framework's
             PropertiesFile): true when it is missing or its text passes the check. A file that is not
             a regular one, holds more than maxBytes (known before it is read) or starts as the
-            framework's binary forms ("PROP", "CPRP") is refused with a line. */
-        static bool isSafeToParse (const juce::File& file, const juce::String& source, size_t maxBytes);
+            framework's binary forms ("PROP", "CPRP") is refused with a line. Where text is given, it
+            receives the text that passed, so that the caller can look further into it unread again. */
+        static bool isSafeToParse (const juce::File& file,
+                                   const juce::String& source,
+                                   size_t maxBytes,
+                                   juce::String* text = nullptr);
     };
 } // namespace hv

@@ -78,8 +78,10 @@ namespace juce
         options.osxLibrarySubFolder = "Application Support";
         // An absolute folder: on Linux the framework would otherwise put a relative one under ~/.
         options.folderName = hv::ProductPaths::getSettingsFolder().getFullPathName();
-        // Saved by a PropertiesFileSaver, which can say why a save failed.
+        // Saved by a PropertiesFileSaver, which can say why a save failed. The framework's own save
+        // (at its destruction, should anything be left unsaved) re-parses every value unchecked.
         options.millisecondsBeforeSaving = -1;
+        options.doNotSave = true;
         return options;
     }
 
@@ -183,9 +185,12 @@ namespace juce
 
     void HalvaneStandaloneFilterApp::setAsideUnsafePropertiesFile (const File& file)
     {
-        // The framework parses the file unchecked when the window first asks for it.
-        if (hv::ExternalXmlReader::isSafeToParse (
-                file, "The application's stored settings " + file.getFullPathName(), maxPropertiesFileBytes))
+        // The framework parses the file unchecked when the window first asks for it, and re-parses
+        // each value it holds wherever it saves it or a value is asked for as XML.
+        const auto source = "The application's stored settings " + file.getFullPathName();
+        String text;
+        if (hv::ExternalXmlReader::isSafeToParse (file, source, maxPropertiesFileBytes, &text)
+            && !hv::PropertiesFileSaver::holdsRefusedValue (text, source))
             return;
 
         const auto aside = file.getSiblingFile (file.getFileName() + ".bad");

@@ -41,10 +41,13 @@ namespace juce
             one-second custom response at 1 MHz: 4 MB of samples, base-64 encoded in the state and the
             state again in the file, about 7.2 MB. */
         static constexpr size_t maxPropertiesFileBytes = 16 * 1024 * 1024;
+        static_assert (HalvaneStandalonePluginHolder::maxStateFileBytes / 3 * 4 + 1024 * 1024 <= maxPropertiesFileBytes,
+                       "a state file loaded fits the properties file base-64 encoded, beside the other values");
 
-        /** Moves a properties file the framework's parser would not survive, or that is larger than
-            maxPropertiesFileBytes or in the framework's binary forms, to a ".bad" file beside it, so
-            that the application starts afresh and the user's file is kept. */
+        /** Moves a properties file the framework's parser would not survive, that holds a value the
+            parser would not survive where the framework re-parses it (see PropertiesFileSaver), or
+            that is larger than maxPropertiesFileBytes or in the framework's binary forms, to a ".bad"
+            file beside it, so that the application starts afresh and the user's file is kept. */
         static void setAsideUnsafePropertiesFile (const File& file);
 
     protected:

@@ -2,11 +2,12 @@
 
 #include "DeviceSelectorRules.h"
 #include "StandaloneDeviceTypes.h"
+#include "platform/BoundedFileReader.h"
 #include "processor/ExternalXmlReader.h"
 #include "processor/HalvaneProcessorBase.h"
 #include "settings/ProductPaths.h"
 
-#include <filesystem>
+#include <limits>
 #include <utility>
 
 namespace juce
@@ -519,17 +520,22 @@ namespace juce
 
                                 setLastFile (file);
 
-                                MemoryBlock data;
-                                // Only regular files: a FIFO or a device would hang the message thread.
-                                std::error_code error;
-                                const auto regular =
-                                    std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-                                if (!regular || !file.loadFileAsData (data))
+                                // Only a regular file, its size known before it is read: a FIFO or a
+                                // device would hang the message thread, and gigabytes fill the memory.
+                                const auto read = hv::BoundedFileReader::read (file, maxStateFileBytes);
+                                if (read.outcome != hv::BoundedFileReader::Outcome::read)
                                 {
+                                    Logger::writeToLog (
+                                        "Standalone: " + file.getFullPathName() + " was not loaded: "
+                                        + (read.reason.isNotEmpty() ? read.reason : String ("it does not exist")));
                                     dialogs.showWarning (TRANS ("Error whilst loading"),
                                                          TRANS ("Couldn't read from the specified file!"));
                                     return;
                                 }
+
+                                const auto& data = read.bytes;
+                                static_assert (maxStateFileBytes <= (size_t)std::numeric_limits<int>::max(),
+                                               "the processor takes the size as an int");
 
                                 // A file of another kind would be ignored by the restore without a word.
                                 if (!isSavedState (data))

@@ -142,9 +142,16 @@ namespace juce
                                      const AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
         void saveAudioDeviceState();
 
+        /** The largest state file loaded. The largest state the product writes holds a one-second
+            custom response at 1 MHz, 4 MB of samples base-64 encoded: about 5.4 MB. The state loaded
+            is then stored base-64 encoded in the application's properties file, which is read up to
+            16 MB (HalvaneStandaloneFilterApp::maxPropertiesFileBytes): 8 MB takes 10.7 MB there,
+            and comes back at the next start. */
+        static constexpr size_t maxStateFileBytes = 8 * 1024 * 1024;
+
         void askUserToSaveState (const String& fileSuffix = {});
-        /** Loads a state file the user chooses; a file the processor would not take as its state
-            changes nothing and is reported. */
+        /** Loads a state file the user chooses; a file the processor would not take as its state, or
+            larger than maxStateFileBytes (known before it is read), changes nothing and is reported. */
         void askUserToLoadState (const String& fileSuffix = {});
         /** Whether the processor takes these bytes as a saved state of its own. */
         bool isSavedState (const MemoryBlock& data) const;

@@ -32,13 +32,71 @@ namespace hv
             auto* e = doc->createNewChildElement ("VALUE");
             e->setAttribute ("name", values.getAllKeys()[i]);
 
-            if (auto child = juce::parseXML (values.getAllValues()[i]))
+            if (auto child = storedElement (values.getAllValues()[i]))
                 e->addChildElement (child.release());
             else
                 e->setAttribute ("val", values.getAllValues()[i]);
         }
 
         return doc;
+    }
+
+    namespace
+    {
+        /** The parser builds nothing from a text whose first character after white space is not '<',
+            and reads no further. */
+        bool startsAsMarkup (const juce::String& value)
+        {
+            return *value.getCharPointer().findEndOfWhitespace() == '<';
+        }
+    } // namespace
+
+    std::unique_ptr<juce::XmlElement> PropertiesFileSaver::storedElement (const juce::String& value)
+    {
+        if (!startsAsMarkup (value))
+            return {};
+
+        // Checked quietly first: a refused value is no error here, only text. Below the file's root
+        // and its VALUE element, so that the file written passes the same check at the next start.
+        const auto check = ExternalXmlReader::check (value);
+        if (check.verdict != ExternalXmlReader::Verdict::accepted || check.depth > maximumValueNesting)
+            return {};
+
+        // The parse checks again: a linear pass over a value that is small wherever it is XML.
+        return ExternalXmlReader::parse (value, "A stored value");
+    }
+
+    bool PropertiesFileSaver::isRefusedMarkup (const juce::String& value, const juce::String& source)
+    {
+        return startsAsMarkup (value) && !ExternalXmlReader::accepts (value, source);
+    }
+
+    bool PropertiesFileSaver::holdsRefusedValue (const juce::String& fileText, const juce::String& source)
+    {
+        // The file's text has passed the check already: its own parse is safe.
+        const auto doc = ExternalXmlReader::parse (fileText, source);
+        if (doc == nullptr || !doc->hasTagName ("PROPERTIES"))
+            return false; // the framework takes no value from it
+
+        const auto inSentence = source.substring (0, 1).toLowerCase() + source.substring (1);
+
+        // As PropertiesFile::loadAsXml takes each value.
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+        {
+            const auto name = e->getStringAttribute ("name");
+            if (name.isEmpty())
+                continue;
+
+            const auto value =
+                e->getFirstChildElement() != nullptr
+                    ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                    : e->getStringAttribute ("val");
+
+            if (isRefusedMarkup (value, "The value \"" + name + "\" of " + inSentence))
+                return true;
+        }
+
+        return false;
     }
 
     juce::Result PropertiesFileSaver::save()

@@ -2,6 +2,7 @@
 
 #include "EmbeddedFonts.h"
 #include "FallbackTypeface.h"
+#include "platform/BoundedFileReader.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -125,10 +126,15 @@ namespace hv
         if (const auto known = byFile.find (path); known != byFile.end())
             return known->second;
 
+        // The largest fonts installed (collections of CJK faces) hold some tens of MB.
+        constexpr size_t maxFontFileBytes = 256 * 1024 * 1024;
+
         juce::Typeface::Ptr typeface;
-        juce::MemoryBlock data;
-        if (juce::File (path).loadFileAsData (data))
-            typeface = EmbeddedFonts::typefaceFromData (data.getData(), data.getSize());
+        const auto read = BoundedFileReader::read (juce::File (path), maxFontFileBytes);
+        if (read.outcome == BoundedFileReader::Outcome::read)
+            typeface = EmbeddedFonts::typefaceFromData (read.bytes.getData(), read.bytes.getSize());
+        else if (read.reason.isNotEmpty())
+            juce::Logger::writeToLog ("The font " + path + " was not read: " + read.reason);
 
         byFile[path] = typeface;
         return typeface;
