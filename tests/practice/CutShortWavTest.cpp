@@ -3,6 +3,7 @@
 // Such files are found and mended to the audio on disk; every other file is left alone.
 #include "practice/CutShortWav.h"
 #include "TakeFiles.h"
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -131,3 +132,37 @@ INSTANTIATE_TEST_SUITE_P (
                    0,
                    false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+namespace
+{
+    /** The read calls this process has made to the system so far. */
+    juce::int64 readCalls()
+    {
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/io").loadFileAsString()))
+            if (line.startsWith ("syscr:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        return -1;
+    }
+} // namespace
+
+// Any file can stand at the take's name. One of 100,000 empty chunks (800 KB) before the take's
+// audio is found, measured and mended in a few reads of it, not a read per chunk.
+TEST (CutShortWav, AFileOfManySmallChunksIsWalkedInAFewReads)
+{
+    std::vector<juce::MemoryBlock> chunks { testing_support::wavChunk (
+        "fmt ", testing_support::wavFormatBody (1, 1, (int)rate, (int)rate * 2, 16)) };
+    chunks.resize (1 + 100000, testing_support::wavChunk ("smpl", {}));
+    // The data chunk the writer left empty, the audio behind it.
+    chunks.push_back (testing_support::wavChunk ("data", juce::MemoryBlock ((size_t)length * 2, true), 0u));
+    const auto file =
+        testing_support::writeScratchFile ("cut-short-behind-many-chunks.wav", testing_support::wavOf (chunks));
+
+    const auto before = readCalls();
+    ASSERT_GE (before, 0);
+    EXPECT_TRUE (hv::CutShortWav::isCutShort (file));
+    EXPECT_EQ (hv::CutShortWav::framesOnDisk (file), length);
+    EXPECT_TRUE (hv::CutShortWav::mend (file));
+    EXPECT_FALSE (hv::CutShortWav::isCutShort (file));
+    // Four walks of the file, each a read per 64 KB at most, and the reads of the count itself.
+    EXPECT_LE (readCalls() - before, 200);
+}

@@ -11,8 +11,8 @@ namespace hv
     {
         struct Layout
         {
-            std::streamoff dataSizeAt = 0; // where the data chunk's size field lies
-            std::streamoff dataStart = 0;
+            juce::int64 dataSizeAt = 0; // where the data chunk's size field lies
+            juce::int64 dataStart = 0;
             juce::int64 frames = 0;
             int blockAlign = 0;
         };
@@ -22,21 +22,30 @@ namespace hv
             return juce::ByteOrder::littleEndianInt (bytes);
         }
 
-        std::optional<Layout> cutShortLayout (std::istream& in, juce::int64 fileSize)
+        /** Reads all n bytes at position, or says it could not. */
+        bool readAt (juce::InputStream& in, juce::int64 position, char* dest, int n)
         {
+            return in.setPosition (position) && in.read (dest, n) == n;
+        }
+
+        std::optional<Layout> cutShortLayout (juce::InputStream& file)
+        {
+            // Buffered, so that a file of many small chunks costs a read per buffer, not per chunk.
+            const auto fileSize = file.getTotalLength();
+            juce::BufferedInputStream in (file, 64 * 1024);
+
             char header[12];
-            if (!in.read (header, sizeof (header)) || std::memcmp (header, "RIFF", 4) != 0
+            if (!readAt (in, 0, header, sizeof (header)) || std::memcmp (header, "RIFF", 4) != 0
                 || std::memcmp (header + 8, "WAVE", 4) != 0)
                 return {};
 
             Layout layout;
-            std::streamoff position = 12;
+            juce::int64 position = 12;
 
             while (position + 8 <= fileSize)
             {
                 char chunk[8];
-                in.seekg (position);
-                if (!in.read (chunk, sizeof (chunk)))
+                if (!readAt (in, position, chunk, sizeof (chunk)))
                     return {};
 
                 const auto size = (juce::int64)readLittleEndian32 (chunk + 4);
@@ -45,7 +54,7 @@ namespace hv
                 if (std::memcmp (chunk, "fmt ", 4) == 0 && size >= 16)
                 {
                     char format[16];
-                    if (!in.read (format, sizeof (format)))
+                    if (!readAt (in, body, format, sizeof (format)))
                         return {};
                     layout.blockAlign = (int)juce::ByteOrder::littleEndianShort (format + 12);
                 }
@@ -73,10 +82,10 @@ namespace hv
         {
             if (!file.existsAsFile())
                 return {};
-            std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
-            if (!in)
+            juce::FileInputStream in (file);
+            if (!in.openedOk())
                 return {};
-            return cutShortLayout (in, file.getSize());
+            return cutShortLayout (in);
         }
     } // namespace
 
@@ -106,13 +115,13 @@ namespace hv
         if (!out)
             return false;
 
-        const auto put = [&out] (std::streamoff at, juce::uint32 value)
+        const auto put = [&out] (juce::int64 at, juce::uint32 value)
         {
             const char bytes[4] = { (char)(value & 0xff),
                                     (char)((value >> 8) & 0xff),
                                     (char)((value >> 16) & 0xff),
                                     (char)((value >> 24) & 0xff) };
-            out.seekp (at);
+            out.seekp ((std::streamoff)at);
             out.write (bytes, sizeof (bytes));
         };
 
