@@ -19,9 +19,10 @@ targets="hostState olderState settingsXml propertiesFile impulseResponse xmlRead
 # the cabinet's file are read as WAV whatever they hold, the others by their name in any format.
 wavTargets="impulseResponse leftoverTake finishedTake"
 anyAudioTargets="dummyInput olderStateResponse"
-# The limits of one input, for every target. The slowest seed (a 1 MB file read whole and resampled)
-# takes under a second with the sanitizers on a loaded machine, and no target's run holds more than
-# about 600 MB.
+# The limits of one input, for every target. With the sanitizers, the slowest input of any corpus
+# took about 1 s on a machine loaded four times over (0.3 s otherwise), a ten-minute run held at most
+# 600 MB (mostly its corpus and the sanitizer's quarantine), and the framework's reader passed 2 GB on
+# a 1 MB WAV file of labels (memory that grows with the square of the file).
 inputTimeout=5
 rssLimitMb=2048
 # The longest input of the targets that read audio files: files of about 1 MB.
@@ -128,7 +129,7 @@ else
         waitForOne
     done
     for t in $run; do
-        echo "== $t: $(grep -E '^#[0-9]+ +DONE' "$logs/$t.log" | tail -1)"
+        echo "== $t: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$logs/$t.log" | tail -1)"
         grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$logs/$t.log" || true
     done
 fi
