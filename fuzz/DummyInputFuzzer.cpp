@@ -1,5 +1,5 @@
-// The audio file the dummy device loops into its inputs (TONEDIAL_DUMMY_INPUT): opened by its name
-// in any format the framework reads, read and resampled when the device opens.
+// The audio file the dummy device loops into its inputs (TONEDIAL_DUMMY_INPUT): read as WAV whatever
+// it holds, and resampled, when the device opens.
 #include "FuzzSupport.h"
 #include "standalone/DummyAudioIODevice.h"
 
@@ -8,15 +8,11 @@ namespace
     fuzzing::Seeds makeSeeds()
     {
         juce::WavAudioFormat wav;
-        juce::AiffAudioFormat aiff;
-        juce::FlacAudioFormat flac;
-        juce::OggVorbisAudioFormat ogg;
         // A guitar recording as a user would play in: the rate the device runs at and another.
-        return { { "guitar-44k.wav", fuzzing::makeAudio (wav, 1, 2000, 44100.0, 24) },
-                 { "guitar-48k.wav", fuzzing::makeAudio (wav, 2, 2000, 48000.0, 16) },
-                 { "guitar.aiff", fuzzing::makeAudio (aiff, 2, 2000, 44100.0, 16) },
-                 { "guitar.flac", fuzzing::makeAudio (flac, 1, 2000, 96000.0, 24) },
-                 { "guitar.ogg", fuzzing::makeAudio (ogg, 2, 2000, 44100.0, 16) } };
+        auto seeds = fuzzing::hostileAudioSeeds();
+        seeds.push_back ({ "guitar-44k.wav", fuzzing::makeAudio (wav, 1, 2000, 44100.0, 24) });
+        seeds.push_back ({ "guitar-48k.wav", fuzzing::makeAudio (wav, 2, 2000, 48000.0, 16) });
+        return seeds;
     }
 } // namespace
 

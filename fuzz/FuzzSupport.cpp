@@ -1,12 +1,14 @@
 #include "FuzzSupport.h"
 
 #include "processor/ToneDialProcessor.h"
+#include "support/HostileAudio.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace fuzzing
 {
@@ -44,11 +46,14 @@ namespace fuzzing
     void initialise (int argc, char** argv, const std::function<Seeds()>& makeSeeds)
     {
         // Everything JUCE derives from HOME (settings, presets, documents) lands in a folder of this
-        // program's own, so a run never touches the user's files and two targets never share one.
+        // process's own, so a run never touches the user's files and two runs never share one, even
+        // of the same target from two checkouts; removed when the process ends normally.
         const auto program = juce::File::createFileWithoutCheckingPath (argv[0]).getFileName();
-        const auto home = juce::File ("/tmp/tonedial-fuzz").getChildFile (program);
+        static const auto home =
+            juce::File ("/tmp/tonedial-fuzz").getChildFile (program + "-" + juce::String ((int)::getpid()));
         home.deleteRecursively();
         home.createDirectory();
+        std::atexit ([] { home.deleteRecursively(); });
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
         ::unsetenv ("XDG_DATA_HOME");
@@ -67,6 +72,7 @@ namespace fuzzing
         {
             writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (seedFolder), makeSeeds());
             std::fflush (stdout);
+            home.deleteRecursively();
             std::_Exit (0);
         }
     }
@@ -136,6 +142,25 @@ namespace fuzzing
             writer->writeFromAudioSampleBuffer (audio, 0, samples);
         }
         return bytes;
+    }
+
+    Seeds hostileAudioSeeds (const juce::StringArray& extensions)
+    {
+        Seeds seeds;
+        for (auto& file : testing_support::hostileAudioFiles())
+        {
+            if (!extensions.isEmpty() && !extensions.contains (file.extension))
+                continue;
+
+            // "WAV labels claiming 4 GB each" is kept as "hostile-wav-labels-claiming-4-gb-each.wav".
+            juce::String name;
+            for (const auto c : file.name.toLowerCase())
+                name << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : "-");
+            while (name.contains ("--"))
+                name = name.replace ("--", "-");
+            seeds.push_back ({ "hostile-" + name + "." + file.extension, std::move (file.bytes) });
+        }
+        return seeds;
     }
 
     namespace

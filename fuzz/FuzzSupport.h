@@ -31,7 +31,7 @@ namespace fuzzing
 
     using Seeds = std::vector<Seed>;
 
-    /** Gives the process a HOME of its own, emptied (/tmp/tonedial-fuzz/<program name>), JUCE's
+    /** Gives the process a HOME of its own, empty (/tmp/tonedial-fuzz/<program name>-<pid>), JUCE's
         message loop, and a logger that drops the product's diagnostic lines unless TONEDIAL_FUZZ_LOG
         is 1. With "--seeds=<folder>" among the arguments, writes the seeds into that folder and ends
         the process. */
@@ -58,6 +58,11 @@ namespace fuzzing
 
     /** The same burst in a format of the framework's (WAV, AIFF, FLAC, Ogg Vorbis). */
     juce::MemoryBlock makeAudio (juce::AudioFormat& format, int channels, int samples, double sampleRate, int bits);
+
+    /** The tests' hostile audio files (tests/support/HostileAudio.h): each a little under 1 MB,
+        holding a little audio behind headers that once cost the framework's readers far more than
+        their size. Only those of the given extensions ("wav", "aiff", "flac", "ogg"), or all. */
+    Seeds hostileAudioSeeds (const juce::StringArray& extensions = {});
 
     /** The extension a file of these bytes is given where the product opens audio files by their
         name: the format its first bytes announce (".wav" for RIFF and RF64, ".aiff" for FORM, ".flac",

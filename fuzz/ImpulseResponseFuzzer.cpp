@@ -24,6 +24,10 @@ namespace
         // The files a user picks: the shapes the recorder and the preset slots write.
         seeds.push_back ({ "stereo-24", fuzzing::makeWav (2, 600, 44100.0, 24) });
         seeds.push_back ({ "mono-16", fuzzing::makeWav (1, 300, 96000.0, 16) });
+
+        // Files whose headers once cost the framework's reader far more than their size.
+        for (auto& hostile : fuzzing::hostileAudioSeeds ({ "wav" }))
+            seeds.push_back (std::move (hostile));
         return seeds;
     }
 } // namespace

@@ -45,10 +45,12 @@ namespace
     {
         // The shape the recorder writes: mono, 16 bits.
         const auto take = fuzzing::makeWav (1, 4410, 44100.0, 16);
-        return { { "take", take },
-                 { "cut-short", cutShort (take, (juce::int64)take.getSize()) },
-                 { "cut-short-mid-sample", cutShort (take, (juce::int64)take.getSize() - 301) },
-                 { "stereo-24-cut-short", cutShort (fuzzing::makeWav (2, 1000, 48000.0, 24), 3000) } };
+        auto seeds = fuzzing::hostileAudioSeeds ({ "wav" });
+        seeds.push_back ({ "take", take });
+        seeds.push_back ({ "cut-short", cutShort (take, (juce::int64)take.getSize()) });
+        seeds.push_back ({ "cut-short-mid-sample", cutShort (take, (juce::int64)take.getSize() - 301) });
+        seeds.push_back ({ "stereo-24-cut-short", cutShort (fuzzing::makeWav (2, 1000, 48000.0, 24), 3000) });
+        return seeds;
     }
 
     void removeKeptTakes()

@@ -40,10 +40,12 @@ namespace
         juce::FlacAudioFormat flac;
         juce::OggVorbisAudioFormat ogg;
         // Responses as a user keeps them: short, at common rates, mono or stereo.
-        return { { "room.wav", fuzzing::makeAudio (wav, 1, 1000, 44100.0, 16) },
-                 { "room.aiff", fuzzing::makeAudio (aiff, 2, 1000, 48000.0, 24) },
-                 { "room.flac", fuzzing::makeAudio (flac, 1, 1000, 48000.0, 24) },
-                 { "room.ogg", fuzzing::makeAudio (ogg, 1, 1000, 44100.0, 16) } };
+        auto seeds = fuzzing::hostileAudioSeeds();
+        seeds.push_back ({ "room.wav", fuzzing::makeAudio (wav, 1, 1000, 44100.0, 16) });
+        seeds.push_back ({ "room.aiff", fuzzing::makeAudio (aiff, 2, 1000, 48000.0, 24) });
+        seeds.push_back ({ "room.flac", fuzzing::makeAudio (flac, 1, 1000, 48000.0, 24) });
+        seeds.push_back ({ "room.ogg", fuzzing::makeAudio (ogg, 1, 1000, 44100.0, 16) });
+        return seeds;
     }
 } // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes short audio files of many encodings into a folder, as seeds for the fuzz targets that read
 # audio files: WAV (8 to 32 bits, 32- and 64-bit float, A-law, mu-law, IMA and MS ADPCM, GSM,
-# extensible, many channels, RF64), AIFF and AIFF-C, FLAC and Ogg Vorbis.
+# extensible, many channels, RF64), AIFF and AIFF-C, FLAC and Ogg Vorbis; short ones, and a few of
+# nearly 1 MB.
 #   fuzz/make-audio-seeds.sh <folder>
 # Deterministic: sox runs in its repeatable mode, so the same sox writes the same bytes every time.
 set -euo pipefail
@@ -73,5 +74,14 @@ make flac-s24-stereo.flac 0.05 48000 2 -b 24
 make flac-s8.flac 0.05 22050 1 -b 8
 make ogg-mono.ogg 0.1 44100 1 -C 0
 make ogg-stereo.ogg 0.1 48000 2 -C 5
+
+# Large files, each a little under the 1 MB the fuzzers let an input grow to: a reader whose cost
+# grows faster than the file shows it only on inputs of this size.
+make large-wav-s16.wav 10 48000 1 -b 16
+sweep large-wav-f32.wav 5 48000 1 -b 32 -e floating-point
+make large-aiff-s16-stereo.aiff 5.5 44100 2 -b 16
+# Noise, which FLAC cannot make much smaller.
+sox -R -n -r 48000 -c 2 -b 24 "$out/large-flac-s24-stereo.flac" synth 6.5 whitenoise vol 0.5
+make large-ogg-stereo.ogg 50 44100 2 -C 6
 
 echo "$(ls "$out" | wc -l) audio seeds in $out"

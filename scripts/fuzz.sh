@@ -4,22 +4,32 @@
 # for the targets that read audio files, from files of many encodings (fuzz/make-audio-seeds.sh).
 #   scripts/fuzz.sh                   every target, 60 seconds each, one after another
 #   scripts/fuzz.sh hostState 600     one target for ten minutes
+#   scripts/fuzz.sh all 600 4         every target, four at a time, each one's output in build-fuzz/logs/
 #   scripts/fuzz.sh list              the target names
-# A crash, or an input that runs longer than the timeout below (a hang), leaves its input in
-# build-fuzz/findings/<target>/; minimise a crash with
+# Every target stops at an input that takes more than 5 s or 2 GB (a cost that grows faster than the
+# input is a finding, not a note); the audio targets' inputs grow to 1 MB, so that such a cost shows.
+# A crash, a leak, or an input over either limit leaves its input in build-fuzz/findings/<target>/;
+# minimise a crash with
 #   build-fuzz/fuzz/fuzz_<target> -minimize_crash=1 -runs=100000 <input>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets="hostState olderState settingsXml propertiesFile impulseResponse xmlReader leftoverTake dummyInput olderStateResponse loadedState"
+targets="hostState olderState settingsXml propertiesFile impulseResponse xmlReader leftoverTake dummyInput olderStateResponse loadedState finishedTake"
 # The targets that read audio files, and which of the audio seeds each gets: the leftover take and
 # the cabinet's file are read as WAV whatever they hold, the others by their name in any format.
-wavTargets="impulseResponse leftoverTake"
-anyAudioTargets="dummyInput olderStateResponse"
-# Seconds one input may take before libFuzzer reports it as a hang.
-inputTimeout=20
+wavTargets="impulseResponse leftoverTake finishedTake dummyInput"
+anyAudioTargets="olderStateResponse"
+# The limits of one input, for every target. With the sanitizers, the slowest input of any corpus
+# took about 1 s on a machine loaded four times over (0.3 s otherwise), a ten-minute run held at most
+# 600 MB (mostly its corpus and the sanitizer's quarantine), and the framework's reader passed 2 GB on
+# a 1 MB WAV file of labels (memory that grows with the square of the file).
+inputTimeout=5
+rssLimitMb=2048
+# The longest input of the targets that read audio files: files of about 1 MB.
+audioMaxLength=1048576
 target=${1:-all}
 seconds=${2:-60}
+jobs=${3:-1}
 
 if [ "$target" = list ]; then
     tr ' ' '\n' <<< "$targets"
@@ -62,17 +72,21 @@ audioSeeds=$dir/audio-seeds
 rm -rf "$audioSeeds"
 fuzz/make-audio-seeds.sh "$audioSeeds"
 
-for t in $run; do
-    corpus=$dir/corpus/$t
-    findings=$dir/findings/$t
+# One target: its corpus started from the seeds, then fuzzed for the given seconds.
+fuzzTarget() {
+    local t=$1
+    local corpus=$dir/corpus/$t findings=$dir/findings/$t
+    local lengthLimit=()
     mkdir -p "$corpus" "$findings"
     # Real files the product writes, made by the target itself, start the corpus, with the damaged
     # inputs the suite keeps for this reader.
-    "$dir/fuzz/fuzz_$t" --seeds="$corpus"
+    "$dir/fuzz/fuzz_$t" --seeds="$corpus" || return
     if grep -qw -- "$t" <<< "$wavTargets"; then
         cp "$audioSeeds"/*.wav "$corpus/"
+        lengthLimit=(-max_len="$audioMaxLength")
     elif grep -qw -- "$t" <<< "$anyAudioTargets"; then
         cp "$audioSeeds"/* "$corpus/"
+        lengthLimit=(-max_len="$audioMaxLength")
     fi
     if [ -f "$cases" ]; then
         while IFS=$'\t' read -r file reader _; do
@@ -83,5 +97,44 @@ for t in $run; do
     fi
     echo "== $t: $seconds s"
     "$dir/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$findings/" -rss_limit_mb=4096 -timeout="$inputTimeout"
-done
+        -artifact_prefix="$findings/" -rss_limit_mb="$rssLimitMb" -timeout="$inputTimeout" "${lengthLimit[@]}"
+}
+
+# A target that finds something does not stop the others; the run fails at the end, naming it.
+failed=""
+if [ "$jobs" -le 1 ]; then
+    for t in $run; do
+        fuzzTarget "$t" || failed="$failed $t"
+    done
+else
+    logs=$dir/logs
+    mkdir -p "$logs"
+    declare -A running=()
+    # Waits for one of the running targets to end.
+    waitForOne() {
+        local ended="" status=0
+        wait -n -p ended "${!running[@]}" || status=$?
+        [ "$status" -eq 0 ] || failed="$failed ${running[$ended]}"
+        unset "running[$ended]"
+    }
+    for t in $run; do
+        while [ "${#running[@]}" -ge "$jobs" ]; do
+            waitForOne
+        done
+        echo "== $t: $seconds s, output in $logs/$t.log"
+        fuzzTarget "$t" > "$logs/$t.log" 2>&1 &
+        running[$!]=$t
+    done
+    while [ "${#running[@]}" -gt 0 ]; do
+        waitForOne
+    done
+    for t in $run; do
+        echo "== $t: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$logs/$t.log" | tail -1)"
+        grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$logs/$t.log" || true
+    done
+fi
+
+if [ -n "$failed" ]; then
+    echo "fuzz.sh: findings in$failed (see $dir/findings/)" >&2
+    exit 1
+fi

@@ -3,16 +3,12 @@
 // Such files are found and mended to the audio on disk; every other file is left alone.
 #include "practice/CutShortWav.h"
 #include "TakeFiles.h"
-#include "support/CountingInputStream.h"
-#include "support/HostileAudio.h"
+#include "support/CraftedAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
-#include <string_view>
 
 namespace
 {
@@ -137,24 +133,36 @@ INSTANTIATE_TEST_SUITE_P (
                    false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-// A take left open behind a megabyte of empty sampler chunks: finding its frames reads the file once,
-// in calls of many bytes, not a seek and a read a chunk (which took half a second a megabyte).
-TEST (CutShortWav, ATakeBehindManyChunksIsFoundInAFewReads)
+namespace
 {
-    const auto files = testing_support::hostileAudioFiles();
-    const auto found = std::find_if (
-        files.begin(), files.end(), [] (const auto& f) { return f.name.contains ("empty sampler chunks"); });
-    ASSERT_NE (found, files.end());
+    /** The read calls this process has made to the system so far. */
+    juce::int64 readCalls()
+    {
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/io").loadFileAsString()))
+            if (line.startsWith ("syscr:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        return -1;
+    }
+} // namespace
 
-    // The writer never closed it: its data chunk still says it is empty.
-    auto bytes = found->bytes;
-    auto* data = static_cast<char*> (bytes.getData());
-    const auto at = std::string_view (data, bytes.getSize()).rfind ("data");
-    ASSERT_NE (at, std::string_view::npos);
-    std::memset (data + at + 4, 0, 4);
+// Any file can stand at the take's name. One of 100,000 empty chunks (800 KB) before the take's
+// audio is found, measured and mended in a few reads of it, not a read per chunk.
+TEST (CutShortWav, AFileOfManySmallChunksIsWalkedInAFewReads)
+{
+    std::vector<juce::MemoryBlock> chunks { testing_support::wavChunk (
+        "fmt ", testing_support::wavFormatBody (1, 1, (int)rate, (int)rate * 2, 16)) };
+    chunks.resize (1 + 100000, testing_support::wavChunk ("smpl", {}));
+    // The data chunk the writer left empty, the audio behind it.
+    chunks.push_back (testing_support::wavChunk ("data", juce::MemoryBlock ((size_t)length * 2, true), 0u));
+    const auto file =
+        testing_support::writeScratchFile ("cut-short-behind-many-chunks.wav", testing_support::wavOf (chunks));
 
-    testing_support::CountingInputStream counting (bytes);
-    EXPECT_EQ (hv::CutShortWav::framesOnDisk (counting), found->frames);
-    EXPECT_LE (counting.calls, 100);
-    EXPECT_LE (counting.bytesRead, 2 * (juce::int64)bytes.getSize());
+    const auto before = readCalls();
+    ASSERT_GE (before, 0);
+    EXPECT_TRUE (hv::CutShortWav::isCutShort (file));
+    EXPECT_EQ (hv::CutShortWav::framesOnDisk (file), length);
+    EXPECT_TRUE (hv::CutShortWav::mend (file));
+    EXPECT_FALSE (hv::CutShortWav::isCutShort (file));
+    // Four walks of the file, each a read per 64 KB at most, and the reads of the count itself.
+    EXPECT_LE (readCalls() - before, 200);
 }

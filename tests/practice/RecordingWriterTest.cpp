@@ -1,6 +1,8 @@
 // The take recorder: a background thread writes the first channel of each block to a WAV file.
 #include "practice/RecordingWriter.h"
 #include "TakeFiles.h"
+#include "support/CraftedAudio.h"
+#include "support/HostileAudio.h"
 #include "support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -449,5 +451,57 @@ TEST (RecordingWriter, ATakeWhoseFolderIsRemovedStopsAndIsWrittenBackWhole)
                           + " was removed during the take; what was recorded is written there again"),
                1)
         << log.lines().joinIntoString ("\n");
+    folder.deleteRecursively();
+}
+
+// Another file takes the name during the take: the take stops, leaves that file alone, and the line
+// says how much audio the name now holds. Files whose headers once cost the framework's reader
+// minutes (per label, the rest of the file read again) are read in about their size: the line gives
+// the frames they really hold.
+TEST (RecordingWriter, AHostileFileThatTookTheTakesNameIsReadInAboutItsSize)
+{
+    constexpr double rate = 48000.0;
+    const auto folder = testing_support::scratchFile ("take-name-taken");
+
+    for (const auto& hostile : testing_support::hostileAudioFiles())
+    {
+        if (hostile.extension != "wav")
+            continue;
+
+        SCOPED_TRACE (hostile.name);
+        ASSERT_EQ (hostile.sampleRate, rate);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        const auto file = folder.getChildFile ("take.wav");
+
+        testing_support::ScopedLogCapture log;
+        RecordingWriter writer;
+        writer.setSampleRate (rate);
+        ASSERT_TRUE (writer.startRecording (file));
+        writeBlocks (writer, 10, 480, 0.5f, 0.0f);
+        // A new file at the name: the take's own is no longer in place.
+        ASSERT_TRUE (file.replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
+
+        for (int i = 0; i < 1000 && writer.isRecording(); ++i)
+        {
+            writeBlocks (writer, 1, 480, 0.5f, 0.0f);
+            juce::Thread::sleep (10);
+        }
+        EXPECT_FALSE (writer.isRecording());
+        {
+            const testing_support::FinishesWithin bound ("the take's finish on " + hostile.name);
+            writer.stop();
+        }
+
+        juce::MemoryBlock atTheName;
+        EXPECT_TRUE (file.loadFileAsData (atTheName) && atTheName == hostile.bytes)
+            << "the file at the name was changed";
+        EXPECT_EQ (log.count ("RecordingWriter: the take stopped: " + file.getFullPathName()
+                              + " cannot be written (No such file or directory); "
+                              + juce::String ((double)hostile.frames / rate, 2) + " s of it are kept"),
+                   1)
+            << log.lines().joinIntoString ("\n");
+        EXPECT_EQ (RecordingWriter::framesKept (file), hostile.frames);
+    }
     folder.deleteRecursively();
 }

@@ -97,12 +97,6 @@ namespace hv
         return layout.has_value() ? layout->frames : 0;
     }
 
-    juce::int64 CutShortWav::framesOnDisk (juce::InputStream& file)
-    {
-        const auto layout = cutShortLayout (file);
-        return layout.has_value() ? layout->frames : 0;
-    }
-
     bool CutShortWav::mend (const juce::File& file)
     {
         const auto layout = cutShortLayout (file);

@@ -20,8 +20,6 @@ namespace hv
 
         /** The whole frames on disk behind the data chunk of such a file; 0 for any other file. */
         static juce::int64 framesOnDisk (const juce::File& file);
-        /** The same for the file a stream reads, from its start. */
-        static juce::int64 framesOnDisk (juce::InputStream& file);
 
         /** Writes the data and RIFF sizes that cover those frames; false, with the file unchanged,
             when it is no cut-short WAV or cannot be written. */

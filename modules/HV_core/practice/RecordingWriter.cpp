@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -261,11 +262,7 @@ void RecordingWriter::finishTake (std::unique_ptr<Take> ended)
 
     if (writeFailure.isNotEmpty())
     {
-        // What is on disk now, read as any outside file is: the disk may hold less than was written.
-        juce::WavAudioFormat wav;
-        const auto opened =
-            hv::OutsideAudio::open (file.createInputStream(), wav, "The take in " + file.getFullPathName());
-        const auto kept = opened.reader != nullptr ? hv::OutsideAudio::framesHeld (*opened.reader, file.getSize()) : 0;
+        const auto kept = framesKept (file);
         juce::Logger::writeToLog ("RecordingWriter: the take stopped: " + file.getFullPathName()
                                   + " cannot be written (" + writeFailure + "); "
                                   + juce::String ((double)kept / takeSampleRate, 2) + " s of it are kept");
@@ -275,6 +272,20 @@ void RecordingWriter::finishTake (std::unique_ptr<Take> ended)
         juce::Logger::writeToLog ("RecordingWriter: the take lost " + juce::String (lost) + " samples ("
                                   + juce::String ((double)lost / takeSampleRate, 2)
                                   + " s): the disk could not keep up");
+}
+
+juce::int64 RecordingWriter::framesKept (const juce::File& takeFile)
+{
+    // A FIFO or a device put at the name would hold the open up.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file (takeFile.getFullPathName().toStdString(), error))
+        return 0;
+
+    // What is on disk now, read as any outside file is: the disk may hold less than was written.
+    juce::WavAudioFormat wav;
+    const auto opened =
+        hv::OutsideAudio::open (takeFile.createInputStream(), wav, "The take in " + takeFile.getFullPathName());
+    return opened.reader != nullptr ? hv::OutsideAudio::framesHeld (*opened.reader, takeFile.getSize()) : 0;
 }
 
 bool RecordingWriter::startRecording (const juce::File& file)

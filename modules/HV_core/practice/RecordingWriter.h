@@ -74,6 +74,11 @@ public:
     /** Rate of the current or last take (0 before the first). */
     double getTakeSampleRate() const noexcept { return takeSampleRate; }
 
+    /** The frames of audio the file at a take's name holds, for the line said after a take stopped
+        by a failure: read as any outside file is, since the disk may hold less than was written and
+        another file may have taken the name meanwhile. 0 when the name holds no WAV file. */
+    static juce::int64 framesKept (const juce::File& takeFile);
+
     const juce::TimeSliceThread& getBackgroundThread() const noexcept { return backgroundThread; }
 
     /** Test hook: while held, the background thread writes nothing, so the FIFO fills up as it would
