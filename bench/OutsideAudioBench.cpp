@@ -20,6 +20,7 @@
 // Run: build/bench/tonedial_bench --benchmark_filter=OutsideAudio
 #include "BenchSupport.h"
 #include "practice/RecordingFileHandler.h"
+#include "practice/RecordingWriter.h"
 #include "presets/StateAndPresetManagerWithExternalIR.h"
 #include "processor/OutsideAudio.h"
 #include "processor/ToneDialProcessor.h"
@@ -302,15 +303,7 @@ namespace
     {
         // What RecordingWriter::finishTake reads of a take whose writing failed.
         auto kept = std::make_shared<juce::int64> (0);
-        return { [file, kept]
-                 {
-                     juce::WavAudioFormat wav;
-                     const auto opened = hv::OutsideAudio::open (
-                         file.createInputStream(), wav, "The take in " + file.getFullPathName());
-                     *kept =
-                         opened.reader != nullptr ? hv::OutsideAudio::framesHeld (*opened.reader, file.getSize()) : 0;
-                 },
-                 [kept] { return *kept; } };
+        return { [file, kept] { *kept = RecordingWriter::framesKept (file); }, [kept] { return *kept; } };
     }
 
     struct Path
